@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages the build, the demo and the tests need,
+# skipping what is already there. Runs apt-get as root or through sudo.
+set -euo pipefail
+
+packages=(
+  # build
+  build-essential cmake pkg-config git
+  # GL through libglvnd, Mesa's software renderer, EGL for headless tests
+  libgl-dev libegl-dev libglx-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0
+  # X11 for the windowing layer, XTest for input in tests, a private X server
+  libx11-dev libxext-dev libxtst-dev xvfb xauth x11-utils openbox
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev libglm-dev libtinyobjloader-dev freeglut3-dev
+  # image decoding for the demo's texture tool, and its source picture
+  libstb-dev xplanet-images
+  # sanitizers and fuzzing
+  clang libclang-rt-14-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+as_root=()
+[ "$(id -u)" -eq 0 ] || as_root=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${as_root[@]}" apt-get update -qq
+"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
