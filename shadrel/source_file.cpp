@@ -1,0 +1,52 @@
+// Reading a GLSL source file whole into a NUL-terminated heap block.
+#include "shadrel/Shadrel.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
+
+namespace {
+
+// The file's length in bytes, or -1 when it has none that can be trusted:
+// seeking to the end of a directory or a pipe gives a meaningless position.
+long fileLength(std::FILE *file)
+{
+    struct stat info;
+    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode))
+        return -1;
+    if (std::fseek(file, 0, SEEK_END) != 0)
+        return -1;
+    return std::ftell(file);
+}
+
+char *readWhole(std::FILE *file)
+{
+    const long length = fileLength(file);
+    if (length < 0 || static_cast<unsigned long>(length) >= SIZE_MAX)
+        return nullptr;
+    const size_t size = static_cast<size_t>(length);
+    char *text = static_cast<char *>(std::calloc(size + 1, 1));
+    if (text == nullptr)
+        return nullptr;
+    std::rewind(file);
+    // A short read is not an error: the zeroed block keeps the text terminated.
+    const size_t itemsRead = std::fread(text, size, 1, file);
+    (void)itemsRead;
+    text[size] = '\0';
+    return text;
+}
+
+} // namespace
+
+extern "C" char *readFile(const char *file)
+{
+    if (file == nullptr)
+        return nullptr;
+    std::FILE *stream = std::fopen(file, "rb");
+    if (stream == nullptr)
+        return nullptr;
+    char *text = readWhole(stream);
+    std::fclose(stream);
+    return text;
+}
