@@ -1,0 +1,317 @@
+// readFile, the info-log printers, compileShaders and the file loaders, with
+// shaders compiled by Mesa.
+#include "shadrel_test_support.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+std::string shaderLog(GLuint shader)
+{
+    char log[4096] = "";
+    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+    return log;
+}
+
+std::string programLog(GLuint program)
+{
+    char log[4096] = "";
+    glGetProgramInfoLog(program, sizeof log, nullptr, log);
+    return log;
+}
+
+GLint programParameter(GLuint program, GLenum name)
+{
+    GLint value = -1;
+    glGetProgramiv(program, name, &value);
+    return value;
+}
+
+std::vector<GLint> attachedShaderTypes(GLuint program)
+{
+    std::vector<GLint> types;
+    for (GLuint shader : attachedShaders(program)) {
+        GLint type = 0;
+        glGetShaderiv(shader, GL_SHADER_TYPE, &type);
+        types.push_back(type);
+    }
+    return types;
+}
+
+// Shaders and programs share one name space, so a fresh program's name shows
+// whether any GL object was created since the last probe.
+GLuint probeName()
+{
+    return glCreateProgram();
+}
+
+std::string failedRead(const std::string &path)
+{
+    return "Failed to read " + path + " from disk.\n";
+}
+
+// ---- readFile ---------------------------------------------------------------
+
+TEST(ReadFile, CopiesTheWholeFileAndAddsATerminator)
+{
+    TempDir dir;
+    const std::string bytes("line one\r\n\0binary\xff tail", 22);
+    const std::string path = dir.write("data.bin", bytes);
+
+    char *text = readFile(path.c_str());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(std::string(text, bytes.size()), bytes);
+    EXPECT_EQ(text[bytes.size()], '\0');
+    std::free(text);
+}
+
+TEST(ReadFile, EmptyFileGivesOnlyTheTerminator)
+{
+    TempDir dir;
+    char *text = readFile(dir.write("empty.glsl", "").c_str());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text[0], '\0');
+    std::free(text);
+}
+
+TEST(ReadFile, UnreadablePathsGiveNullSilently)
+{
+    TempDir dir;
+    dir.write("present.txt", "x");
+    const std::string missing = dir.path("missing.vert");
+    const std::string directory = dir.path("");
+    for (const char *path : {static_cast<const char *>(nullptr), missing.c_str(), directory.c_str()}) {
+        Capture err(2);
+        EXPECT_EQ(readFile(path), nullptr) << (path ? path : "(null path)");
+        EXPECT_EQ(err.text(), "");
+    }
+}
+
+// ---- info logs --------------------------------------------------------------
+
+using InfoLog = GLTest;
+
+TEST_F(InfoLog, ProgramHeaderNamesTheFilesByTheFirstRuleThatApplies)
+{
+    // Linking with nothing attached gives Mesa's "no shaders attached" log.
+    const GLuint program = glCreateProgram();
+    glLinkProgram(program);
+    const std::string log = programLog(program);
+    ASSERT_GT(log.size(), 1u);
+
+    struct Case {
+        const char *vfn, *ffn, *gfn, *tcfn, *tefn;
+        const char *header;
+    };
+    const Case cases[] = {
+        {"a.vert", nullptr, "a.geom", "a.tesc", "a.tese", "[From a.vert:]\n"},
+        {"a.vert", "a.frag", nullptr, nullptr, nullptr, "[From a.vert+a.frag:]\n"},
+        // Tessellation without geometry is labelled with vertex and fragment only.
+        {"a.vert", "a.frag", nullptr, "a.tesc", "a.tese", "[From a.vert+a.frag:]\n"},
+        {"a.vert", "a.frag", "a.geom", nullptr, nullptr, "[From a.vert+a.frag+a.geom:]\n"},
+        {"a.vert", "a.frag", "a.geom", "a.tesc", nullptr, "[From a.vert+a.frag+a.geom:]\n"},
+        {"a.vert", "a.frag", "a.geom", nullptr, "a.tese", "[From a.vert+a.frag+a.geom:]\n"},
+        {"a.vert", "a.frag", "a.geom", "a.tesc", "a.tese",
+         "[From a.vert+a.frag+a.geom+a.tesc+a.tese:]\n"},
+    };
+    for (const Case &c : cases) {
+        Capture err(2);
+        printProgramInfoLog(program, c.vfn, c.ffn, c.gfn, c.tcfn, c.tefn);
+        EXPECT_EQ(err.text(), c.header + log + "\n");
+    }
+}
+
+TEST_F(InfoLog, ObjectsWithoutALogPrintNothingNotEvenTheHeader)
+{
+    const GLuint shader = glCreateShader(GL_FRAGMENT_SHADER);
+    const GLuint program = glCreateProgram();
+    GLint shaderLength = -1;
+    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &shaderLength);
+    ASSERT_LE(shaderLength, 2);
+    ASSERT_LE(programParameter(program, GL_INFO_LOG_LENGTH), 2);
+
+    Capture err(2);
+    printShaderInfoLog(shader, "quiet.frag");
+    printProgramInfoLog(program, "quiet.vert", "quiet.frag", nullptr, nullptr, nullptr);
+    EXPECT_EQ(err.text(), "");
+}
+
+// ---- building and loading programs -------------------------------------------
+
+using Shaders = GLTest;
+
+TEST_F(Shaders, GoodPairLinksSilentlyAndBecomesCurrent)
+{
+    TempDir dir;
+    const std::string vert = dir.write("good.vert", kGoodVertexShader);
+    const std::string frag = dir.write("good.frag", kGoodFragmentShader);
+
+    Capture err(2);
+    const GLuint program = loadShaders(vert.c_str(), frag.c_str());
+    EXPECT_EQ(err.text(), "");
+    ASSERT_NE(program, 0u);
+    EXPECT_EQ(programParameter(program, GL_LINK_STATUS), GL_TRUE);
+    EXPECT_EQ(integerState(GL_CURRENT_PROGRAM), static_cast<GLint>(program));
+    EXPECT_EQ(attachedShaderTypes(program),
+              (std::vector<GLint>{GL_VERTEX_SHADER, GL_FRAGMENT_SHADER}));
+}
+
+TEST_F(Shaders, BrokenVertexShaderIsLoggedAndItsProgramStillReturned)
+{
+    TempDir dir;
+    const std::string vert = dir.write("broken.vert", kBrokenVertexShader);
+    const std::string frag = dir.write("good.frag", kGoodFragmentShader);
+    const GLuint previous = compileShaders(kGoodVertexShader, kGoodFragmentShader, nullptr,
+                                           nullptr, nullptr, "v", "f", nullptr, nullptr, nullptr);
+
+    Capture err(2);
+    const GLuint program = loadShaders(vert.c_str(), frag.c_str());
+    const std::string printed = err.text();
+
+    ASSERT_NE(program, 0u);
+    EXPECT_EQ(glIsProgram(program), GL_TRUE);
+    EXPECT_EQ(programParameter(program, GL_LINK_STATUS), GL_FALSE);
+    const std::vector<GLuint> shaders = attachedShaders(program);
+    ASSERT_EQ(shaders.size(), 2u);
+    const std::string vertexLog = shaderLog(shaders[0]);
+    EXPECT_NE(vertexLog.find("error"), std::string::npos) << vertexLog;
+    EXPECT_EQ(printed, "[From " + vert + ":]\n" + vertexLog + "\n" +
+                           "[From " + vert + "+" + frag + ":]\n" + programLog(program) + "\n");
+
+    // GL refuses to make an unlinked program current and says so.
+    EXPECT_EQ(integerState(GL_CURRENT_PROGRAM), static_cast<GLint>(previous));
+    Capture errors(2);
+    printError("after the broken shader");
+    EXPECT_EQ(errors.text(), "GL error 0x502 detected in after the broken shader\n");
+}
+
+TEST_F(Shaders, MissingRequiredFilesAreNamedInStageOrderAndCreateNothing)
+{
+    TempDir dir;
+    const std::string vert = dir.write("good.vert", kGoodVertexShader);
+    const std::string frag = dir.write("good.frag", kGoodFragmentShader);
+    const std::string noVert = dir.path("none.vert");
+    const std::string noFrag = dir.path("none.frag");
+    struct Case {
+        std::string vert, frag, expected;
+    };
+    const Case cases[] = {
+        {noVert, frag, failedRead(noVert)},
+        {vert, noFrag, failedRead(noFrag)},
+        {noVert, noFrag, failedRead(noVert) + failedRead(noFrag)},
+    };
+    for (const Case &c : cases) {
+        glUseProgram(0);
+        const GLuint before = probeName();
+        Capture err(2);
+        EXPECT_EQ(loadShaders(c.vert.c_str(), c.frag.c_str()), 0u);
+        EXPECT_EQ(err.text(), c.expected);
+        EXPECT_EQ(probeName(), before + 1) << "a GL object was created for " << c.expected;
+        EXPECT_EQ(integerState(GL_CURRENT_PROGRAM), 0);
+    }
+}
+
+TEST_F(Shaders, NullFragmentPathGivesZeroWithoutAMessage)
+{
+    TempDir dir;
+    const std::string vert = dir.write("good.vert", kGoodVertexShader);
+    const std::string geom = dir.write("pass.geom", kPassGeometryShader);
+    const GLuint before = probeName();
+
+    Capture err(2);
+    EXPECT_EQ(loadShadersG(vert.c_str(), nullptr, geom.c_str()), 0u);
+    EXPECT_EQ(err.text(), "");
+    EXPECT_EQ(probeName(), before + 1);
+}
+
+TEST_F(Shaders, NullVertexInputsAreReportedWithoutCrashing)
+{
+    TempDir dir;
+    const std::string frag = dir.write("good.frag", kGoodFragmentShader);
+    {
+        Capture err(2);
+        EXPECT_EQ(loadShaders(nullptr, frag.c_str()), 0u);
+        EXPECT_EQ(err.text(), "Failed to read (null) from disk.\n");
+    }
+    Capture err(2);
+    const GLuint program = compileShaders(nullptr, kGoodFragmentShader, nullptr, nullptr, nullptr,
+                                          nullptr, "good.frag", nullptr, nullptr, nullptr);
+    err.text();
+    ASSERT_NE(program, 0u);
+    EXPECT_EQ(attachedShaderTypes(program), (std::vector<GLint>{GL_FRAGMENT_SHADER}));
+    takeGLError();
+}
+
+TEST_F(Shaders, MissingGeometryFileLeavesTheStageOutButKeepsItsNameInTheHeader)
+{
+    TempDir dir;
+    const std::string vert = dir.write("good.vert", kGoodVertexShader);
+    // Linking succeeds with a warning, so the program log is there to be headed.
+    const std::string frag = dir.write("unfed.frag", kUnfedFragmentShader + uniqueSourceTag());
+    const std::string geom = dir.path("none.geom");
+
+    Capture err(2);
+    const GLuint program = loadShadersG(vert.c_str(), frag.c_str(), geom.c_str());
+    const std::string printed = err.text();
+
+    ASSERT_NE(program, 0u);
+    EXPECT_EQ(programParameter(program, GL_LINK_STATUS), GL_TRUE);
+    EXPECT_EQ(integerState(GL_CURRENT_PROGRAM), static_cast<GLint>(program));
+    EXPECT_EQ(attachedShaderTypes(program),
+              (std::vector<GLint>{GL_VERTEX_SHADER, GL_FRAGMENT_SHADER}));
+    const std::string log = programLog(program);
+    ASSERT_GT(log.size(), 1u);
+    EXPECT_EQ(printed, failedRead(geom) + "[From " + vert + "+" + frag + "+" + geom + ":]\n" +
+                           log + "\n");
+}
+
+TEST_F(Shaders, GeometryStageIsAttachedAfterTheFragmentStage)
+{
+    TempDir dir;
+    const std::string vert = dir.write("good.vert", kGoodVertexShader);
+    const std::string frag = dir.write("good.frag", kGoodFragmentShader);
+    const std::string geom = dir.write("pass.geom", kPassGeometryShader);
+
+    Capture err(2);
+    const GLuint program = loadShadersG(vert.c_str(), frag.c_str(), geom.c_str());
+    EXPECT_EQ(err.text(), "");
+    EXPECT_EQ(programParameter(program, GL_LINK_STATUS), GL_TRUE);
+    EXPECT_EQ(attachedShaderTypes(program),
+              (std::vector<GLint>{GL_VERTEX_SHADER, GL_FRAGMENT_SHADER, GL_GEOMETRY_SHADER}));
+}
+
+TEST_F(Shaders, FiveStagesAreBuiltInStageOrder)
+{
+    GLint major = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    if (major < 4)
+        GTEST_SKIP() << "tessellation shaders need OpenGL 4.0; the context is " << major << ".x";
+
+    const char *vs = "#version 400\nvoid main() { gl_Position = vec4(0.0, 0.0, 0.0, 1.0); }\n";
+    const char *tcs =
+        "#version 400\nlayout(vertices = 3) out;\n"
+        "void main() {\n"
+        "    gl_out[gl_InvocationID].gl_Position = gl_in[gl_InvocationID].gl_Position;\n"
+        "    gl_TessLevelOuter[0] = 1.0; gl_TessLevelOuter[1] = 1.0; gl_TessLevelOuter[2] = 1.0;\n"
+        "    gl_TessLevelInner[0] = 1.0;\n"
+        "}\n";
+    const char *tes = "#version 400\nlayout(triangles) in;\n"
+                      "void main() { gl_Position = gl_in[0].gl_Position; }\n";
+    TempDir dir;
+    const std::string paths[] = {dir.write("t.vert", vs), dir.write("t.frag", kGoodFragmentShader),
+                                 dir.write("t.geom", kPassGeometryShader), dir.write("t.tesc", tcs),
+                                 dir.write("t.tese", tes)};
+
+    Capture err(2);
+    const GLuint program = loadShadersGT(paths[0].c_str(), paths[1].c_str(), paths[2].c_str(),
+                                         paths[3].c_str(), paths[4].c_str());
+    EXPECT_EQ(err.text(), "");
+    EXPECT_EQ(programParameter(program, GL_LINK_STATUS), GL_TRUE) << programLog(program);
+    EXPECT_EQ(attachedShaderTypes(program),
+              (std::vector<GLint>{GL_VERTEX_SHADER, GL_FRAGMENT_SHADER, GL_GEOMETRY_SHADER,
+                                  GL_TESS_CONTROL_SHADER, GL_TESS_EVALUATION_SHADER}));
+}
+
+} // namespace
