@@ -162,4 +162,7 @@ void uploadUniformVec3ArrayToShader(GLuint program, const char *uniformName,
 // its GL_TEXTURE_2D target. Nothing is checked.
 void bindTextureToTextureUnit(GLuint texture, int unit);
 
+// The math above is defined inline, from the implementation both variants share.
+#include "tensorik/internal/program_face.inc"
+
 #endif
