@@ -1,0 +1,133 @@
+// Meshwick's private operations and process-wide state, shared by its
+// sources (and by its tests and benchmarks, which call them directly).
+#ifndef MESHWICK_INTERNAL_H
+#define MESHWICK_INTERNAL_H
+
+#include <cstddef>
+#include <cstdio>
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include "meshwick/Variant.h"
+
+// Fixed sizes of the text readers.
+enum {
+  kLineSize = 2048,    // one line: at most 2047 bytes and a NUL
+  kKeywordSize = 256,  // the keyword token buffer
+  kTokenSize = 255,    // number and name tokens, and the MTL name fields
+  kTokenMaxLength = 254,
+  kFallbackNameSize = 255,  // derived material library names
+};
+
+// Slots of GenerateModel's index table reserved per position.
+enum { kHashGap = 6 };
+
+// The parse state of the load under way, shared by the OBJ and MTL parsers.
+struct ParseState {
+  int vertCount, texCount, normalsCount, coordCount;  // of the pass under way
+  int zeroFix;  // 1 once an index field read as 0: the file counts from 0
+  bool hasPositionIndices, hasTexCoordIndices, hasNormalIndices;
+  bool atFileEnd;  // set by the line reader at the end of the text
+  // What the second pass may fill: the sizes allocated after the first pass,
+  // so that a file changed between the passes cannot overrun them.
+  int vertSlots, texSlots, normalsSlots, coordSlots;
+  int coordStartSlots, mtlNameSlots;
+};
+extern ParseState gParse;
+
+// One slot of GenerateModel's index table; -1 fields mark an empty slot.
+struct IndexTriplet {
+  int positionIndex;
+  int normalIndex;
+  int texCoordIndex;
+  int newIndex;
+};
+
+// The one reader of file text: a file read through a large buffer, or a
+// block of memory (tests, fuzzers). Every byte value is ordinary text.
+struct TextSource {
+  FILE *file;                 // null for a memory block
+  const unsigned char *data;  // the bytes at hand
+  size_t size, pos;
+  unsigned char *buffer;      // holds a file's bytes at hand
+};
+// Opens path with mode "rb". Returns false when it cannot be opened.
+bool OpenTextFile(TextSource *src, const char *path);
+// Reads size bytes at bytes, which must outlive the source.
+void OpenTextMemory(TextSource *src, const void *bytes, size_t size);
+// Starts again from the first byte.
+void RewindText(TextSource *src);
+void CloseText(TextSource *src);
+// ParseLine's rules on the source; sets gParse.atFileEnd at its end.
+void ReadLine(TextSource *src, char *line);
+
+// Tokens of a line, starting at *pos. Spaces and tabs are skipped first; at
+// most kTokenMaxLength bytes are copied into s and NUL-terminated; the byte
+// that ended the token is consumed (the NUL excepted) and returned.
+// ParseString also stops at "/"; ParseName reads a name whole, "/" included.
+char ParseString(char *line, int *pos, char *s);
+char ParseName(char *line, int *pos, char *s);
+// The last name on the rest of the line into s (empty when there is none).
+void ParseLastName(char *line, int *pos, char *s);
+// "%f" of a token; 0 for text that does not convert, NaN and infinities.
+float ParseFloat(char *line, int *pos);
+// "%d" of a token; -1 for an empty one. Stores the ending byte in *endc if given.
+int ParseInt(char *line, int *pos, char *endc);
+vec3 ParseVec3(char *line, int *pos);
+// atoi of a NUL-terminated text, saturated to the int range.
+int IndexTextValue(const char *text);
+
+// One pass over an OBJ file: 0 when done, -1 when it cannot be opened.
+char ParseOBJ(const char *filename, Mesh *theMesh);
+// The statements of one pass, read from src.
+void ParseOBJText(TextSource *src, Mesh *theMesh);
+// Both passes into a new mesh (null only when out of memory for the record);
+// reports out-of-range references on standard error.
+Mesh *LoadOBJ(const char *filename);
+// A null-terminated material list owned by the caller, or null when the
+// library cannot be opened (nothing is printed then).
+Mtl **ParseMTL(const char *filename);
+Mtl **ParseMTLText(TextSource *src);
+
+// Releases a mesh (null accepted), and gMtlNameList with it if set: the
+// name list goes with whichever mesh is disposed first.
+void DisposeMesh(Mesh *mesh);
+// The mesh's eight arrays only.
+void FreeMeshArrays(Mesh *mesh);
+// gMtlNameList and every name still in it; sets it to null.
+void ReleaseMtlNameList();
+// Releases every record up to the null, then the list; null accepted.
+void DisposeMtlList(Mtl **list);
+
+// Vertex references of polygon lists (terminators aside) whose position,
+// normal or texture index lies outside its array.
+int CountOutOfRangeReferences(const Mesh *mesh);
+// Area- and angle-weighted normals for a triangle mesh without normals.
+// Indices must be in range (as DecomposeToTriangles leaves them).
+void GenerateNormals(Mesh *mesh);
+// One index per distinct (position, normal, texture) combination. The mesh
+// must hold triangle lists as DecomposeToTriangles leaves them; it is not
+// changed. Returns a new model without GL objects, never null.
+Model *GenerateModel(Mesh *mesh);
+
+// LoadModel's work short of the GL upload: a new model without GL objects,
+// null only when out of memory.
+Model *ModelFromOBJ(const char *name);
+
+// Creates the model's vertex array and buffers and fills them.
+void GenModelBuffers(Model *m);
+// The attribute warning: eight per process, then one notice, then silence.
+void ATTRIBUTE_WARNING(const char *caller, const char *name);
+#if MESHWICK_PROGRAM_VARIANT
+// Binds the model's vertex array, program and attributes for a draw; caller
+// names the draw operation in warnings.
+void BindModel(Model *m, GLuint program, const char *vertexVariableName,
+               const char *normalVariableName, const char *texCoordVariableName,
+               const char *caller);
+#endif
+
+// calloc that reports a failure on standard error naming the operation.
+void *AllocateZeroed(size_t count, size_t size, const char *operation);
+
+#endif

@@ -1,0 +1,121 @@
+// One index per vertex: every distinct (position, normal, texture) index
+// combination of the triangle lists becomes one vertex of the model.
+#include <cstdlib>
+#include <cstring>
+
+#include "meshwick/Internal.h"
+
+namespace {
+
+bool InRange(int index, int count) { return index >= 0 && index < count; }
+
+int EntryOrNone(const int *list, int i) { return list != nullptr ? list[i] : -1; }
+
+// An index of -1 (the faces gave none) or out of range reads as zero.
+template <class Vector>
+Vector ElementOrZero(const Vector *array, int count, int index)
+{
+  Vector zero;
+  memset(static_cast<void *>(&zero), 0, sizeof zero);
+  return InRange(index, count) ? array[index] : zero;
+}
+
+template <class Vector>
+Vector *AllocateArray(const Vector *source, int count)
+{
+  if (source == nullptr)
+    return nullptr;
+  return static_cast<Vector *>(AllocateZeroed(static_cast<size_t>(count) + 1, sizeof(Vector), "GenerateModel"));
+}
+
+// The last record named name, copied: the one a model of that group takes.
+Mtl *CopyMaterial(const char *name)
+{
+  if (gMaterials == nullptr || name == nullptr)
+    return nullptr;
+  const Mtl *found = nullptr;
+  for (Mtl **entry = gMaterials; *entry != nullptr; ++entry)
+    if (strcmp((*entry)->newmtl, name) == 0)
+      found = *entry;
+  if (found == nullptr)
+    return nullptr;
+  Mtl *copy = static_cast<Mtl *>(malloc(sizeof(Mtl)));
+  if (copy != nullptr)
+    memcpy(static_cast<void *>(copy), found, sizeof(Mtl));
+  return copy;
+}
+
+// Numbers the index combinations in order of first use and writes each
+// reference's vertex number. Returns the number of vertices. Each position
+// owns kHashGap slots from position x kHashGap on; a probe moves on one slot
+// at a time. With positions in range a probe never passes the table's end:
+// it starts at most at (vertexCount - 1) x kHashGap, and at most coordCount
+// of the kHashGap + coordCount slots from there on are ever filled.
+int NumberVertices(const Mesh *mesh, IndexTriplet *table, GLuint *indexArray)
+{
+  int vertices = 0;
+  for (int i = 0; i < mesh->coordCount; ++i) {
+    const IndexTriplet current = {mesh->coordIndex[i], EntryOrNone(mesh->normalsIndex, i),
+                                  EntryOrNone(mesh->textureIndex, i), -1};
+    size_t at = current.positionIndex >= 0 ? static_cast<size_t>(current.positionIndex) * kHashGap : 0;
+    for (;; ++at) {
+      IndexTriplet &slot = table[at];
+      if (slot.newIndex == -1) {
+        slot = current;
+        slot.newIndex = vertices++;
+        break;
+      }
+      if (slot.positionIndex == current.positionIndex && slot.normalIndex == current.normalIndex &&
+          slot.texCoordIndex == current.texCoordIndex)
+        break;
+    }
+    indexArray[i] = static_cast<GLuint>(table[at].newIndex);
+  }
+  return vertices;
+}
+
+void CopyVertices(const Mesh *mesh, const IndexTriplet *table, size_t slots, Model *model)
+{
+  for (size_t at = 0; at < slots; ++at) {
+    const IndexTriplet &slot = table[at];
+    if (slot.newIndex == -1)
+      continue;
+    if (model->vertexArray != nullptr)
+      model->vertexArray[slot.newIndex] = ElementOrZero(mesh->vertices, mesh->vertexCount, slot.positionIndex);
+    if (model->normalArray != nullptr)
+      model->normalArray[slot.newIndex] = ElementOrZero(mesh->vertexNormals, mesh->normalsCount, slot.normalIndex);
+    if (model->texCoordArray != nullptr)
+      model->texCoordArray[slot.newIndex] = ElementOrZero(mesh->textureCoords, mesh->texCount, slot.texCoordIndex);
+  }
+}
+
+}  // namespace
+
+Model *GenerateModel(Mesh *mesh)
+{
+  Model *model = static_cast<Model *>(calloc(1, sizeof(Model)));
+  if (model == nullptr || mesh == nullptr)
+    return model;
+  const size_t slots = static_cast<size_t>(mesh->vertexCount) * kHashGap + static_cast<size_t>(mesh->coordCount);
+  IndexTriplet *table = static_cast<IndexTriplet *>(AllocateZeroed(slots + 1, sizeof(IndexTriplet), "GenerateModel"));
+  model->indexArray = static_cast<GLuint *>(
+      AllocateZeroed(static_cast<size_t>(mesh->coordCount) + 1, sizeof(GLuint), "GenerateModel"));
+  if (table == nullptr || model->indexArray == nullptr) {
+    free(table);
+    free(model->indexArray);
+    model->indexArray = nullptr;
+    return model;
+  }
+  memset(static_cast<void *>(table), 0xFF, slots * sizeof(IndexTriplet));  // every field -1
+  model->numIndices = mesh->coordCount;
+  const int vertices = NumberVertices(mesh, table, model->indexArray);
+
+  model->vertexArray = AllocateArray(mesh->vertices, vertices);
+  model->normalArray = AllocateArray(mesh->vertexNormals, vertices);
+  model->texCoordArray = AllocateArray(mesh->textureCoords, vertices);
+  model->numVertices = vertices;
+  CopyVertices(mesh, table, slots, model);
+  free(table);
+  model->material = CopyMaterial(mesh->materialName);
+  return model;
+}

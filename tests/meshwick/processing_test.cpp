@@ -1,0 +1,270 @@
+// Triangulation, index ranges, generated normals, unification, splitting,
+// centring and scaling.
+#include <cmath>
+#include <cstring>
+
+#include "support.h"
+
+namespace {
+
+class Processing : public MeshwickTest {
+ protected:
+  // The triangle lists of an OBJ text.
+  MeshPtr Triangles(const std::string &text)
+  {
+    MeshPtr mesh = LoadText(text);
+    DecomposeToTriangles(mesh.get());
+    return mesh;
+  }
+};
+
+const std::string kSquare = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0.5 1.5 0\n";
+
+// A cube of 8 positions and 6 quads, counter-clockwise seen from outside.
+std::string Cube(bool withNormals)
+{
+  std::string text =
+      "v -1 -1 -1\nv 1 -1 -1\nv 1 1 -1\nv -1 1 -1\nv -1 -1 1\nv 1 -1 1\nv 1 1 1\nv -1 1 1\n";
+  if (withNormals)
+    text += "vn 0 0 -1\nvn 0 0 1\nvn 0 -1 0\nvn 0 1 0\nvn -1 0 0\nvn 1 0 0\n";
+  const char *faces[6] = {"1 4 3 2", "5 6 7 8", "1 2 6 5", "4 8 7 3", "1 5 8 4", "2 3 7 6"};
+  for (int f = 0; f < 6; ++f) {
+    text += "f";
+    int corner[4];
+    sscanf(faces[f], "%d %d %d %d", &corner[0], &corner[1], &corner[2], &corner[3]);
+    for (int c : corner)
+      text += " " + std::to_string(c) + (withNormals ? "//" + std::to_string(f + 1) : "");
+    text += "\n";
+  }
+  return text;
+}
+
+float Length(vec3 v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+
+}  // namespace
+
+TEST_F(Processing, PolygonsBecomeFans)
+{
+  const struct {
+    const char *name;
+    std::string faces;
+    std::vector<int> triangles;
+  } cases[] = {
+      {"triangle", "f 1 2 3\n", {0, 1, 2}},
+      {"quad", "f 1 2 3 4\n", {0, 1, 2, 0, 2, 3}},
+      {"pentagon", "f 1 2 3 5 4\n", {0, 1, 2, 0, 2, 4, 0, 4, 3}},
+      {"two references", "f 1 2\n", {}},
+      {"lone keyword between faces", "f 1 2 3\nf\nf 2 3 4\n", {0, 1, 2, 1, 2, 3}},
+  };
+  for (const auto &c : cases) {
+    MeshPtr mesh = Triangles(kSquare + c.faces);
+    EXPECT_EQ(ListOf(mesh->coordIndex, mesh->coordCount), c.triangles) << c.name;
+  }
+  MeshPtr mesh = Triangles(kSquare + "vt 0 0\nvn 0 0 1\nf 1/1/1 2/1/1 3/1/1 4/1/1\n");
+  EXPECT_EQ(ListOf(mesh->textureIndex, mesh->coordCount), std::vector<int>(6, 0));
+  EXPECT_EQ(ListOf(mesh->normalsIndex, mesh->coordCount), std::vector<int>(6, 0));
+}
+
+// Indices outside their arrays never reach an array: a triangle with such a
+// position is left out, such a normal or texture index reads as zero, and one
+// line per load says how many references were out of range.
+TEST_F(Processing, OutOfRangeIndicesAreLeftOutAndReported)
+{
+  const struct {
+    const char *name;
+    std::string text;
+    int references;  // out of range
+    int indices;     // left in the model
+  } cases[] = {
+      {"position past the end", kSquare + "f 1 2 3\nf 1 2 9\n", 1, 3},
+      {"huge position", kSquare + "f 1 2 99999999999\nf 1 2 3 4\n", 1, 6},
+      {"relative index in a file counting from 0", kSquare + "f 0 1 2\nf -1 -2 -3\n", 1, 3},
+      {"faces without positions", "f 1 2 3\n", 3, 0},
+      {"texture index past the end", kSquare + "vt 0.5 0.5\nf 1/1 2/1 3/2\n", 1, 3},
+      {"normal indices without normals", kSquare + "f 1//1 2//1 3//1\n", 3, 3},
+      {"in a quad only the bad fan triangle goes", kSquare + "f 1 2 3 9\n", 1, 3},
+  };
+  for (const auto &c : cases) {
+    ModelPtr model;
+    const std::string err = CapturedStderr([&] { model = ModelOfText(c.text); });
+    if (c.references > 0) {
+      EXPECT_EQ(err, "File \"" + dir_.path() + "/model.obj\": " + std::to_string(c.references) +
+                         " vertex references out of range\n")
+          << c.name;
+    }
+    EXPECT_EQ(model->numIndices, c.indices) << c.name;
+    for (int i = 0; i < model->numIndices; ++i)
+      EXPECT_LT(model->indexArray[i], static_cast<GLuint>(model->numVertices)) << c.name;
+  }
+  ModelPtr model = ModelOfText(kSquare + "vt 0.5 0.5\nf 1/1 2/1 3/7\n");
+  ASSERT_EQ(model->numVertices, 3);
+  EXPECT_EQ(model->texCoordArray[1].x, 0.5f);
+  EXPECT_EQ(model->texCoordArray[2].x, 0.0f);
+  EXPECT_EQ(model->texCoordArray[2].y, 0.0f);
+}
+
+TEST_F(Processing, GeneratedNormalOfOneTriangle)
+{
+  ModelPtr model = ModelOfText("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+  ASSERT_EQ(model->numVertices, 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(model->normalArray[i].x, 0.0f);
+    EXPECT_EQ(model->normalArray[i].y, 0.0f);
+    EXPECT_FLOAT_EQ(model->normalArray[i].z, 1.0f);
+  }
+}
+
+// A triangle of one point adds nothing; a position used only by it keeps a zero normal.
+TEST_F(Processing, DegenerateTrianglesAreTolerated)
+{
+  MeshPtr mesh = Triangles("v 0 0 0\nv 1 0 0\nv 0 1 0\nv 5 5 5\nv 0 0 0\n"
+                           "f 1 2 3\nf 4 4 4\nf 1 5 2\n");
+  GenerateNormals(mesh.get());
+  ASSERT_EQ(mesh->normalsCount, 5);
+  const vec3 alone = mesh->vertexNormals[3];
+  EXPECT_EQ(alone.x, 0.0f);
+  EXPECT_EQ(alone.y, 0.0f);
+  EXPECT_EQ(alone.z, 0.0f);
+  for (int i : {0, 1, 2}) {
+    EXPECT_FALSE(std::isnan(mesh->vertexNormals[i].z)) << i;
+    EXPECT_NEAR(Length(mesh->vertexNormals[i]), 1.0f, 1e-6) << i;
+  }
+}
+
+TEST_F(Processing, ExistingNormalsAreKept)
+{
+  MeshPtr mesh = Triangles("v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0.6 0 0.8\nf 1//1 2//1 3//1\n");
+  vec3 *before = mesh->vertexNormals;
+  GenerateNormals(mesh.get());
+  EXPECT_EQ(mesh->vertexNormals, before);
+  EXPECT_EQ(mesh->normalsCount, 1);
+  EXPECT_EQ(mesh->vertexNormals[0].x, 0.6f);
+}
+
+TEST_F(Processing, CubeUnifiesByIndexCombination)
+{
+  ModelPtr faceted = ModelOfText(Cube(true));
+  EXPECT_EQ(faceted->numVertices, 24);
+  EXPECT_EQ(faceted->numIndices, 36);
+
+  ModelPtr smooth = ModelOfText(Cube(false));
+  EXPECT_EQ(smooth->numVertices, 8);
+  EXPECT_EQ(smooth->numIndices, 36);
+  // Generated normals are unit length and point out of the cube, along its diagonals.
+  for (int i = 0; i < smooth->numVertices; ++i) {
+    const vec3 p = smooth->vertexArray[i], n = smooth->normalArray[i];
+    EXPECT_NEAR(Length(n), 1.0f, 1e-6) << i;
+    EXPECT_NEAR(n.x * p.x + n.y * p.y + n.z * p.z, std::sqrt(3.0f), 1e-5) << i;
+  }
+}
+
+TEST_F(Processing, VerticesAreNumberedInOrderOfFirstUse)
+{
+  const std::string square = kSquare + "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nvt 0.5 0.5\nvn 0 0 1\n";
+  ModelPtr shared = ModelOfText(square + "f 3/3/1 1/1/1 2/2/1\nf 1/1/1 3/3/1 4/4/1\n");
+  EXPECT_EQ(shared->numVertices, 4);
+  EXPECT_EQ(std::vector<GLuint>(shared->indexArray, shared->indexArray + 6),
+            (std::vector<GLuint>{0, 1, 2, 1, 0, 3}));
+  EXPECT_EQ(shared->vertexArray[0].x, 1.0f);  // position 3 came first
+  EXPECT_EQ(shared->vertexArray[0].y, 1.0f);
+
+  ModelPtr seam = ModelOfText(square + "f 1/1/1 2/2/1 3/3/1\nf 1/5/1 3/3/1 4/4/1\n");
+  EXPECT_EQ(seam->numVertices, 5);
+  EXPECT_EQ(seam->texCoordArray[3].x, 0.5f);
+}
+
+// Elements the faces never index read as zero instead of being taken from
+// outside their arrays.
+TEST_F(Processing, ElementsWithoutIndicesReadAsZero)
+{
+  ModelPtr model = ModelOfText("v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nvt 0.5 0.5\nf 1 2 3\n");
+  ASSERT_EQ(model->numVertices, 3);
+  ASSERT_NE(model->normalArray, nullptr);
+  ASSERT_NE(model->texCoordArray, nullptr);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(model->normalArray[i].z, 0.0f);
+    EXPECT_EQ(model->texCoordArray[i].x, 0.0f);
+  }
+}
+
+TEST_F(Processing, SplitGivesOneMeshPerGroup)
+{
+  MeshPtr mesh = LoadText("v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 1\n"
+                          "usemtl Left\nf 1/1 2/1 3/2\nusemtl Right\nf 3/2 4/2 1/1 2/2\n");
+  Mesh **parts = SplitToMeshes(mesh.get());
+  ASSERT_NE(parts, nullptr);
+  ASSERT_NE(parts[0], nullptr);
+  ASSERT_NE(parts[1], nullptr);
+  EXPECT_EQ(parts[2], nullptr);
+  EXPECT_STREQ(parts[0]->materialName, "Left");
+  EXPECT_STREQ(parts[1]->materialName, "Right");
+  EXPECT_EQ(gMtlNameList[0], nullptr);  // moved, not copied
+
+  EXPECT_EQ(parts[0]->vertexCount, 3);
+  EXPECT_EQ(ListOf(parts[0]->coordIndex, parts[0]->coordCount), (std::vector<int>{0, 1, 2, -1}));
+  EXPECT_EQ(ListOf(parts[0]->textureIndex, parts[0]->coordCount), (std::vector<int>{0, 0, 1, -1}));
+  EXPECT_EQ(parts[1]->vertexCount, 4);
+  EXPECT_EQ(ListOf(parts[1]->coordIndex, parts[1]->coordCount), (std::vector<int>{0, 1, 2, 3, -1}));
+  EXPECT_EQ(ListOf(parts[1]->textureIndex, parts[1]->coordCount), (std::vector<int>{0, 0, 1, 0, -1}));
+  EXPECT_EQ(parts[1]->texCount, 2);
+  EXPECT_EQ(parts[1]->textureCoords[1].x, 0.0f);  // vt 1 came second in this group
+  EXPECT_EQ(parts[1]->vertices[0].x, 1.0f);       // position 3 came first
+  EXPECT_EQ(parts[1]->vertices[0].y, 1.0f);
+  EXPECT_EQ(parts[0]->groupCount, 0);
+  for (int i = 0; parts[i] != nullptr; ++i)
+    DisposeMesh(parts[i]);
+  free(parts);
+}
+
+TEST_F(Processing, SplitKeepsOutOfRangeIndicesOutOfRange)
+{
+  MeshPtr mesh;
+  CapturedStderr([&] { mesh = LoadText("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nf 1 2 7\n"); });
+  Mesh **parts = SplitToMeshes(mesh.get());
+  ASSERT_NE(parts, nullptr);
+  DecomposeToTriangles(parts[0]);
+  EXPECT_EQ(ListOf(parts[0]->coordIndex, parts[0]->coordCount), (std::vector<int>{0, 1, 2}));
+  DisposeMesh(parts[0]);
+  free(parts);
+}
+
+TEST_F(Processing, SplitRefusesMeshesWithoutPositions)
+{
+  MeshPtr empty = LoadText("f 1 2 3\n");
+  for (Mesh *refused : {static_cast<Mesh *>(nullptr), empty.get()}) {
+    Mesh **parts = reinterpret_cast<Mesh **>(1);
+    const std::string out = CapturedStdout([&] { parts = SplitToMeshes(refused); });
+    EXPECT_EQ(out, "Illegal mesh!\n");
+    EXPECT_EQ(parts, nullptr);
+  }
+}
+
+TEST(Transform, CenterAndScaleMoveOnlyPositions)
+{
+  vec3 positions[2], normals[2];
+  positions[0].x = 2; positions[0].y = 0; positions[0].z = -3;
+  positions[1].x = 4; positions[1].y = 1; positions[1].z = -1;
+  normals[0].x = normals[1].x = 1;
+  normals[0].y = normals[1].y = normals[0].z = normals[1].z = 0;
+  Model model;
+  memset(static_cast<void *>(&model), 0, sizeof model);
+  model.vertexArray = positions;
+  model.normalArray = normals;
+  model.numVertices = 2;
+  CenterModel(&model);
+  EXPECT_EQ(positions[0].x, -1.0f);
+  EXPECT_EQ(positions[0].y, -0.5f);
+  EXPECT_EQ(positions[0].z, -1.0f);
+  EXPECT_EQ(positions[1].x, 1.0f);
+  EXPECT_EQ(positions[1].y, 0.5f);
+  EXPECT_EQ(positions[1].z, 1.0f);
+  ScaleModel(&model, 2, 2, 2);
+  EXPECT_EQ(positions[0].x, -2.0f);
+  EXPECT_EQ(positions[1].z, 2.0f);
+  ScaleModel(&model, 1, -3, 0.5f);
+  EXPECT_EQ(positions[1].y, -3.0f);
+  EXPECT_EQ(positions[1].z, 1.0f);
+  EXPECT_EQ(normals[0].x, 1.0f);
+  CenterModel(nullptr);
+  ScaleModel(nullptr, 1, 1, 1);
+}
