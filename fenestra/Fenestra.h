@@ -1,0 +1,140 @@
+/* Fenestra: one window with an OpenGL 3.2 core context behind a small part of
+   the GLUT interface, with additions of its own (repeating redisplay timer,
+   key and button polling, full screen, cursor and pointer control).
+
+   Everything runs on the main thread; nothing here is safe to call from
+   another one. The library keeps its objects (window, view, context) until
+   the process ends and hands nothing to the caller that needs releasing.
+   Valid C and C++. */
+#ifndef FENESTRA_H
+#define FENESTRA_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct FNPoint {
+    double x, y;
+} FNPoint;
+
+typedef struct FNSize {
+    double width, height;
+} FNSize;
+
+/* Screen rectangles run upward from the bottom-left of the main screen. */
+typedef struct FNRect {
+    FNPoint origin;
+    FNSize size;
+} FNRect;
+
+/* ---- library state; clients may read and assign it ---- */
+
+extern int gWindowInitWidth;     /* 400: content width of the next window */
+extern int gWindowInitHeight;    /* 400 */
+extern int gWindowInitPositionX; /* 30: content left edge from the screen's left */
+extern int gWindowInitPositionY; /* 60: content top edge, downward from the screen's top */
+extern char gTitle[255];         /* the title record, "Fenestra window" at first */
+extern char gRunning;            /* the loop runs while non-zero */
+
+extern void (*gDisplay)(void);
+extern void (*gReshape)(int width, int height);
+extern void (*gKey)(unsigned char key, int x, int y);
+extern void (*gKeyUp)(unsigned char key, int x, int y); /* assign directly: no setter */
+extern void (*gMouseFunc)(int button, int state, int x, int y);
+extern void (*gMouseDragged)(int x, int y);
+extern void (*gMouseMoved)(int x, int y);
+
+extern char gKeymap[256];       /* key state by delivered key code */
+extern char gButtonPressed[10]; /* only entry 0, the primary button, changes */
+extern FNPoint gMousePosition;  /* last passive move, window coordinates, y upward */
+extern float lastWidth, lastHeight; /* current content size */
+extern char gFullScreen;
+extern FNRect gSavedWindowPosition; /* outer frame saved on entering full screen */
+extern char hidden;                 /* cursor hidden by the library */
+extern int windowCount;             /* windows created so far */
+
+/* ---- set-up and window ---- */
+
+/* Application start-up: working directory, start time, menu, timer target.
+   The arguments are not read. Never fails; a missing X display shows at
+   glutCreateWindow. */
+void glutInit(int* argcp, char** argv);
+void glutInitWindowSize(int width, int height);
+void glutInitWindowPosition(int x, int y);
+void glutInitDisplayMode(unsigned int mode);              /* ignored: the format is fixed */
+void glutInitContextVersion(int mainVersion, int minorVersion); /* ignored */
+
+/* Opens the window with its OpenGL 3.2 core context and leaves the context
+   current. The title is read as Mac OS Roman. Returns the window number (0
+   for the first); on failure (no X display, no context) writes one line on
+   standard error and returns -1, and glutMainLoop then returns at once. */
+int glutCreateWindow(const char* windowTitle);
+
+/* Changes to <folder of the executable>/../share/<executable name> when it
+   exists; otherwise the working directory stays. Called by glutInit. */
+void home(void);
+/* Installs the menu "The MiniMenu" (Hide, Hide others, Show all, Quit).
+   Called by glutInit. */
+void CreateMenu(void);
+
+/* ---- callbacks (null clears the slot) ---- */
+
+void glutDisplayFunc(void (*func)(void));
+void glutReshapeFunc(void (*func)(int width, int height));
+void glutKeyboardFunc(void (*func)(unsigned char key, int x, int y));
+void glutMouseFunc(void (*func)(int button, int state, int x, int y));
+void glutMotionFunc(void (*func)(int x, int y));
+void glutPassiveMotionFunc(void (*func)(int x, int y));
+
+/* ---- running ---- */
+
+/* Runs until a stop is requested (Quit, closing the window, glutExit), then
+   returns; returns at once when there is no window. */
+void glutMainLoop(void);
+/* Waits for one event and dispatches it. */
+void glutCheckEvents(void);
+/* Marks the window for one redraw; any number of marks give one draw. */
+void glutPostRedisplay(void);
+/* Does nothing: the frame is presented after the display callback returns. */
+void glutSwapBuffers(void);
+/* Starts, replaces (millis > 0) or stops (millis <= 0) the repeating
+   redisplay timer. */
+void glutRepeatingTimer(int millis);
+/* Requests a stop; glutMainLoop returns promptly. */
+void glutExit(void);
+
+/* ---- input queries ---- */
+
+/* 1 while the key that delivered code c is held, else 0; 19, 20 and 21 ask
+   for Shift, Control and Alt (Option) from the live keyboard state. */
+char glutKeyIsDown(unsigned char c);
+/* 1 while button c is held; 0 for buttons that do not exist (c >= 10). */
+char glutMouseIsDown(unsigned char c);
+
+/* ---- window management ---- */
+
+void glutFullScreen(void);
+void glutExitFullScreen(void);
+void glutToggleFullScreen(void);
+void glutHideCursor(void);
+void glutShowCursor(void);
+/* Moves the pointer to (x, y) of the content area, origin top-left. */
+void glutWarpPointer(int x, int y);
+/* Records (at most 254 bytes, cut at a character) and shows a UTF-8 title. */
+void glutSetWindowTitle(const char* title);
+
+#define GLUT_WINDOW_WIDTH 102
+#define GLUT_WINDOW_HEIGHT 103
+#define GLUT_ELAPSED_TIME 700
+#define FENESTRA_STOP_REQUESTED 801
+#define FENESTRA_MOUSE_X 802
+#define FENESTRA_MOUSE_Y 803
+
+/* The queried quantity, or 0 for a code it does not know. */
+int glutGet(int type);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

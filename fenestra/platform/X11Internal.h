@@ -1,0 +1,61 @@
+/* What the X11 files of the platform layer share: the connection, its atoms,
+   the window registry, the error trap and the key translation. */
+#ifndef FENESTRA_X11_INTERNAL_H
+#define FENESTRA_X11_INTERNAL_H
+
+#include "Platform.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace plat {
+
+struct X11Atoms {
+    Atom wmProtocols, wmDeleteWindow, wmState;
+    Atom netWmName, utf8String, netWmState, netWmStateFullscreen;
+    Atom netSupported, netSupportingWmCheck, netFrameExtents, netActiveWindow;
+    Atom motifWmHints;
+};
+
+struct X11Connection {
+    Display* display = nullptr;
+    int screen = 0;
+    Window root = 0;
+    X11Atoms atoms = {};
+};
+
+// The open connection; only valid after platformOpenDisplay() returned true.
+X11Connection& x11();
+void setPlatformError(const std::string& reason);
+
+// Which platform window an X window belongs to (its top-level or its view).
+void registerX11Window(Window xwindow, PlatWindow* window);
+PlatWindow* platWindowForX11(Window xwindow);
+
+// Collects X errors instead of letting Xlib's default handler end the process.
+class X11ErrorTrap {
+public:
+    X11ErrorTrap();
+    ~X11ErrorTrap();
+    // Syncs with the server, then reports whether an error arrived since the trap began.
+    bool failed();
+    int errorCode() const;
+private:
+    int (*m_previous)(Display*, XErrorEvent*);
+};
+
+// Seconds on the monotonic clock.
+double monotonicSeconds();
+
+// Fills the key fields of a PlatEvent from an X key event.
+void translateKeyEvent(XKeyEvent* xkey, PlatEvent* event);
+// Shift, Control, Alt and the like alone: they give the view no key event.
+bool isModifierOnlyKey(XKeyEvent* xkey);
+
+// Popup menu plumbing for the application's dispatch.
+void popupMenuOpen(PlatApplication* app, PlatMenu* menu, int rootX, int rootY, Time time);
+bool popupMenuHandleEvent(PlatApplication* app, XEvent* xevent);
+
+} // namespace plat
+
+#endif

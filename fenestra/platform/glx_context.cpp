@@ -1,0 +1,275 @@
+// Pixel formats and OpenGL contexts on GLX.
+#include "X11Internal.h"
+
+#include "../FenestraMessages.h"
+
+#include <GL/glx.h>
+#include <GL/glxext.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace plat {
+
+namespace {
+
+// The attribute words of the pixel format list, in the platform's numbering.
+enum : unsigned {
+    kAttrDoubleBuffer = 5,
+    kAttrColorSize = 8,
+    kAttrAlphaSize = 11,
+    kAttrDepthSize = 12,
+    kAttrStencilSize = 13,
+    kAttrSampleBuffers = 55,
+    kAttrSamples = 56,
+    kAttrMultisample = 59,
+    kAttrNoRecovery = 72,
+    kAttrAccelerated = 73,
+    kAttrProfile = 99,
+};
+constexpr unsigned kProfile32Core = 0x3200;
+
+struct Request {
+    int color = 0, alpha = 0, depth = 0, stencil = 0, sampleBuffers = 0, samples = 0;
+    bool doubleBuffer = false;
+    int profile = 0;
+};
+
+bool takesValue(unsigned attribute)
+{
+    switch (attribute) {
+    case kAttrColorSize: case kAttrAlphaSize: case kAttrDepthSize: case kAttrStencilSize:
+    case kAttrSampleBuffers: case kAttrSamples: case kAttrProfile:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The accelerated and no-recovery words are read and let pass: the software
+// renderer is the only one a machine without a GPU has.
+Request parseAttributes(const unsigned* attributes)
+{
+    Request request;
+    for (const unsigned* p = attributes; *p != 0; ++p) {
+        unsigned attribute = *p;
+        int value = 0;
+        if (takesValue(attribute))
+            value = static_cast<int>(*++p);
+        switch (attribute) {
+        case kAttrDoubleBuffer: request.doubleBuffer = true; break;
+        case kAttrColorSize: request.color = value; break;
+        case kAttrAlphaSize: request.alpha = value; break;
+        case kAttrDepthSize: request.depth = value; break;
+        case kAttrStencilSize: request.stencil = value; break;
+        case kAttrSampleBuffers: request.sampleBuffers = value; break;
+        case kAttrSamples: request.samples = value; break;
+        case kAttrMultisample: if (request.sampleBuffers == 0) request.sampleBuffers = 1; break;
+        case kAttrProfile: request.profile = value; break;
+        default: break;
+        }
+    }
+    return request;
+}
+
+int configAttribute(Display* display, GLXFBConfig config, int attribute)
+{
+    int value = 0;
+    glXGetFBConfigAttrib(display, config, attribute, &value);
+    return value;
+}
+
+struct Score {
+    int missing = 0;  // buffers asked for and absent
+    long distance = 0; // sum of size differences
+    bool better(const Score& other) const
+    {
+        return missing != other.missing ? missing < other.missing : distance < other.distance;
+    }
+};
+
+void scoreBuffer(int wanted, int have, Score* score)
+{
+    if (wanted > 0 && have == 0)
+        ++score->missing;
+    score->distance += std::labs(static_cast<long>(wanted) - have);
+}
+
+Score scoreConfig(Display* display, GLXFBConfig config, const Request& request)
+{
+    Score score;
+    int colorBits = configAttribute(display, config, GLX_RED_SIZE) +
+                    configAttribute(display, config, GLX_GREEN_SIZE) +
+                    configAttribute(display, config, GLX_BLUE_SIZE);
+    scoreBuffer(request.color, colorBits, &score);
+    scoreBuffer(request.alpha, configAttribute(display, config, GLX_ALPHA_SIZE), &score);
+    scoreBuffer(request.depth, configAttribute(display, config, GLX_DEPTH_SIZE), &score);
+    scoreBuffer(request.stencil, configAttribute(display, config, GLX_STENCIL_SIZE), &score);
+    scoreBuffer(request.sampleBuffers, configAttribute(display, config, GLX_SAMPLE_BUFFERS), &score);
+    scoreBuffer(request.samples, configAttribute(display, config, GLX_SAMPLES), &score);
+    bool doubleBuffer = configAttribute(display, config, GLX_DOUBLEBUFFER) != 0;
+    if (doubleBuffer != request.doubleBuffer)
+        ++score.missing;
+    // Slow (non-conformant or caveat) configurations only when nothing else fits.
+    if (configAttribute(display, config, GLX_CONFIG_CAVEAT) == GLX_SLOW_CONFIG)
+        score.distance += 1000;
+    return score;
+}
+
+bool usableForWindows(Display* display, GLXFBConfig config)
+{
+    return (configAttribute(display, config, GLX_RENDER_TYPE) & GLX_RGBA_BIT) != 0 &&
+           (configAttribute(display, config, GLX_DRAWABLE_TYPE) & GLX_WINDOW_BIT) != 0 &&
+           configAttribute(display, config, GLX_X_RENDERABLE) != 0 &&
+           configAttribute(display, config, GLX_VISUAL_ID) != 0;
+}
+
+bool hasExtension(Display* display, int screen, const char* name)
+{
+    const char* extensions = glXQueryExtensionsString(display, screen);
+    if (extensions == nullptr)
+        return false;
+    size_t length = std::strlen(name);
+    for (const char* p = std::strstr(extensions, name); p != nullptr; p = std::strstr(p + 1, name))
+        if ((p == extensions || p[-1] == ' ') && (p[length] == ' ' || p[length] == '\0'))
+            return true;
+    return false;
+}
+
+} // namespace
+
+PlatPixelFormat* PlatPixelFormat::create(const unsigned* attributes)
+{
+    if (!platformOpenDisplay())
+        return nullptr;
+    X11Connection& c = x11();
+    int major = 0, minor = 0;
+    if (!glXQueryVersion(c.display, &major, &minor) || major < 1 || (major == 1 && minor < 3)) {
+        setPlatformError(kFenestraNoGLXReason);
+        return nullptr;
+    }
+    Request request = parseAttributes(attributes);
+    int count = 0;
+    GLXFBConfig* configs = glXGetFBConfigs(c.display, c.screen, &count);
+    int best = -1;
+    Score bestScore;
+    for (int i = 0; i < count; ++i) {
+        if (!usableForWindows(c.display, configs[i]))
+            continue;
+        Score score = scoreConfig(c.display, configs[i], request);
+        if (best < 0 || score.better(bestScore)) {
+            best = i;
+            bestScore = score;
+        }
+    }
+    if (best < 0) {
+        if (configs != nullptr)
+            XFree(configs);
+        setPlatformError(kFenestraNoConfigReason);
+        return nullptr;
+    }
+    GLXFBConfig config = configs[best];
+    XFree(configs);
+
+    PlatPixelFormat* format = new PlatPixelFormat;
+    format->m_config = config;
+    format->colorBits = configAttribute(c.display, config, GLX_RED_SIZE) +
+                        configAttribute(c.display, config, GLX_GREEN_SIZE) +
+                        configAttribute(c.display, config, GLX_BLUE_SIZE);
+    format->alphaBits = configAttribute(c.display, config, GLX_ALPHA_SIZE);
+    format->depthBits = configAttribute(c.display, config, GLX_DEPTH_SIZE);
+    format->stencilBits = configAttribute(c.display, config, GLX_STENCIL_SIZE);
+    format->samples = configAttribute(c.display, config, GLX_SAMPLES);
+    format->doubleBuffer = configAttribute(c.display, config, GLX_DOUBLEBUFFER) != 0;
+    format->profileVersion = request.profile;
+    format->m_visualId = static_cast<unsigned long>(configAttribute(c.display, config, GLX_VISUAL_ID));
+    XVisualInfo* visual = glXGetVisualFromFBConfig(c.display, config);
+    if (visual != nullptr) {
+        format->m_visualDepth = visual->depth;
+        XFree(visual);
+    }
+    return format;
+}
+
+PlatGLContext* PlatGLContext::create(const PlatPixelFormat* format, PlatGLContext* share)
+{
+    X11Connection& c = x11();
+    GLXFBConfig config = static_cast<GLXFBConfig>(format->m_config);
+    GLXContext shared = share != nullptr ? static_cast<GLXContext>(share->m_context) : nullptr;
+    GLXContext context = nullptr;
+    X11ErrorTrap trap;
+    if (format->profileVersion == static_cast<int>(kProfile32Core)) {
+        if (!hasExtension(c.display, c.screen, "GLX_ARB_create_context_profile")) {
+            setPlatformError(kFenestraNoProfileReason);
+            return nullptr;
+        }
+        auto createContext = reinterpret_cast<PFNGLXCREATECONTEXTATTRIBSARBPROC>(
+            glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXCreateContextAttribsARB")));
+        if (createContext == nullptr) {
+            setPlatformError(kFenestraNoProfileReason);
+            return nullptr;
+        }
+        const int attributes[] = {
+            GLX_CONTEXT_MAJOR_VERSION_ARB, 3,
+            GLX_CONTEXT_MINOR_VERSION_ARB, 2,
+            GLX_CONTEXT_PROFILE_MASK_ARB, GLX_CONTEXT_CORE_PROFILE_BIT_ARB,
+            GLX_CONTEXT_FLAGS_ARB, GLX_CONTEXT_FORWARD_COMPATIBLE_BIT_ARB,
+            None,
+        };
+        context = createContext(c.display, config, shared, True, attributes);
+    } else {
+        context = glXCreateNewContext(c.display, config, GLX_RGBA_TYPE, shared, True);
+    }
+    if (trap.failed() || context == nullptr) {
+        char line[256];
+        std::snprintf(line, sizeof line, kFenestraContextFailedReason, trap.errorCode());
+        setPlatformError(line);
+        return nullptr;
+    }
+    PlatGLContext* result = new PlatGLContext;
+    result->m_context = context;
+    return result;
+}
+
+void PlatGLContext::bind()
+{
+    X11Connection& c = x11();
+    GLXDrawable drawable = m_view != nullptr ? m_view->m_drawable : None;
+    GLXContext context = static_cast<GLXContext>(m_context);
+    // Re-binding the same pair costs Mesa a drawable check per call: skip it.
+    if (glXGetCurrentContext() == context && glXGetCurrentDrawable() == drawable)
+        return;
+    glXMakeContextCurrent(c.display, drawable, drawable, context);
+}
+
+void PlatGLContext::makeCurrentContext() { bind(); }
+
+void PlatGLContext::clearCurrentContext()
+{
+    if (glXGetCurrentContext() != nullptr)
+        glXMakeContextCurrent(x11().display, None, None, nullptr);
+}
+
+void PlatGLContext::clearDrawable()
+{
+    // Takes effect at the next binding, so that clearDrawable and setView
+    // around a draw cost nothing when the view stays the same.
+    m_view = nullptr;
+}
+
+void PlatGLContext::setView(PlatView* view)
+{
+    m_view = view;
+    if (glXGetCurrentContext() == static_cast<GLXContext>(m_context))
+        bind();
+}
+
+void PlatGLContext::flushBuffer()
+{
+    if (m_view != nullptr && m_view->m_drawable != 0)
+        glXSwapBuffers(x11().display, m_view->m_drawable);
+}
+
+} // namespace plat

@@ -1,0 +1,172 @@
+// The X connection, its atoms, the window registry and the error trap.
+#include "X11Internal.h"
+
+#include "../FenestraMessages.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <map>
+
+namespace plat {
+
+namespace {
+
+X11Connection sConnection;
+bool sOpenTried = false;
+std::string sLastError;
+std::map<Window, PlatWindow*> sWindows;
+
+int sTrapDepth = 0;
+int sTrappedError = 0;
+
+int recordError(Display*, XErrorEvent* error)
+{
+    if (sTrappedError == 0)
+        sTrappedError = error->error_code;
+    return 0;
+}
+
+X11Atoms internAtoms(Display* display)
+{
+    X11Atoms atoms;
+    atoms.wmProtocols = XInternAtom(display, "WM_PROTOCOLS", False);
+    atoms.wmDeleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+    atoms.wmState = XInternAtom(display, "WM_STATE", False);
+    atoms.netWmName = XInternAtom(display, "_NET_WM_NAME", False);
+    atoms.utf8String = XInternAtom(display, "UTF8_STRING", False);
+    atoms.netWmState = XInternAtom(display, "_NET_WM_STATE", False);
+    atoms.netWmStateFullscreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+    atoms.netSupported = XInternAtom(display, "_NET_SUPPORTED", False);
+    atoms.netSupportingWmCheck = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    atoms.netFrameExtents = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
+    atoms.netActiveWindow = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+    atoms.motifWmHints = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+    return atoms;
+}
+
+// The window named by `owner`'s _NET_SUPPORTING_WM_CHECK, or 0.
+Window supportingWmCheck(Window owner)
+{
+    X11Connection& c = sConnection;
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    Window result = 0;
+    X11ErrorTrap trap; // the check window may vanish under us
+    if (XGetWindowProperty(c.display, owner, c.atoms.netSupportingWmCheck, 0, 1, False, XA_WINDOW,
+                           &type, &format, &count, &after, &data) == Success &&
+        data != nullptr && type == XA_WINDOW && format == 32 && count == 1)
+        result = static_cast<Window>(reinterpret_cast<unsigned long*>(data)[0]);
+    if (data != nullptr)
+        XFree(data);
+    if (trap.failed())
+        return 0;
+    return result;
+}
+
+bool rootSupportsFullscreen()
+{
+    X11Connection& c = sConnection;
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    bool found = false;
+    if (XGetWindowProperty(c.display, c.root, c.atoms.netSupported, 0, 4096, False, XA_ATOM, &type,
+                           &format, &count, &after, &data) == Success &&
+        data != nullptr && type == XA_ATOM && format == 32) {
+        const unsigned long* atoms = reinterpret_cast<unsigned long*>(data);
+        for (unsigned long i = 0; i < count && !found; ++i)
+            found = atoms[i] == c.atoms.netWmStateFullscreen;
+    }
+    if (data != nullptr)
+        XFree(data);
+    return found;
+}
+
+} // namespace
+
+X11Connection& x11() { return sConnection; }
+
+void setPlatformError(const std::string& reason) { sLastError = reason; }
+
+const std::string& platformLastError() { return sLastError; }
+
+bool platformOpenDisplay()
+{
+    if (sConnection.display != nullptr)
+        return true;
+    if (sOpenTried)
+        return false;
+    sOpenTried = true;
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        const char* name = std::getenv("DISPLAY");
+        char line[512];
+        snprintf(line, sizeof line, kFenestraNoDisplayReason, name != nullptr ? name : "");
+        setPlatformError(line);
+        return false;
+    }
+    sConnection.display = display;
+    sConnection.screen = DefaultScreen(display);
+    sConnection.root = RootWindow(display, sConnection.screen);
+    sConnection.atoms = internAtoms(display);
+    // Held keys then give repeated presses without releases in between.
+    Bool supported = False;
+    XkbSetDetectableAutoRepeat(display, True, &supported);
+    return true;
+}
+
+bool platformHasWindowManager()
+{
+    if (!platformOpenDisplay())
+        return false;
+    Window check = supportingWmCheck(sConnection.root);
+    // A stale property outlives its manager: the child must name itself.
+    return check != 0 && supportingWmCheck(check) == check && rootSupportsFullscreen();
+}
+
+void registerX11Window(Window xwindow, PlatWindow* window) { sWindows[xwindow] = window; }
+
+PlatWindow* platWindowForX11(Window xwindow)
+{
+    auto found = sWindows.find(xwindow);
+    return found == sWindows.end() ? nullptr : found->second;
+}
+
+X11ErrorTrap::X11ErrorTrap()
+{
+    XSync(sConnection.display, False);
+    if (sTrapDepth++ == 0)
+        sTrappedError = 0;
+    m_previous = XSetErrorHandler(recordError);
+}
+
+X11ErrorTrap::~X11ErrorTrap()
+{
+    // Errors of requests still in flight must reach our handler, not the old one.
+    XSync(sConnection.display, False);
+    XSetErrorHandler(m_previous);
+    --sTrapDepth;
+}
+
+bool X11ErrorTrap::failed()
+{
+    XSync(sConnection.display, False);
+    return sTrappedError != 0;
+}
+
+int X11ErrorTrap::errorCode() const { return sTrappedError; }
+
+double monotonicSeconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+} // namespace plat

@@ -1,0 +1,114 @@
+// The main screen, the cursor, the pointer and the resource directory.
+#include "X11Internal.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstring>
+
+namespace plat {
+
+namespace {
+
+int sHideCount = 0;
+Cursor sBlankCursor = None;
+
+Cursor blankCursor()
+{
+    if (sBlankCursor != None)
+        return sBlankCursor;
+    X11Connection& c = x11();
+    static const char kEmptyBits[1] = {0};
+    Pixmap empty = XCreateBitmapFromData(c.display, c.root, kEmptyBits, 1, 1);
+    XColor black;
+    std::memset(&black, 0, sizeof black);
+    sBlankCursor = XCreatePixmapCursor(c.display, empty, empty, &black, &black, 0, 0);
+    XFreePixmap(c.display, empty);
+    return sBlankCursor;
+}
+
+// The cursor of every window of ours follows the hide count.
+void applyCursor()
+{
+    X11Connection& c = x11();
+    for (PlatWindow* window : PlatApplication::sharedApplication()->windows()) {
+        Window targets[2] = {window->m_xwindow,
+                             window->contentView() != nullptr ? window->contentView()->m_drawable : 0};
+        for (Window target : targets) {
+            if (target == 0)
+                continue;
+            if (sHideCount > 0)
+                XDefineCursor(c.display, target, blankCursor());
+            else
+                XUndefineCursor(c.display, target);
+        }
+    }
+    XFlush(c.display);
+}
+
+} // namespace
+
+FNRect mainScreenFrame()
+{
+    if (!platformOpenDisplay())
+        return {{0, 0}, {0, 0}};
+    X11Connection& c = x11();
+    return {{0, 0},
+            {static_cast<double>(DisplayWidth(c.display, c.screen)),
+             static_cast<double>(DisplayHeight(c.display, c.screen))}};
+}
+
+void cursorHide()
+{
+    ++sHideCount;
+    if (platformOpenDisplay())
+        applyCursor();
+}
+
+void cursorUnhide()
+{
+    if (sHideCount > 0)
+        --sHideCount;
+    if (platformOpenDisplay())
+        applyCursor();
+}
+
+int cursorHideCount() { return sHideCount; }
+
+void warpMouseCursorPosition(FNPoint topDownGlobal)
+{
+    if (!platformOpenDisplay())
+        return;
+    X11Connection& c = x11();
+    XWarpPointer(c.display, None, c.root, 0, 0, 0, 0, static_cast<int>(topDownGlobal.x),
+                 static_cast<int>(topDownGlobal.y));
+    XFlush(c.display);
+}
+
+void associateMouseAndMouseCursorPosition(bool)
+{
+    // X never decouples the pointer from the mouse: nothing to restore.
+}
+
+bool resourceDirectory(std::string* path)
+{
+    char executable[PATH_MAX];
+    ssize_t length = readlink("/proc/self/exe", executable, sizeof executable - 1);
+    if (length <= 0)
+        return false;
+    executable[length] = '\0';
+    char* slash = std::strrchr(executable, '/');
+    if (slash == nullptr)
+        return false;
+    std::string name = slash + 1;
+    *slash = '\0';
+    std::string candidate = std::string(executable) + "/../share/" + name;
+    struct stat info;
+    if (stat(candidate.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return false;
+    *path = candidate;
+    return true;
+}
+
+} // namespace plat

@@ -1,0 +1,470 @@
+// Windows and views: creation, geometry, style, title, focus and their events.
+#include "X11Internal.h"
+
+#include "../FenestraMessages.h"
+
+#include <X11/Xatom.h>
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace plat {
+
+namespace {
+
+constexpr long kTopLevelEvents =
+    StructureNotifyMask | KeyPressMask | KeyReleaseMask | FocusChangeMask | PropertyChangeMask;
+constexpr double kViewableWaitSeconds = 2.0;
+
+double screenHeight() { return mainScreenFrame().size.height; }
+
+// Content rectangle (bottom-up) to X's top-left corner.
+void topDownOrigin(FNRect content, int* x, int* y)
+{
+    *x = static_cast<int>(content.origin.x);
+    *y = static_cast<int>(screenHeight() - (content.origin.y + content.size.height));
+}
+
+unsigned positiveSize(double size) { return size >= 1 ? static_cast<unsigned>(size) : 1u; }
+
+long viewEventMask(bool acceptsMouseMoved)
+{
+    return ExposureMask | ButtonPressMask | ButtonReleaseMask |
+           (acceptsMouseMoved ? PointerMotionMask : ButtonMotionMask);
+}
+
+// The position hints make the manager honour our placement, and static
+// gravity makes positions those of the content, not of the decorations.
+void setPlacementHints(Window xwindow, int x, int y, unsigned width, unsigned height)
+{
+    XSizeHints* hints = XAllocSizeHints();
+    hints->flags = USPosition | PPosition | USSize | PSize | PWinGravity;
+    hints->x = x;
+    hints->y = y;
+    hints->width = static_cast<int>(width);
+    hints->height = static_cast<int>(height);
+    hints->win_gravity = StaticGravity;
+    XSetWMNormalHints(x11().display, xwindow, hints);
+    XFree(hints);
+}
+
+void setClassHint(Window xwindow)
+{
+    char path[4096];
+    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    std::string name = "fenestra";
+    if (length > 0) {
+        path[length] = '\0';
+        const char* slash = std::strrchr(path, '/');
+        name = slash != nullptr ? slash + 1 : path;
+    }
+    XClassHint hint;
+    hint.res_name = const_cast<char*>(name.c_str());
+    hint.res_class = const_cast<char*>("Fenestra");
+    XSetClassHint(x11().display, xwindow, &hint);
+}
+
+void setDecorations(Window xwindow, bool decorated)
+{
+    // flags (decorations field valid), functions, decorations, input mode, status
+    long hints[5] = {2, 0, decorated ? 1 : 0, 0, 0};
+    XChangeProperty(x11().display, xwindow, x11().atoms.motifWmHints, x11().atoms.motifWmHints, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(hints), 5);
+}
+
+void sendNetWmState(Window xwindow, bool add, Atom state)
+{
+    XEvent event;
+    std::memset(&event, 0, sizeof event);
+    event.xclient.type = ClientMessage;
+    event.xclient.window = xwindow;
+    event.xclient.message_type = x11().atoms.netWmState;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = add ? 1 : 0;
+    event.xclient.data.l[1] = static_cast<long>(state);
+    event.xclient.data.l[3] = 1; // from an ordinary application
+    XSendEvent(x11().display, x11().root, False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+}
+
+void setNetWmStateProperty(Window xwindow, bool fullScreen)
+{
+    X11Connection& c = x11();
+    if (fullScreen) {
+        Atom state = c.atoms.netWmStateFullscreen;
+        XChangeProperty(c.display, xwindow, c.atoms.netWmState, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&state), 1);
+    } else {
+        XDeleteProperty(c.display, xwindow, c.atoms.netWmState);
+    }
+}
+
+void requestActivation(Window xwindow)
+{
+    XEvent event;
+    std::memset(&event, 0, sizeof event);
+    event.xclient.type = ClientMessage;
+    event.xclient.window = xwindow;
+    event.xclient.message_type = x11().atoms.netActiveWindow;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 1; // from an ordinary application
+    XSendEvent(x11().display, x11().root, False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+}
+
+bool isViewable(Window xwindow)
+{
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(x11().display, xwindow, &attributes) != 0 &&
+           attributes.map_state == IsViewable;
+}
+
+// Focus may only go to a viewable window; the manager may take its time to map it.
+bool waitUntilViewable(Window xwindow)
+{
+    double deadline = monotonicSeconds() + kViewableWaitSeconds;
+    while (!isViewable(xwindow)) {
+        double left = deadline - monotonicSeconds();
+        if (left <= 0)
+            return false;
+        pollfd descriptor = {ConnectionNumber(x11().display), POLLIN, 0};
+        poll(&descriptor, 1, left < 0.005 ? 1 : 5);
+    }
+    return true;
+}
+
+void readFrameExtents(PlatWindow* window)
+{
+    X11Connection& c = x11();
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(c.display, window->m_xwindow, c.atoms.netFrameExtents, 0, 4, False,
+                           XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+        data != nullptr && format == 32 && count == 4) {
+        const long* extents = reinterpret_cast<long*>(data);
+        for (int i = 0; i < 4; ++i)
+            window->m_extents[i] = static_cast<int>(extents[i]);
+    }
+    if (data != nullptr)
+        XFree(data);
+}
+
+Visual* visualForId(VisualID id, int* depth)
+{
+    XVisualInfo pattern;
+    pattern.visualid = id;
+    int count = 0;
+    XVisualInfo* info = XGetVisualInfo(x11().display, VisualIDMask, &pattern, &count);
+    if (info == nullptr)
+        return nullptr;
+    Visual* visual = info->visual;
+    *depth = info->depth;
+    XFree(info);
+    return visual;
+}
+
+} // namespace
+
+/* ---- view ---- */
+
+void PlatView::initWithFrame(FNRect frame, const PlatPixelFormat* drawableFormat)
+{
+    m_frame = frame;
+    if (drawableFormat != nullptr) {
+        m_visualId = drawableFormat->m_visualId;
+        m_visualDepth = drawableFormat->m_visualDepth;
+    }
+}
+
+FNPoint PlatView::convertPointFromWindow(FNPoint point) const
+{
+    PlatView* self = const_cast<PlatView*>(this);
+    if (self->isFlipped())
+        return {point.x - m_frame.origin.x, m_frame.size.height - (point.y - m_frame.origin.y)};
+    return {point.x - m_frame.origin.x, point.y - m_frame.origin.y};
+}
+
+/* ---- window ---- */
+
+PlatWindow* PlatWindow::create(FNRect contentRect, unsigned styleMask)
+{
+    if (!platformOpenDisplay())
+        return nullptr;
+    X11Connection& c = x11();
+    int x, y;
+    topDownOrigin(contentRect, &x, &y);
+    unsigned width = positiveSize(contentRect.size.width);
+    unsigned height = positiveSize(contentRect.size.height);
+
+    XSetWindowAttributes attributes;
+    attributes.background_pixmap = None; // the view covers it all: no flash
+    attributes.border_pixel = 0;
+    attributes.event_mask = kTopLevelEvents;
+    X11ErrorTrap trap;
+    Window xwindow = XCreateWindow(c.display, c.root, x, y, width, height, 0, CopyFromParent,
+                                   InputOutput, CopyFromParent,
+                                   CWBackPixmap | CWBorderPixel | CWEventMask, &attributes);
+    if (trap.failed()) {
+        char line[256];
+        std::snprintf(line, sizeof line, kFenestraNoXWindowReason, trap.errorCode());
+        setPlatformError(line);
+        return nullptr;
+    }
+
+    PlatWindow* window = new PlatWindow;
+    window->m_xwindow = xwindow;
+    window->m_styleMask = styleMask;
+    window->m_contentWidth = width;
+    window->m_contentHeight = height;
+    setPlacementHints(xwindow, x, y, width, height);
+    setClassHint(xwindow);
+    Atom protocols[] = {c.atoms.wmDeleteWindow};
+    XSetWMProtocols(c.display, xwindow, protocols, 1);
+    setDecorations(xwindow, styleMask != PlatWindowStyleBorderless);
+    registerX11Window(xwindow, window);
+    PlatApplication::sharedApplication()->addWindow(window);
+    return window;
+}
+
+bool PlatWindow::setContentView(PlatView* view)
+{
+    X11Connection& c = x11();
+    m_contentView = view;
+    view->m_window = this;
+    view->m_frame = {{0, 0}, {m_contentWidth, m_contentHeight}};
+    if (view->m_drawable != 0) {
+        XReparentWindow(c.display, view->m_drawable, m_xwindow, 0, 0);
+        XResizeWindow(c.display, view->m_drawable, positiveSize(m_contentWidth),
+                      positiveSize(m_contentHeight));
+        return true;
+    }
+
+    int depth = CopyFromParent;
+    Visual* visual = CopyFromParent;
+    XSetWindowAttributes attributes;
+    unsigned long valueMask = CWBorderPixel | CWEventMask | CWBackPixmap;
+    attributes.border_pixel = 0;
+    attributes.background_pixmap = None;
+    attributes.event_mask = viewEventMask(m_acceptsMouseMoved);
+    if (view->m_visualId != 0) {
+        visual = visualForId(view->m_visualId, &depth);
+        if (visual == nullptr) {
+            setPlatformError("the X server lost the OpenGL configuration's visual");
+            return false;
+        }
+        attributes.colormap = XCreateColormap(c.display, c.root, visual, AllocNone);
+        valueMask |= CWColormap;
+    }
+    X11ErrorTrap trap;
+    Window drawable = XCreateWindow(c.display, m_xwindow, 0, 0, positiveSize(m_contentWidth),
+                                    positiveSize(m_contentHeight), 0, depth, InputOutput, visual,
+                                    valueMask, &attributes);
+    if (trap.failed()) {
+        char line[256];
+        std::snprintf(line, sizeof line, kFenestraNoXWindowReason, trap.errorCode());
+        setPlatformError(line);
+        return false;
+    }
+    view->m_drawable = drawable;
+    registerX11Window(drawable, this);
+    XMapWindow(c.display, drawable);
+    return true;
+}
+
+void PlatWindow::setAcceptsMouseMovedEvents(bool accepts)
+{
+    m_acceptsMouseMoved = accepts;
+    if (m_contentView != nullptr && m_contentView->m_drawable != 0)
+        XSelectInput(x11().display, m_contentView->m_drawable, viewEventMask(accepts));
+}
+
+FNRect PlatWindow::frame() const
+{
+    X11Connection& c = x11();
+    Window child;
+    int rootX = 0, rootY = 0;
+    XTranslateCoordinates(c.display, m_xwindow, c.root, 0, 0, &rootX, &rootY, &child);
+    Window root;
+    int x, y;
+    unsigned width = 0, height = 0, border, depth;
+    XGetGeometry(c.display, m_xwindow, &root, &x, &y, &width, &height, &border, &depth);
+    static const int kNoExtents[4] = {0, 0, 0, 0};
+    if (m_styleMask != PlatWindowStyleBorderless)
+        readFrameExtents(const_cast<PlatWindow*>(this));
+    const int* e = m_styleMask != PlatWindowStyleBorderless ? m_extents : kNoExtents;
+    // e: left, right, top, bottom
+    double frameHeight = static_cast<double>(height) + e[2] + e[3];
+    double top = rootY - e[2];
+    return {{static_cast<double>(rootX - e[0]), screenHeight() - top - frameHeight},
+            {static_cast<double>(width) + e[0] + e[1], frameHeight}};
+}
+
+void PlatWindow::setFrame(FNRect frame, bool)
+{
+    // In the manager's full screen the manager owns the geometry.
+    if (m_fullScreenRequested)
+        return;
+    const int* e = m_styleMask == PlatWindowStyleBorderless ? nullptr : m_extents;
+    FNRect content = frame;
+    if (e != nullptr) {
+        content.origin.x += e[0];
+        content.origin.y += e[3];
+        content.size.width -= e[0] + e[1];
+        content.size.height -= e[2] + e[3];
+    }
+    int x, y;
+    topDownOrigin(content, &x, &y);
+    unsigned width = positiveSize(content.size.width), height = positiveSize(content.size.height);
+    setPlacementHints(m_xwindow, x, y, width, height);
+    XMoveResizeWindow(x11().display, m_xwindow, x, y, width, height);
+    XFlush(x11().display);
+}
+
+void PlatWindow::setStyleMask(unsigned styleMask)
+{
+    bool borderless = styleMask == PlatWindowStyleBorderless;
+    if (borderless && !m_fullScreenRequested && platformHasWindowManager()) {
+        m_fullScreenRequested = true;
+        if (m_mapped)
+            sendNetWmState(m_xwindow, true, x11().atoms.netWmStateFullscreen);
+        else
+            setNetWmStateProperty(m_xwindow, true);
+    } else if (!borderless && m_fullScreenRequested) {
+        m_fullScreenRequested = false;
+        if (m_mapped)
+            sendNetWmState(m_xwindow, false, x11().atoms.netWmStateFullscreen);
+        else
+            setNetWmStateProperty(m_xwindow, false);
+    }
+    setDecorations(m_xwindow, !borderless);
+    m_styleMask = styleMask;
+    XFlush(x11().display);
+}
+
+void PlatWindow::setTitle(const std::string& utf8Title)
+{
+    X11Connection& c = x11();
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(utf8Title.c_str());
+    int length = static_cast<int>(utf8Title.size());
+    XChangeProperty(c.display, m_xwindow, c.atoms.netWmName, c.atoms.utf8String, 8,
+                    PropModeReplace, bytes, length);
+    XChangeProperty(c.display, m_xwindow, XA_WM_NAME, c.atoms.utf8String, 8, PropModeReplace,
+                    bytes, length);
+    XFlush(c.display);
+}
+
+void PlatWindow::makeKeyAndOrderFront(PlatObject*)
+{
+    X11Connection& c = x11();
+    XMapRaised(c.display, m_xwindow);
+    if (!waitUntilViewable(m_xwindow))
+        return;
+    m_mapped = true;
+    if (platformHasWindowManager()) {
+        requestActivation(m_xwindow);
+    } else {
+        // Nobody else gives a window the focus without a manager.
+        X11ErrorTrap trap;
+        XSetInputFocus(c.display, m_xwindow, RevertToParent, CurrentTime);
+    }
+    XFlush(c.display);
+}
+
+bool PlatWindow::makeFirstResponder(PlatView* view)
+{
+    if (view != nullptr && !view->acceptsFirstResponder())
+        return false;
+    if (m_firstResponder != nullptr && m_firstResponder != view &&
+        !m_firstResponder->resignFirstResponder())
+        return false;
+    m_firstResponder = view;
+    if (view != nullptr)
+        view->becomeFirstResponder();
+    return true;
+}
+
+FNRect PlatWindow::convertRectToScreen(FNRect rect) const
+{
+    X11Connection& c = x11();
+    Window child;
+    int rootX = 0, rootY = 0;
+    XTranslateCoordinates(c.display, m_xwindow, c.root, 0, 0, &rootX, &rootY, &child);
+    double bottom = screenHeight() - (rootY + m_contentHeight);
+    return {{rect.origin.x + rootX, rect.origin.y + bottom}, rect.size};
+}
+
+void PlatWindow::orderOut()
+{
+    XWithdrawWindow(x11().display, m_xwindow, x11().screen);
+    XFlush(x11().display);
+}
+
+void PlatWindow::miniaturize()
+{
+    if (platformHasWindowManager())
+        XIconifyWindow(x11().display, m_xwindow, x11().screen);
+    else
+        XUnmapWindow(x11().display, m_xwindow); // iconic needs a manager
+    XFlush(x11().display);
+}
+
+void PlatWindow::handleNativeEvent(PlatEvent* event)
+{
+    X11Connection& c = x11();
+    XEvent* xevent = reinterpret_cast<XEvent*>(event->m_native);
+    switch (xevent->type) {
+    case ConfigureNotify: {
+        if (xevent->xconfigure.window != m_xwindow)
+            break;
+        double width = xevent->xconfigure.width, height = xevent->xconfigure.height;
+        if (width == m_contentWidth && height == m_contentHeight)
+            break;
+        m_contentWidth = width;
+        m_contentHeight = height;
+        if (m_contentView != nullptr) {
+            m_contentView->m_frame.size = {width, height};
+            if (m_contentView->m_drawable != 0)
+                XResizeWindow(c.display, m_contentView->m_drawable, positiveSize(width),
+                              positiveSize(height));
+            m_contentView->setNeedsDisplay(true);
+        }
+        if (m_delegate != nullptr)
+            m_delegate->windowDidResize(this);
+        break;
+    }
+    case MapNotify:
+        if (xevent->xmap.window == m_xwindow)
+            m_mapped = true;
+        break;
+    case UnmapNotify:
+        if (xevent->xunmap.window == m_xwindow)
+            m_mapped = false;
+        break;
+    case Expose:
+        if (xevent->xexpose.count == 0 && m_contentView != nullptr)
+            m_contentView->setNeedsDisplay(true);
+        break;
+    case PropertyNotify:
+        if (xevent->xproperty.atom == c.atoms.netFrameExtents &&
+            m_styleMask != PlatWindowStyleBorderless)
+            readFrameExtents(this);
+        break;
+    case ClientMessage:
+        if (xevent->xclient.message_type == c.atoms.wmProtocols &&
+            static_cast<Atom>(xevent->xclient.data.l[0]) == c.atoms.wmDeleteWindow) {
+            if (m_delegate != nullptr)
+                m_delegate->windowWillClose(this);
+            orderOut();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace plat
