@@ -120,7 +120,7 @@ std::vector<unsigned char> glossFromColour(const Picture &picture)
 
 bool save(const std::string &path, const Picture &picture, int depth, std::vector<unsigned char> &data)
 {
-    const int result = SaveDataToTGA(const_cast<char *>(path.c_str()), short(picture.width),
+    const int result = SaveDataToTGA(path.c_str(), short(picture.width),
                                      short(picture.height), (unsigned char)depth, data.data());
     if (result != 0)
         std::fprintf(stderr, "%s: could not be written (%d)\n", path.c_str(), result);

@@ -9,14 +9,32 @@
 
 namespace {
 
+// The UTF-8 _NET_WM_NAME where the window has one, else the plain WM_NAME.
+std::string windowTitle(Display *display, Window window)
+{
+    const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char *data = nullptr;
+    std::string title;
+    if (XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &count,
+                           &remaining, &data) == Success && data != nullptr && type == utf8 && format == 8)
+        title.assign(reinterpret_cast<char *>(data), count);
+    if (data != nullptr)
+        XFree(data);
+    XTextProperty property{};
+    if (title.empty() && XGetWMName(display, window, &property) && property.value != nullptr) {
+        title.assign(reinterpret_cast<char *>(property.value), property.nitems);
+        XFree(property.value);
+    }
+    return title;
+}
+
 bool hasTitle(Display *display, Window window, const std::string &title)
 {
-    char *name = nullptr;
-    if (!XFetchName(display, window, &name) || name == nullptr)
-        return false;
-    const bool same = title == name;
-    XFree(name);
-    return same;
+    return windowTitle(display, window) == title;
 }
 
 bool isViewable(Display *display, Window window)
