@@ -65,13 +65,14 @@ std::string readWholeFile(const fs::path &path)
 // the sign tells which way the globe turned.
 int bestHorizontalShift(const WindowPixels &before, const WindowPixels &after)
 {
+    // A wide band across the globe, so that some coastline is in it whatever side faces us.
     const int centreX = before.width / 2, centreY = before.height / 2;
     int best = 0;
     double bestError = 1e300;
-    for (int shift = -60; shift <= 60; ++shift) {
+    for (int shift = -80; shift <= 80; ++shift) {
         double error = 0;
-        for (int y = centreY - 20; y <= centreY + 20; y += 2)
-            for (int x = centreX - 60; x <= centreX + 60; ++x) {
+        for (int y = centreY - 100; y <= centreY + 100; y += 4)
+            for (int x = centreX - 100; x <= centreX + 100; ++x) {
                 const Pixel a = pixelAt(before, x, y), b = pixelAt(after, x + shift, y);
                 error += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
             }
@@ -175,6 +176,20 @@ protected:
     }
 
     // Frames stop changing once the globe stands still.
+    // The horizontal shift of the globe's picture over the given time; a few tries, since a
+    // view of open ocean has nothing to follow.
+    template <typename Duration> int turningShift(Duration interval)
+    {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            const WindowPixels before = grab();
+            std::this_thread::sleep_for(interval);
+            const int shift = bestHorizontalShift(before, grab());
+            if (shift != 0)
+                return shift;
+        }
+        return 0;
+    }
+
     void stopTurning()
     {
         for (int i = 0; i < 10; ++i)
@@ -229,9 +244,7 @@ TEST_F(Demo, TurnsAndMinusKeysStopThenReverseIt)
     startWithGlobe();
     const WindowPixels first = grab();
     ASSERT_TRUE(waitFor([&] { return grab().rgb != first.rgb; }, 5.0)) << "the globe does not turn";
-    const WindowPixels a = grab();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const int forward = bestHorizontalShift(a, grab());
+    const int forward = turningShift(std::chrono::milliseconds(100));
     ASSERT_NE(forward, 0);
 
     stopTurning();
@@ -241,9 +254,7 @@ TEST_F(Demo, TurnsAndMinusKeysStopThenReverseIt)
 
     pressKeysym(XK_minus);
     ASSERT_TRUE(waitFor([&] { return grab().rgb != still.rgb; }, 5.0)) << "one more '-' should turn it again";
-    const WindowPixels b = grab();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    const int backward = bestHorizontalShift(b, grab());
+    const int backward = turningShift(std::chrono::seconds(1));
     EXPECT_NE(backward, 0);
     EXPECT_LT(forward * backward, 0) << "forward shift " << forward << ", backward shift " << backward;
 }
