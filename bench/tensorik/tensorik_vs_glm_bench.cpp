@@ -1,6 +1,7 @@
 // Each operation of Tensorik next to GLM's equivalent. Inputs cycle through
 // a pool of random values so neither side can fold a constant.
-// Run: build/bin/tensorik_bench
+// Run (the command in docs/performance.md): build/bin/tensorik_bench with
+// --benchmark_repetitions=21 --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -67,6 +68,12 @@ void GLM_Mult(benchmark::State &s) { run(s, [](size_t a, size_t b) { return in.g
 
 void Tensorik_MultVec4(benchmark::State &s) { run(s, [](size_t a, size_t b) { return MultVec4(in.mats[a], in.vecs[b]); }); }
 void GLM_MultVec4(benchmark::State &s) { run(s, [](size_t a, size_t b) { return in.glmMats[a] * in.glmVecs[b]; }); }
+// The same product in column-major mode, the storage order GLM keeps.
+void Tensorik_MultVec4_columnMajor(benchmark::State &s) {
+  SetTransposed(1);
+  run(s, [](size_t a, size_t b) { return MultVec4(in.mats[a], in.vecs[b]); });
+  SetTransposed(0);
+}
 
 void Tensorik_InvertMat4(benchmark::State &s) { run(s, [](size_t a, size_t) { return InvertMat4(in.mats[a]); }); }
 void GLM_InvertMat4(benchmark::State &s) { run(s, [](size_t a, size_t) { return glm::inverse(in.glmMats[a]); }); }
@@ -77,16 +84,18 @@ void GLM_InvertMat3(benchmark::State &s) { run(s, [](size_t a, size_t) { return 
 void Tensorik_InverseTranspose(benchmark::State &s) { run(s, [](size_t a, size_t) { return InverseTranspose(in.mats[a]); }); }
 void GLM_InverseTranspose(benchmark::State &s) { run(s, [](size_t a, size_t) { return glm::inverseTranspose(glm::mat3(in.glmMats[a])); }); }
 
+// Width and height differ: equal ones would let the compiler share GLM's
+// scalar divisions (right - left == top - bottom) but not Tensorik's lanes.
 void Tensorik_frustum(benchmark::State &s) {
   run(s, [](size_t a, size_t b) {
     const float x = in.scalars[a], y = in.scalars[b];
-    return frustum(-x, y, -y, x, 0.5f * x, 50 * y);
+    return frustum(-x, y, -0.75f * y, x, 0.5f * x, 50 * y);
   });
 }
 void GLM_frustum(benchmark::State &s) {
   run(s, [](size_t a, size_t b) {
     const float x = in.scalars[a], y = in.scalars[b];
-    return glm::frustum(-x, y, -y, x, 0.5f * x, 50 * y);
+    return glm::frustum(-x, y, -0.75f * y, x, 0.5f * x, 50 * y);
   });
 }
 
@@ -107,6 +116,7 @@ BENCHMARK(Tensorik_Mult);
 BENCHMARK(GLM_Mult);
 BENCHMARK(Tensorik_MultVec4);
 BENCHMARK(GLM_MultVec4);
+BENCHMARK(Tensorik_MultVec4_columnMajor);
 BENCHMARK(Tensorik_InvertMat4);
 BENCHMARK(GLM_InvertMat4);
 BENCHMARK(Tensorik_InvertMat3);

@@ -163,10 +163,9 @@ struct Formulas {
 
   static float Norm(vec3 a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
 
-  // Three divisions by the norm, done side by side in lanes.
   static vec3 normalize(vec3 a) {
-    const Lanes4 v = Lanes4{a.x, a.y, a.z, 0.0f} / Norm(a);
-    return SetVector(v[0], v[1], v[2]);
+    const float length = Norm(a);
+    return SetVector(a.x / length, a.y / length, a.z / length);
   }
 
   static vec3 CalcNormalVector(vec3 a, vec3 b, vec3 c) {
@@ -415,15 +414,16 @@ struct Formulas {
     const float temp2 = right - left;
     const float temp3 = top - bottom;
     const float temp4 = zfar - znear;
-    // The six quotients, side by side in lanes.
-    const Lanes4 xy = Lanes4{temp, right + left, temp, top + bottom} /
-                      Lanes4{temp2, temp2, temp3, temp3};
-    const Lanes4 z = Lanes4{-zfar - znear, -temp * zfar, 0.0f, 0.0f} /
-                     Lanes4{temp4, temp4, 1.0f, 1.0f};
-    // Given column by column, which is column-major storage.
-    const Groups4 columns = {{Lanes4{xy[0], 0.0f, 0.0f, 0.0f}, Lanes4{0.0f, xy[2], 0.0f, 0.0f},
-                              Lanes4{xy[1], xy[3], z[0], -1.0f}, Lanes4{0.0f, 0.0f, z[1], 0.0f}}};
-    return fromGroups(cm ? columns : transposeGroups(columns));
+    mat4 r;
+    for (float &e : r.m) e = 0.0f;
+    setAt(r, 0, 0, temp / temp2, cm);
+    setAt(r, 0, 2, (right + left) / temp2, cm);
+    setAt(r, 1, 1, temp / temp3, cm);
+    setAt(r, 1, 2, (top + bottom) / temp3, cm);
+    setAt(r, 2, 2, (-zfar - znear) / temp4, cm);
+    setAt(r, 2, 3, (-temp * zfar) / temp4, cm);
+    setAt(r, 3, 2, -1.0f, cm);
+    return r;
   }
 
   // A symmetric box gives -0 translations: -(0) / w.

@@ -397,6 +397,103 @@ TEST_P(StorageMode, CompositesAreBitExact) {
   }
 }
 
+// Equal bits, or NaN on both sides: which of two NaN operands an operation
+// passes on (their sign and payload) is the processor's choice, not a formula's.
+bool sameValue(float a, float b) { return sameBits(a, b) || (std::isnan(a) && std::isnan(b)); }
+
+// The vectorised kernels against the formulas written out element by element,
+// on inputs that mix ordinary values with zeros of both signs, subnormals,
+// huge values, infinities and NaNs: any reordered sum, fused product or lost
+// signed zero shows up as a bit difference.
+TEST_P(StorageMode, KernelsMatchTheScalarFormulasBitForBit) {
+  std::mt19937 random(11);
+  const float specials[] = {0.0f, -0.0f, 1.0f, -1.0f, 1e-40f, -3e38f, 3e38f, kNaN,
+                            std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity()};
+  std::uniform_real_distribution<float> ordinary(-4, 4);
+  std::uniform_int_distribution<int> pick(0, 19);
+  const auto value = [&] {
+    const int k = pick(random);
+    return k < 10 ? specials[k] : ordinary(random);
+  };
+  const bool colMajor = cm();
+  const auto A = [colMajor](const mat4 &m, int r, int c) { return at(m, r, c, colMajor); };
+  for (int i = 0; i < 4000; i++) {
+    mat4 a, b;
+    for (int k = 0; k < 16; k++) {
+      a.m[k] = value();
+      b.m[k] = value();
+    }
+    const vec4 p = SetVec4(value(), value(), value(), value());
+
+    const mat4 product = Mult(a, b);
+    const vec4 q = MultVec4(a, p);
+    const float qs[4] = {q.x, q.y, q.z, q.w};
+    for (int r = 0; r < 4; r++) {
+      for (int c = 0; c < 4; c++) {
+        const float want = A(a, r, 0) * A(b, 0, c) + A(a, r, 1) * A(b, 1, c) +
+                           A(a, r, 2) * A(b, 2, c) + A(a, r, 3) * A(b, 3, c);
+        ASSERT_TRUE(sameValue(A(product, r, c), want)) << "Mult (" << r << ", " << c << ") sample " << i;
+      }
+      const float want = A(a, r, 0) * p.x + A(a, r, 1) * p.y + A(a, r, 2) * p.z + A(a, r, 3) * p.w;
+      ASSERT_TRUE(sameValue(qs[r], want)) << "MultVec4 " << r << " sample " << i;
+    }
+    const vec3 t = MultVec3(a, v3(p.x, p.y, p.z));
+    const float ts[3] = {t.x, t.y, t.z};
+    for (int r = 0; r < 3; r++) {
+      const float want = A(a, r, 0) * p.x + A(a, r, 1) * p.y + A(a, r, 2) * p.z + A(a, r, 3);
+      ASSERT_TRUE(sameValue(ts[r], want)) << "MultVec3 " << r << " sample " << i;
+    }
+
+    const vec3 w = v3(p.x, p.y, p.z), nw = face::normalized(w);
+    const float len = std::sqrt(w.x * w.x + w.y * w.y + w.z * w.z);
+    expectVec3(nw, v3(w.x / len, w.y / len, w.z / len), "normalize");
+
+    const float f[6] = {value(), value(), value(), value(), value(), value()};
+    const float zn2 = 2 * f[4];
+    const float fr[16] = {zn2 / (f[1] - f[0]), 0, (f[1] + f[0]) / (f[1] - f[0]), 0,
+                          0, zn2 / (f[3] - f[2]), (f[3] + f[2]) / (f[3] - f[2]), 0,
+                          0, 0, (-f[5] - f[4]) / (f[5] - f[4]), (-zn2 * f[5]) / (f[5] - f[4]),
+                          0, 0, -1, 0};
+    expectSameStorage(frustum(f[0], f[1], f[2], f[3], f[4], f[5]), fromRows(fr, colMajor), "frustum");
+
+    // Inversions read storage indices only, in either mode.
+    const float *e = a.m;
+    const float s0 = e[0] * e[5] - e[1] * e[4], s1 = e[0] * e[6] - e[2] * e[4];
+    const float s2 = e[0] * e[7] - e[3] * e[4], s3 = e[1] * e[6] - e[2] * e[5];
+    const float s4 = e[1] * e[7] - e[3] * e[5], s5 = e[2] * e[7] - e[3] * e[6];
+    const float c0 = e[8] * e[13] - e[9] * e[12], c1 = e[8] * e[14] - e[10] * e[12];
+    const float c2 = e[8] * e[15] - e[11] * e[12], c3 = e[9] * e[14] - e[10] * e[13];
+    const float c4 = e[9] * e[15] - e[11] * e[13], c5 = e[10] * e[15] - e[11] * e[14];
+    const float qd = 1.0f / (s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0);
+    const float inv4[4] = {(e[5] * c5 - e[6] * c4 + e[7] * c3) * qd,
+                           (-e[1] * c5 + e[2] * c4 - e[3] * c3) * qd,
+                           (e[13] * s5 - e[14] * s4 + e[15] * s3) * qd,
+                           (-e[9] * s5 + e[10] * s4 - e[11] * s3) * qd};
+    const mat4 inverted = InvertMat4(a);
+    for (int k = 0; k < 4; k++)
+      ASSERT_TRUE(sameValue(inverted.m[k], inv4[k])) << "InvertMat4 " << k << " sample " << i;
+
+    const float g[9] = {e[0], e[1], e[2], e[4], e[5], e[6], e[8], e[9], e[10]};
+    const float det = g[0] * (g[8] * g[4] - g[7] * g[5]) - g[3] * (g[8] * g[1] - g[7] * g[2]) +
+                      g[6] * (g[5] * g[1] - g[4] * g[2]);
+    const float inv3[9] = {(g[8] * g[4] - g[7] * g[5]) / det, -(g[8] * g[1] - g[7] * g[2]) / det,
+                           (g[5] * g[1] - g[4] * g[2]) / det, -(g[8] * g[3] - g[6] * g[5]) / det,
+                           (g[8] * g[0] - g[6] * g[2]) / det, -(g[5] * g[0] - g[3] * g[2]) / det,
+                           (g[7] * g[3] - g[6] * g[4]) / det, -(g[7] * g[0] - g[6] * g[1]) / det,
+                           (g[4] * g[0] - g[3] * g[1]) / det};
+    const mat3 i3 = InvertMat3(mat4tomat3(a)), it = InverseTranspose(a);
+    for (int r = 0; r < 3; r++)
+      for (int c = 0; c < 3; c++) {
+        // A zero determinant gives the one NaN, 0x7FC00000, bit for bit.
+        const auto same = det == 0 ? sameBits : sameValue;
+        const float want = det == 0 ? kNaN : inv3[r * 3 + c];
+        ASSERT_TRUE(same(i3.m[r * 3 + c], want)) << "InvertMat3 " << r << c << " sample " << i;
+        ASSERT_TRUE(same(it.m[c * 3 + r], want)) << "InverseTranspose " << r << c << " sample " << i;
+      }
+  }
+}
+
 // Every builder and product means the same matrix in both modes: what it
 // stores in column-major mode is exactly the storage transpose of row-major.
 TEST(StorageModes, ColumnMajorIsTheExactTransposeOfRowMajor) {
