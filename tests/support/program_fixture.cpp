@@ -1,4 +1,4 @@
-#include "example_fixture.h"
+#include "program_fixture.h"
 
 #include "x_server.h"
 
@@ -55,19 +55,19 @@ long countPixels(const WindowPixels &pixels, const std::function<bool(Pixel)> &t
     return count;
 }
 
-void ExampleTest::TearDownTestSuite() { testXServerStop(); }
+void ProgramTest::TearDownTestSuite() { testXServerStop(); }
 
-void ExampleTest::SetUp()
+void ProgramTest::SetUp()
 {
     ASSERT_TRUE(testXServerStart()) << "no private X server";
     display_ = XOpenDisplay(testXServerDisplayName());
     ASSERT_NE(display_, nullptr);
-    char pattern[] = "/tmp/globeshine-example-XXXXXX";
+    char pattern[] = "/tmp/globeshine-program-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     scratch_ = pattern;
 }
 
-void ExampleTest::TearDown()
+void ProgramTest::TearDown()
 {
     if (pid_ > 0) {
         kill(pid_, SIGKILL);
@@ -78,7 +78,7 @@ void ExampleTest::TearDown()
     fs::remove_all(scratch_);
 }
 
-void ExampleTest::launch(const std::string &program, const std::vector<std::string> &arguments)
+void ProgramTest::launch(const std::string &program, const std::vector<std::string> &arguments)
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -95,7 +95,7 @@ void ExampleTest::launch(const std::string &program, const std::vector<std::stri
     posix_spawn_file_actions_destroy(&actions);
 }
 
-void ExampleTest::start(const std::string &program, const std::string &title,
+void ProgramTest::start(const std::string &program, const std::string &title,
                         const std::vector<std::string> &arguments,
                         const std::function<bool(const WindowPixels &)> &drawn)
 {
@@ -106,9 +106,9 @@ void ExampleTest::start(const std::string &program, const std::string &title,
         << "the first frame is not as expected; the program said:\n" << output() << errors();
 }
 
-WindowPixels ExampleTest::grab() { return grabWindow(display_, window_); }
+WindowPixels ProgramTest::grab() { return grabWindow(display_, window_); }
 
-bool ExampleTest::waitFor(const std::function<bool()> &condition, double seconds)
+bool ProgramTest::waitFor(const std::function<bool()> &condition, double seconds)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < deadline) {
@@ -119,7 +119,7 @@ bool ExampleTest::waitFor(const std::function<bool()> &condition, double seconds
     return condition();
 }
 
-WindowPixels ExampleTest::waitForChange(const WindowPixels &before, double seconds)
+WindowPixels ProgramTest::waitForChange(const WindowPixels &before, double seconds)
 {
     WindowPixels after;
     if (!waitFor([&] {
@@ -138,7 +138,7 @@ WindowPixels ExampleTest::waitForChange(const WindowPixels &before, double secon
     return after;
 }
 
-void ExampleTest::pressKey(KeySym symbol, KeySym modifier)
+void ProgramTest::pressKey(KeySym symbol, KeySym modifier)
 {
     if (modifier != NoSymbol)
         XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, modifier), True, CurrentTime);
@@ -150,14 +150,14 @@ void ExampleTest::pressKey(KeySym symbol, KeySym modifier)
     settle();
 }
 
-void ExampleTest::setKey(KeySym symbol, bool down)
+void ProgramTest::setKey(KeySym symbol, bool down)
 {
     XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, symbol), down ? True : False, CurrentTime);
     XSync(display_, False);
     settle();
 }
 
-void ExampleTest::movePointer(int x, int y)
+void ProgramTest::movePointer(int x, int y)
 {
     int rootX = 0, rootY = 0;
     Window child;
@@ -167,30 +167,30 @@ void ExampleTest::movePointer(int x, int y)
     settle();
 }
 
-void ExampleTest::setButton(bool down)
+void ProgramTest::setButton(bool down)
 {
     XTestFakeButtonEvent(display_, Button1, down ? True : False, CurrentTime);
     XSync(display_, False);
     settle();
 }
 
-void ExampleTest::resizeWindow(int width, int height)
+void ProgramTest::resizeWindow(int width, int height)
 {
     XResizeWindow(display_, window_, unsigned(width), unsigned(height));
     XSync(display_, False);
     settle();
 }
 
-std::string ExampleTest::output() const { return readWholeFile(scratch_ / "stdout"); }
+std::string ProgramTest::output() const { return readWholeFile(scratch_ / "stdout"); }
 
-std::string ExampleTest::errors() const { return readWholeFile(scratch_ / "stderr"); }
+std::string ProgramTest::errors() const { return readWholeFile(scratch_ / "stderr"); }
 
-bool ExampleTest::waitForOutput(const std::string &text, double seconds)
+bool ProgramTest::waitForOutput(const std::string &text, double seconds)
 {
     return waitFor([&] { return output().find(text) != std::string::npos; }, seconds);
 }
 
-int ExampleTest::waitForExit(double seconds)
+int ProgramTest::waitForExit(double seconds)
 {
     int status = 0;
     const bool ended = waitFor([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, seconds);
@@ -198,10 +198,4 @@ int ExampleTest::waitForExit(double seconds)
         return -1;
     pid_ = 0;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-void ExampleTest::quitWithEscape()
-{
-    pressKey(XK_Escape);
-    EXPECT_EQ(waitForExit(), 0) << errors();
 }
