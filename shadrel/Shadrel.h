@@ -32,8 +32,8 @@ extern "C" {
  * by one NUL byte; an empty file gives a one-byte block holding only the NUL.
  * A short read leaves zero bytes at the end of the block.
  * Returns null, printing nothing, for a null path, a file that does not open,
- * one whose size cannot be found (a directory, a pipe) or a block that cannot
- * be allocated. The caller releases the block with free. */
+ * one whose size cannot be found (a directory, a device, a pipe: refused at
+ * once, not waited on for a writer) or a block that cannot be allocated. The caller releases the block with free. */
 char *readFile(const char *file);
 
 /* Prints the info log of shader `obj` on standard error as "[From fn:]" and

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -37,13 +39,26 @@ char *readWhole(std::FILE *file)
     return text;
 }
 
+// fopen of a named pipe waits until some process opens its other end; opened
+// without waiting, a pipe is refused at once like anything else without a size.
+std::FILE *openWithoutWaiting(const char *file)
+{
+    const int fd = open(file, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    std::FILE *stream = fdopen(fd, "rb");
+    if (stream == nullptr)
+        close(fd);
+    return stream;
+}
+
 } // namespace
 
 extern "C" char *readFile(const char *file)
 {
     if (file == nullptr)
         return nullptr;
-    std::FILE *stream = std::fopen(file, "rb");
+    std::FILE *stream = openWithoutWaiting(file);
     if (stream == nullptr)
         return nullptr;
     char *text = readWhole(stream);

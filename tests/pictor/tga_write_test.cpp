@@ -114,9 +114,23 @@ TEST(SaveTGA, WritesTheRecordAndLeavesItAlone)
     std::free(back.imageData);
 }
 
+// AddressSanitizer's shadow memory alone is larger than any address space limit a test can set.
+bool underAddressSanitizer()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+    return __has_feature(address_sanitizer);
+#else
+    return false;
+#endif
+}
+
 // The capture buffer cannot be allocated when the address space is limited; no GL call is reached.
 TEST(SaveFramebufferToTGA, BufferThatCannotBeAllocatedWritesNothing)
 {
+    if (underAddressSanitizer())
+        GTEST_SKIP() << "an address space limit cannot be set under AddressSanitizer";
     TempDir dir;
     const std::string path = dir.path("big.tga");
     StdoutCapture capture;

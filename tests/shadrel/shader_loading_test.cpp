@@ -2,9 +2,18 @@
 // shaders compiled by Mesa.
 #include "shadrel_test_support.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -87,6 +96,39 @@ TEST(ReadFile, UnreadablePathsGiveNullSilently)
         EXPECT_EQ(readFile(path), nullptr) << (path ? path : "(null path)");
         EXPECT_EQ(err.text(), "");
     }
+}
+
+// fopen would wait for a writer to open the pipe's other end; readFile must not.
+TEST(ReadFile, NamedPipeIsRefusedWithoutWaitingForAWriter)
+{
+    TempDir dir;
+    const std::string pipe = dir.path("pipe.vert");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    // Should readFile wait after all, a writer comes after two seconds to end the test.
+    std::thread rescuer([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!finished.wait_for(lock, std::chrono::seconds(2), [&] { return done; })) {
+            const int writer = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                close(writer);
+        }
+    });
+    const auto start = std::chrono::steady_clock::now();
+    char *text = readFile(pipe.c_str());
+    const auto waited = std::chrono::steady_clock::now() - start;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+    }
+    finished.notify_one();
+    rescuer.join();
+    std::remove(pipe.c_str());
+    EXPECT_EQ(text, nullptr);
+    EXPECT_LT(waited, std::chrono::seconds(2));
+    std::free(text);
 }
 
 // ---- info logs --------------------------------------------------------------

@@ -1,0 +1,120 @@
+// An OBJ file through every CPU stage of Meshwick up to a finished model's
+// arrays: the two-pass load, the split into material groups, triangulation,
+// generated normals and the one-index-per-vertex model, for the whole file
+// (LoadModel's work) and per group (LoadModelSet's), then centring and
+// scaling. The input is also the file's fallback MTL library, so that the
+// materials and the models' copies of them come from the same bytes.
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "fuzz_support.h"
+#include "meshwick/Internal.h"
+
+namespace {
+
+void CheckText(const char *text, size_t size)
+{
+  FUZZ_CHECK(strnlen(text, size) < size);
+}
+
+void CheckMaterial(const Mtl *m)
+{
+  CheckText(m->newmtl, sizeof m->newmtl);
+  for (const char *map : {m->map_Ka, m->map_Kd, m->map_Ks, m->map_Ke, m->map_Ns, m->map_d, m->map_bump})
+    CheckText(map, sizeof m->newmtl);
+}
+
+// Every index names a vertex, and every array holds every vertex: reading
+// them all lets the sanitizer see a short array.
+void CheckModel(const Model *model)
+{
+  FUZZ_CHECK(model != nullptr);
+  FUZZ_CHECK(model->numIndices >= 0 && model->numIndices % 3 == 0);
+  FUZZ_CHECK(model->numVertices >= 0 && model->numVertices <= model->numIndices);
+  FUZZ_CHECK(model->numIndices == 0 || model->indexArray != nullptr);
+  for (int i = 0; i < model->numIndices; ++i)
+    FUZZ_CHECK(model->indexArray[i] < static_cast<GLuint>(model->numVertices));
+  volatile float sink = 0;
+  for (int i = 0; i < model->numVertices; ++i) {
+    if (model->vertexArray != nullptr) {
+      const vec3 p = model->vertexArray[i];
+      FUZZ_CHECK(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+    }
+    if (model->normalArray != nullptr)
+      sink = sink + model->normalArray[i].x + model->normalArray[i].y + model->normalArray[i].z;
+    if (model->texCoordArray != nullptr)
+      sink = sink + model->texCoordArray[i].x + model->texCoordArray[i].y;
+  }
+  if (model->numVertices > 0)
+    FUZZ_CHECK(model->vertexArray != nullptr && model->normalArray != nullptr);
+  if (model->material != nullptr)
+    CheckMaterial(model->material);
+}
+
+// What DisposeModel frees, without the GL calls: these models have no GL objects.
+void FreeModel(Model *model)
+{
+  free(model->vertexArray);
+  free(model->normalArray);
+  free(model->texCoordArray);
+  free(model->colorArray);
+  free(model->indexArray);
+  free(model->material);
+  free(model);
+}
+
+void FinishModel(Model *model)
+{
+  CheckModel(model);
+  CenterModel(model);
+  ScaleModel(model, 2.0f, -0.5f, 1e30f);
+  FreeModel(model);
+}
+
+// LoadModelSet short of the GL upload.
+void ModelsPerGroup(const char *path)
+{
+  Mesh *mesh = LoadOBJ(path);
+  FUZZ_CHECK(mesh != nullptr);
+  if (gMaterials != nullptr)
+    for (Mtl **entry = gMaterials; *entry != nullptr; ++entry)
+      CheckMaterial(*entry);
+  Mesh **parts = SplitToMeshes(mesh);
+  for (int i = 0; parts != nullptr && parts[i] != nullptr; ++i) {
+    DecomposeToTriangles(parts[i]);
+    GenerateNormals(parts[i]);
+    FinishModel(GenerateModel(parts[i]));
+    DisposeMesh(parts[i]);
+  }
+  free(parts);
+  DisposeMtlList(gMaterials);
+  DisposeMesh(mesh);
+  gMtlNameList = nullptr;
+  gMaterials = nullptr;
+}
+
+// What a load leaves to its caller.
+void ReleaseLeftovers()
+{
+  DisposeMtlList(gMaterials);
+  gMaterials = nullptr;
+  free(gMtlLibName);
+  gMtlLibName = nullptr;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+  static const std::string obj = FuzzPath("model.obj");
+  static const std::string mtl = FuzzPath("model.mtl");
+  FuzzWriteFile(obj, data, size);
+  FuzzWriteFile(mtl, data, size);
+
+  FinishModel(ModelFromOBJ(obj.c_str()));
+  ReleaseLeftovers();
+  ModelsPerGroup(obj.c_str());
+  ReleaseLeftovers();
+  return 0;
+}

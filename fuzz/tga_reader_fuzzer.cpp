@@ -1,0 +1,70 @@
+// A TGA file through PictorTextureData, and the same bytes through the
+// memory source: both give the same answer, and a loaded image holds
+// width x height pixels of a depth the library accepts.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "fuzz_support.h"
+#include "pictor/TGASource.h"
+
+namespace {
+
+// Beyond this the images are compared at their two ends only, to keep a run fast.
+const size_t kWholeCompareLimit = size_t(64) << 20;
+
+size_t ImageBytes(const TextureData &t)
+{
+  return size_t(t.width) * t.height * (t.bpp / 8);
+}
+
+void CheckImage(const TextureData &t)
+{
+  FUZZ_CHECK(t.imageData != nullptr);
+  FUZZ_CHECK(t.bpp == 8 || t.bpp == 24 || t.bpp == 32);
+  FUZZ_CHECK(t.width > 0 && t.width <= 65535 && t.height > 0 && t.height <= 65535);
+  const size_t bytes = ImageBytes(t);
+  // The sanitizer sees a block shorter than the image at either end.
+  volatile unsigned char sink = t.imageData[0];
+  sink = sink + t.imageData[bytes - 1];
+}
+
+bool SameImage(const TextureData &a, const TextureData &b)
+{
+  if (a.width != b.width || a.height != b.height || a.bpp != b.bpp)
+    return false;
+  const size_t bytes = ImageBytes(a);
+  if (bytes <= kWholeCompareLimit)
+    return memcmp(a.imageData, b.imageData, bytes) == 0;
+  const size_t end = std::min(bytes, size_t(1) << 20);
+  return memcmp(a.imageData, b.imageData, end) == 0 &&
+         memcmp(a.imageData + bytes - end, b.imageData + bytes - end, end) == 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+  static const std::string path = FuzzPath("image.tga");
+  FuzzWriteFile(path, data, size);
+
+  TextureData fromFile = {};
+  const char loaded = PictorTextureData(path.c_str(), &fromFile);
+  PictorMemory memory = {data, size, 0};
+  TextureData fromMemory = {};
+  const char loadedFromMemory = PictorReadTGA(PictorMemorySource(&memory), path.c_str(), &fromMemory);
+
+  FUZZ_CHECK(loaded == loadedFromMemory);
+  FUZZ_CHECK(loaded == 0 || loaded == 1);
+  if (loaded) {
+    CheckImage(fromFile);
+    CheckImage(fromMemory);
+    FUZZ_CHECK(SameImage(fromFile, fromMemory));
+  } else {
+    FUZZ_CHECK(fromFile.imageData == nullptr && fromMemory.imageData == nullptr);
+  }
+  free(fromFile.imageData);
+  free(fromMemory.imageData);
+  return 0;
+}
