@@ -64,9 +64,10 @@ unsigned char keyCodeFromVirtualKey(unsigned short virtualKeyCode);
 
 // Milliseconds between two times of day, in the library's 32-bit arithmetic.
 int elapsedMilliseconds(struct timeval start, struct timeval now);
+enum class TitleEncoding { MacOSRoman, Utf8 };
 // Copies a NUL-terminated string into a record of `capacity` bytes; a cut
-// falls on a UTF-8 character boundary. Returns the bytes copied.
-size_t copyTitleRecord(char* record, size_t capacity, const char* title);
+// falls between two characters of the title's encoding. Returns the bytes copied.
+size_t copyTitleRecord(char* record, size_t capacity, const char* title, TitleEncoding encoding);
 
 // After a callback that is no input event: a stop it asked for ends the loop now.
 void wakeLoopIfStopped();

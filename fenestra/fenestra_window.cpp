@@ -101,7 +101,7 @@ int glutCreateWindow(const char* windowTitle)
     }
     window = newWindow;
     window->setTitle(plat::utf8FromMacOSRoman(windowTitle));
-    copyTitleRecord(gTitle, sizeof gTitle, windowTitle);
+    copyTitleRecord(gTitle, sizeof gTitle, windowTitle, TitleEncoding::MacOSRoman);
 
     theView = view;
     theView->id = windowCount;

@@ -16,8 +16,6 @@ constexpr unsigned kTitledStyle = plat::PlatWindowStyleTitled | plat::PlatWindow
                                   plat::PlatWindowStyleMiniaturizable |
                                   plat::PlatWindowStyleResizable;
 
-bool isUtf8Continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
-
 } // namespace
 
 namespace fenestra {
@@ -43,14 +41,14 @@ int elapsedMilliseconds(struct timeval start, struct timeval now)
     return static_cast<int>(static_cast<uint32_t>(millis));
 }
 
-size_t copyTitleRecord(char* record, size_t capacity, const char* title)
+size_t copyTitleRecord(char* record, size_t capacity, const char* title, TitleEncoding encoding)
 {
     size_t length = std::strlen(title);
     if (length >= capacity) {
         length = capacity - 1;
-        // Never leave half a UTF-8 sequence at the end of the record.
-        while (length > 0 && isUtf8Continuation(title[length]))
-            --length;
+        // In Mac OS Roman every byte is a character; in UTF-8 a sequence stays whole.
+        if (encoding == TitleEncoding::Utf8)
+            length = plat::utf8CutPoint(title, length);
     }
     std::memcpy(record, title, length);
     record[length] = '\0';
@@ -125,7 +123,7 @@ void glutSetWindowTitle(const char* title)
 {
     if (title == nullptr)
         title = "";
-    copyTitleRecord(gTitle, sizeof gTitle, title);
+    copyTitleRecord(gTitle, sizeof gTitle, title, TitleEncoding::Utf8);
     if (window != nullptr)
         window->setTitle(title);
 }

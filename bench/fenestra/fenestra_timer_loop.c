@@ -1,4 +1,5 @@
-/* The demo's loop on Fenestra: a 20 ms repeating redisplay timer, a clear per draw. */
+/* The demo's loop on Fenestra: a 20 ms repeating redisplay timer, a clear per
+   draw. With the argument "idle" it runs no timer and waits until killed. */
 #include "fenestra/Fenestra.h"
 #include "timer_stats.h"
 
@@ -18,7 +19,8 @@ int main(int argc, char** argv)
     if (glutCreateWindow("Fenestra timer") < 0)
         return 1;
     glutDisplayFunc(display);
-    glutRepeatingTimer(BENCH_INTERVAL_MS);
+    if (!benchIdle(argc, argv))
+        glutRepeatingTimer(BENCH_INTERVAL_MS);
     glutMainLoop();
     benchReport("fenestra");
     return 0;

@@ -25,7 +25,9 @@
      (Command is Control, Option is Alt, Control is Super); the secondary
      button opens the main menu as a popup at the pointer; everything else
      goes to the event's window and its first responder.
-   - hide(): iconifies the windows (unmaps them without a window manager);
+   - hide(): iconifies the windows (unmaps them without a window manager)
+     and, as no window of ours has the focus then, takes the Show all item's
+     keys from the whole screen until the windows show again;
      hideOtherApplications(): nothing to hide; unhideAllApplications(): maps
      and raises them; terminate() on the plain class ends the process.
    - PlatWindow: the content rectangle is what the view gets; frame() is the
@@ -277,7 +279,7 @@ public:
     void setFrame(FNRect frame, bool display);
     unsigned styleMask() const { return m_styleMask; }
     void setStyleMask(unsigned styleMask);
-    void setTitle(const std::string& utf8Title);
+    void setTitle(const std::string& text); // UTF-8; invalid bytes show as U+FFFD
     void setAcceptsMouseMovedEvents(bool accepts);
     void setDelegate(PlatWindowDelegate* delegate) { m_delegate = delegate; }
     PlatWindowDelegate* delegate() const { return m_delegate; }
@@ -390,6 +392,11 @@ bool resourceDirectory(std::string* path);
 std::string utf8FromMacOSRoman(const char* text);
 // A code point to its Mac OS Roman byte; false when Mac OS Roman lacks it.
 bool macOSRomanFromUnicode(unsigned codePoint, unsigned char* byte);
+// The largest length <= cut of `text` (at least cut bytes long) that ends
+// between two UTF-8 characters; bytes of no valid sequence count one by one.
+size_t utf8CutPoint(const char* text, size_t cut);
+// `text` as valid UTF-8: each byte of no valid sequence becomes U+FFFD.
+std::string validUtf8(const std::string& text);
 
 /* ---- connection ---- */
 

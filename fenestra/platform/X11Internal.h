@@ -27,6 +27,8 @@ struct X11Connection {
 // The open connection; only valid after platformOpenDisplay() returned true.
 X11Connection& x11();
 void setPlatformError(const std::string& reason);
+// The reason from a format that takes the X error code, such as "refused (X error %d)".
+void setPlatformXError(const char* format, int errorCode);
 
 // Which platform window an X window belongs to (its top-level or its view).
 void registerX11Window(Window xwindow, PlatWindow* window);
@@ -49,12 +51,19 @@ double monotonicSeconds();
 
 // Fills the key fields of a PlatEvent from an X key event.
 void translateKeyEvent(XKeyEvent* xkey, PlatEvent* event);
+// The menu's modifier mask of an X key state, and back (Command is Control,
+// Option is Alt, Control is Super).
+unsigned long equivalentModifiersFromX(unsigned state);
+unsigned xModifiersFromEquivalent(unsigned long mask);
 // Shift, Control, Alt and the like alone: they give the view no key event.
 bool isModifierOnlyKey(XKeyEvent* xkey);
 
 // Popup menu plumbing for the application's dispatch.
 void popupMenuOpen(PlatApplication* app, PlatMenu* menu, int rootX, int rootY, Time time);
 bool popupMenuHandleEvent(PlatApplication* app, XEvent* xevent);
+// While the windows are hidden no window of ours has the focus: the keys of
+// the menu's Show all item are then taken from the whole screen.
+void grabShowAllKeys(PlatApplication* app, bool grab);
 
 } // namespace plat
 

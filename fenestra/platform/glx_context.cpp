@@ -7,7 +7,6 @@
 #include <GL/glxext.h>
 
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -223,9 +222,7 @@ PlatGLContext* PlatGLContext::create(const PlatPixelFormat* format, PlatGLContex
         context = glXCreateNewContext(c.display, config, GLX_RGBA_TYPE, shared, True);
     }
     if (trap.failed() || context == nullptr) {
-        char line[256];
-        std::snprintf(line, sizeof line, kFenestraContextFailedReason, trap.errorCode());
-        setPlatformError(line);
+        setPlatformXError(kFenestraContextFailedReason, trap.errorCode());
         return nullptr;
     }
     PlatGLContext* result = new PlatGLContext;

@@ -130,19 +130,23 @@ bool PlatApplication::dequeueNativeEvent(PlatEvent* event)
     }
     if (popupMenuHandleEvent(this, xevent))
         return false;
+    bool isKey = xevent->type == KeyPress || xevent->type == KeyRelease;
     PlatWindow* window = platWindowForX11(xevent->xany.window);
-    if (window == nullptr)
+    // Keys grabbed on the root while hidden come with no window of ours.
+    bool grabbedKey = isKey && xevent->xany.window == c.root;
+    if (window == nullptr && !grabbedKey)
         return false;
     event->m_window = window;
     event->m_hasCharacters = false;
     event->m_location = {0, 0};
-    switch (xevent->type) {
-    case KeyPress:
-    case KeyRelease:
+    if (isKey) {
         event->m_type = xevent->type == KeyPress ? PlatEventType::KeyDown : PlatEventType::KeyUp;
         translateKeyEvent(&xevent->xkey, event);
-        event->m_location = windowLocation(window, xevent->xkey.x, xevent->xkey.y);
-        break;
+        if (window != nullptr)
+            event->m_location = windowLocation(window, xevent->xkey.x, xevent->xkey.y);
+        return true;
+    }
+    switch (xevent->type) {
     case ButtonPress:
     case ButtonRelease:
         event->m_type = buttonEventType(xevent->xbutton.button, xevent->type == ButtonPress);
@@ -196,6 +200,8 @@ void PlatApplication::sendEvent(PlatEvent* event)
         return;
     if (event->type() == PlatEventType::KeyDown && performKeyEquivalent(event))
         return;
+    if (event->window() == nullptr)
+        return; // a grabbed key that no equivalent took
     if (event->type() == PlatEventType::RightMouseDown && m_mainMenu != nullptr) {
         XEvent* xevent = reinterpret_cast<XEvent*>(event->m_native);
         popupMenuOpen(this, m_mainMenu, xevent->xbutton.x_root, xevent->xbutton.y_root,
@@ -234,12 +240,16 @@ void PlatApplication::terminate(PlatObject*)
 
 void PlatApplication::hide(PlatObject*)
 {
+    bool hidSome = false;
     for (PlatWindow* window : m_windows) {
-        if (window->isVisible()) {
+        if (window->isVisible() && !window->m_hiddenByApplication) {
             window->m_hiddenByApplication = true;
             window->miniaturize();
+            hidSome = true;
         }
     }
+    if (hidSome)
+        grabShowAllKeys(this, true);
 }
 
 void PlatApplication::hideOtherApplications(PlatObject*)
@@ -249,12 +259,16 @@ void PlatApplication::hideOtherApplications(PlatObject*)
 
 void PlatApplication::unhideAllApplications(PlatObject*)
 {
+    bool showedSome = false;
     for (PlatWindow* window : m_windows) {
         if (window->m_hiddenByApplication) {
             window->m_hiddenByApplication = false;
             window->makeKeyAndOrderFront(nullptr);
+            showedSome = true;
         }
     }
+    if (showedSome)
+        grabShowAllKeys(this, false);
 }
 
 } // namespace plat

@@ -6,6 +6,7 @@
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <map>
@@ -93,6 +94,13 @@ bool rootSupportsFullscreen()
 X11Connection& x11() { return sConnection; }
 
 void setPlatformError(const std::string& reason) { sLastError = reason; }
+
+void setPlatformXError(const char* format, int errorCode)
+{
+    char line[256];
+    std::snprintf(line, sizeof line, format, errorCode);
+    sLastError = line;
+}
 
 const std::string& platformLastError() { return sLastError; }
 

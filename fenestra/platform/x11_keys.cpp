@@ -56,6 +56,18 @@ bool isFunctionKey(KeySym keysym)
     }
 }
 
+// Menu key equivalents: Command is Control, Option is Alt, Control is Super.
+struct EquivalentModifier {
+    unsigned xMask;
+    unsigned long platformMask;
+};
+constexpr EquivalentModifier kEquivalentModifiers[] = {
+    {ShiftMask, PlatModifierShift},
+    {ControlMask, PlatModifierCommand},
+    {Mod1Mask, PlatModifierOption},
+    {Mod4Mask, PlatModifierControl},
+};
+
 bool isDeadKey(KeySym keysym) { return keysym >= 0xfe50 && keysym <= 0xfe8f; }
 
 unsigned short macKeyCode(KeySym unshifted, unsigned xkeycode)
@@ -95,6 +107,24 @@ void setCharacters(PlatEvent* event, KeySym keysym, const char* latin1, int leng
 
 } // namespace
 
+unsigned long equivalentModifiersFromX(unsigned state)
+{
+    unsigned long mask = 0;
+    for (const EquivalentModifier& modifier : kEquivalentModifiers)
+        if (state & modifier.xMask)
+            mask |= modifier.platformMask;
+    return mask;
+}
+
+unsigned xModifiersFromEquivalent(unsigned long mask)
+{
+    unsigned state = 0;
+    for (const EquivalentModifier& modifier : kEquivalentModifiers)
+        if (mask & modifier.platformMask)
+            state |= modifier.xMask;
+    return state;
+}
+
 void translateKeyEvent(XKeyEvent* xkey, PlatEvent* event)
 {
     char text[16];
@@ -104,17 +134,7 @@ void translateKeyEvent(XKeyEvent* xkey, PlatEvent* event)
     setCharacters(event, keysym, text, length);
     event->m_keyCode = macKeyCode(unshifted, xkey->keycode);
 
-    // Menu key equivalents: Command is Control, Option is Alt, Control is Super.
-    unsigned long modifiers = 0;
-    if (xkey->state & ShiftMask)
-        modifiers |= PlatModifierShift;
-    if (xkey->state & ControlMask)
-        modifiers |= PlatModifierCommand;
-    if (xkey->state & Mod1Mask)
-        modifiers |= PlatModifierOption;
-    if (xkey->state & Mod4Mask)
-        modifiers |= PlatModifierControl;
-    event->m_equivalentModifiers = modifiers;
+    event->m_equivalentModifiers = equivalentModifiersFromX(xkey->state);
     event->m_equivalentKey.clear();
     if (unshifted != NoSymbol && unshifted < 0x80)
         event->m_equivalentKey.push_back(

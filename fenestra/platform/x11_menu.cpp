@@ -203,4 +203,33 @@ bool popupMenuHandleEvent(PlatApplication* app, XEvent* xevent)
     return true;
 }
 
+void grabShowAllKeys(PlatApplication* app, bool grab)
+{
+    if (app->mainMenu() == nullptr)
+        return;
+    X11Connection& c = x11();
+    // Caps Lock and Num Lock must not stop the keys.
+    const unsigned kLocks[] = {0, LockMask, Mod2Mask, LockMask | Mod2Mask};
+    X11ErrorTrap trap; // a combination another client holds stays with it
+    for (PlatMenuItem* holder : app->mainMenu()->items()) {
+        if (holder->submenu() == nullptr)
+            continue;
+        for (PlatMenuItem* item : holder->submenu()->items()) {
+            if (item->action() != &PlatApplication::unhideAllApplications)
+                continue;
+            KeyCode code = XKeysymToKeycode(c.display, XStringToKeysym(item->keyEquivalent().c_str()));
+            if (code == 0)
+                continue;
+            unsigned modifiers = xModifiersFromEquivalent(item->keyEquivalentModifierMask());
+            for (unsigned lock : kLocks) {
+                if (grab)
+                    XGrabKey(c.display, code, modifiers | lock, c.root, False, GrabModeAsync,
+                             GrabModeAsync);
+                else
+                    XUngrabKey(c.display, code, modifiers | lock, c.root);
+            }
+        }
+    }
+}
+
 } // namespace plat

@@ -8,8 +8,8 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 namespace plat {
 
@@ -75,19 +75,27 @@ void setDecorations(Window xwindow, bool decorated)
                     PropModeReplace, reinterpret_cast<unsigned char*>(hints), 5);
 }
 
-void sendNetWmState(Window xwindow, bool add, Atom state)
+// A request about `xwindow` to the window manager: a client message to the root.
+void sendToWindowManager(Window xwindow, Atom messageType, std::initializer_list<long> data)
 {
     XEvent event;
     std::memset(&event, 0, sizeof event);
     event.xclient.type = ClientMessage;
     event.xclient.window = xwindow;
-    event.xclient.message_type = x11().atoms.netWmState;
+    event.xclient.message_type = messageType;
     event.xclient.format = 32;
-    event.xclient.data.l[0] = add ? 1 : 0;
-    event.xclient.data.l[1] = static_cast<long>(state);
-    event.xclient.data.l[3] = 1; // from an ordinary application
+    int i = 0;
+    for (long value : data)
+        event.xclient.data.l[i++] = value;
     XSendEvent(x11().display, x11().root, False,
                SubstructureRedirectMask | SubstructureNotifyMask, &event);
+}
+
+void sendNetWmState(Window xwindow, bool add, Atom state)
+{
+    // action, first property, second property, source: an ordinary application
+    sendToWindowManager(xwindow, x11().atoms.netWmState,
+                        {add ? 1 : 0, static_cast<long>(state), 0, 1});
 }
 
 void setNetWmStateProperty(Window xwindow, bool fullScreen)
@@ -104,15 +112,8 @@ void setNetWmStateProperty(Window xwindow, bool fullScreen)
 
 void requestActivation(Window xwindow)
 {
-    XEvent event;
-    std::memset(&event, 0, sizeof event);
-    event.xclient.type = ClientMessage;
-    event.xclient.window = xwindow;
-    event.xclient.message_type = x11().atoms.netActiveWindow;
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = 1; // from an ordinary application
-    XSendEvent(x11().display, x11().root, False,
-               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    // source: an ordinary application
+    sendToWindowManager(xwindow, x11().atoms.netActiveWindow, {1});
 }
 
 bool isViewable(Window xwindow)
@@ -210,9 +211,7 @@ PlatWindow* PlatWindow::create(FNRect contentRect, unsigned styleMask)
                                    InputOutput, CopyFromParent,
                                    CWBackPixmap | CWBorderPixel | CWEventMask, &attributes);
     if (trap.failed()) {
-        char line[256];
-        std::snprintf(line, sizeof line, kFenestraNoXWindowReason, trap.errorCode());
-        setPlatformError(line);
+        setPlatformXError(kFenestraNoXWindowReason, trap.errorCode());
         return nullptr;
     }
 
@@ -265,9 +264,7 @@ bool PlatWindow::setContentView(PlatView* view)
                                     positiveSize(m_contentHeight), 0, depth, InputOutput, visual,
                                     valueMask, &attributes);
     if (trap.failed()) {
-        char line[256];
-        std::snprintf(line, sizeof line, kFenestraNoXWindowReason, trap.errorCode());
-        setPlatformError(line);
+        setPlatformXError(kFenestraNoXWindowReason, trap.errorCode());
         return false;
     }
     view->m_drawable = drawable;
@@ -346,9 +343,11 @@ void PlatWindow::setStyleMask(unsigned styleMask)
     XFlush(x11().display);
 }
 
-void PlatWindow::setTitle(const std::string& utf8Title)
+void PlatWindow::setTitle(const std::string& text)
 {
     X11Connection& c = x11();
+    // Managers drop or garble a name that is not UTF-8.
+    std::string utf8Title = validUtf8(text);
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(utf8Title.c_str());
     int length = static_cast<int>(utf8Title.size());
     XChangeProperty(c.display, m_xwindow, c.atoms.netWmName, c.atoms.utf8String, 8,
@@ -438,8 +437,12 @@ void PlatWindow::handleNativeEvent(PlatEvent* event)
         break;
     }
     case MapNotify:
-        if (xevent->xmap.window == m_xwindow)
-            m_mapped = true;
+        if (xevent->xmap.window != m_xwindow)
+            break;
+        m_mapped = true;
+        // Shown again by someone else (a manager's task list): the rest follow.
+        if (m_hiddenByApplication)
+            PlatApplication::sharedApplication()->unhideAllApplications(nullptr);
         break;
     case UnmapNotify:
         if (xevent->xunmap.window == m_xwindow)

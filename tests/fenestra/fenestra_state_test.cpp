@@ -9,7 +9,10 @@
 #include <iconv.h>
 #include <stdlib.h>
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 using namespace fenestra_test;
@@ -37,26 +40,59 @@ TEST(FenestraState, ElapsedTimeUsesSignedMicrosecondsAndTruncates)
 
 TEST(FenestraState, TitleRecordsAreCutAtACharacterBoundary)
 {
+    using fenestra::TitleEncoding;
     char record[255];
     struct Case {
         std::string title;
+        TitleEncoding encoding;
         size_t expected;
     };
-    std::string eAcutes, euros, ascii(300, 'x'), exact(254, 'y');
+    std::string eAcutes, euros, clefs, ascii(300, 'x'), exact(254, 'y');
     for (int i = 0; i < 200; ++i)
         eAcutes += "\xC3\xA9"; // 2 bytes each
     for (int i = 0; i < 100; ++i)
         euros += "\xE2\x82\xAC"; // 3 bytes each
+    for (int i = 0; i < 70; ++i)
+        clefs += "\xF0\x9D\x84\x9E"; // 4 bytes each
+    const std::string macRoman(300, '\x8E');      // e acute in Mac OS Roman, one byte each
+    const std::string strayContinuations(300, '\x80'); // no lead byte anywhere
     const Case cases[] = {
-        {"Fenestra window", 15}, {exact, 254}, {ascii, 254}, {eAcutes, 254}, {euros, 252}, {"", 0},
+        {"Fenestra window", TitleEncoding::Utf8, 15},
+        {exact, TitleEncoding::Utf8, 254},
+        {ascii, TitleEncoding::Utf8, 254},
+        {eAcutes, TitleEncoding::Utf8, 254},
+        {euros, TitleEncoding::Utf8, 252},
+        {clefs, TitleEncoding::Utf8, 252},
+        {strayContinuations, TitleEncoding::Utf8, 254},
+        {"", TitleEncoding::Utf8, 0},
+        {macRoman, TitleEncoding::MacOSRoman, 254},
+        {euros, TitleEncoding::MacOSRoman, 254},
     };
     for (const Case& c : cases) {
         std::memset(record, 'Z', sizeof record);
-        size_t copied = fenestra::copyTitleRecord(record, sizeof record, c.title.c_str());
-        EXPECT_EQ(copied, c.expected);
+        size_t copied = fenestra::copyTitleRecord(record, sizeof record, c.title.c_str(), c.encoding);
+        EXPECT_EQ(copied, c.expected) << c.title.substr(0, 8);
         EXPECT_EQ(std::strlen(record), c.expected);
         EXPECT_EQ(std::string(record), c.title.substr(0, c.expected));
     }
+}
+
+TEST(FenestraState, TitlesBecomeValidUtf8)
+{
+    const struct {
+        std::string in, out;
+    } cases[] = {
+        {"Gloss mapping example", "Gloss mapping example"},
+        {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9D\x84\x9E", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9D\x84\x9E"},
+        {"caf\x8E", "caf\xEF\xBF\xBD"},                      // a Mac OS Roman byte
+        {"\xC3", "\xEF\xBF\xBD"},                             // cut short
+        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},             // overlong slash
+        {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}, // a surrogate
+        {"\xF4\x90\x80\x80x", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDx"}, // past U+10FFFF
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(plat::validUtf8(c.in), c.out) << c.in;
 }
 
 TEST(FenestraState, MacOSRomanTableAgreesWithIconv)
@@ -174,6 +210,39 @@ TEST(FenestraState, WithoutADisplayTheWindowFailsWithOneLineAndTheLoopReturns)
                                name + "\")\n");
         }, 10);
     }
+}
+
+// <folder of the executable>/../share/<executable name> when it is a folder;
+// otherwise the working directory stays.
+TEST(FenestraState, GlutInitMovesIntoTheResourceDirectoryWhenItExists)
+{
+    namespace fs = std::filesystem;
+    char pattern[] = "/tmp/fenestra_home_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path root = pattern;
+    const fs::path program = root / "bin" / "viewer";
+    fs::create_directories(program.parent_path());
+    fs::copy_file(FENESTRA_HOME_PROBE, program);
+    auto workingDirectoryOfProbe = [&program] {
+        std::string command = "cd / && " + program.string();
+        FILE* pipe = popen(command.c_str(), "r");
+        char line[4096] = "";
+        if (pipe == nullptr || std::fgets(line, sizeof line, pipe) == nullptr)
+            ADD_FAILURE() << "the probe printed nothing";
+        if (pipe != nullptr) {
+            EXPECT_EQ(pclose(pipe), 0);
+        }
+        return std::string(line, std::strcspn(line, "\n"));
+    };
+
+    EXPECT_EQ(workingDirectoryOfProbe(), "/") << "no share folder";
+    fs::create_directories(root / "share");
+    std::ofstream(root / "share" / "viewer") << "a file, not a folder";
+    EXPECT_EQ(workingDirectoryOfProbe(), "/") << "share/viewer is a file";
+    fs::remove(root / "share" / "viewer");
+    fs::create_directories(root / "share" / "viewer");
+    EXPECT_EQ(workingDirectoryOfProbe(), (root / "share" / "viewer").string());
+    fs::remove_all(root);
 }
 
 int main(int argc, char** argv)

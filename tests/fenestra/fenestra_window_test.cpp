@@ -14,6 +14,7 @@
 #include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -95,6 +96,27 @@ bool windowMapped(Display* display)
     XWindowAttributes attributes;
     XGetWindowAttributes(display, fenestraXWindow(), &attributes);
     return attributes.map_state == IsViewable;
+}
+
+bool lastReshapeIs(int width, int height)
+{
+    const Call* last = lastOf("reshape");
+    return last != nullptr && last->a == width && last->b == height;
+}
+
+// What a window manager's close button sends.
+void sendCloseRequest(Display* display)
+{
+    XEvent event;
+    std::memset(&event, 0, sizeof event);
+    event.xclient.type = ClientMessage;
+    event.xclient.window = fenestraXWindow();
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, fenestraXWindow(), False, NoEventMask, &event);
+    XSync(display, False);
 }
 
 // Runs the loop until the script ends; fails when the loop outlives it.
@@ -204,10 +226,7 @@ TEST(FenestraLoop, ARealResizePrintsTheLineSetsTheViewportAndCallsReshape)
             XResizeWindow(d, fenestraXWindow(), 640, 480);
             XSync(d, False);
         });
-        script.waitFor("the reshape to 640 x 480", [] {
-            const Call* last = lastOf("reshape");
-            return last != nullptr && last->a == 640;
-        });
+        script.waitFor("the reshape to 640 x 480", [] { return lastReshapeIs(640, 480); });
         testing::internal::CaptureStdout();
         runScript(script);
         std::string out = testing::internal::GetCapturedStdout();
@@ -325,6 +344,70 @@ TEST(FenestraLoop, AStopFromTheDisplayCallbackEndsTheLoopAtOnce)
     }
 }
 
+TEST(FenestraLoop, AStopFromATimerTickEndsTheLoopAtOnce)
+{
+    runIsolated(
+        [] {
+            openWindow();
+            static double stoppedAt;
+            Script script; // it calls glutExit from the tick that ends it
+            script.waitFor("a draw", [] { return sDisplayCalls > 0; });
+            script.act([] { stoppedAt = nowSeconds(); });
+            runScript(script);
+            EXPECT_LT(nowSeconds() - stoppedAt, 0.1);
+        },
+        10);
+}
+
+TEST(FenestraLoop, CheckEventsDispatchesOneEventWithoutTheLoopsStartUp)
+{
+    runIsolated([] {
+        openWindow();
+        XInput input;
+        glutExit(); // glutCheckEvents does not look at the stop flag
+        input.tap(XK_g);
+        int passes = 0;
+        while (countOf("keyup") == 0 && passes < 1000) {
+            glutCheckEvents();
+            ++passes;
+        }
+        EXPECT_EQ(countOf("key"), 1);
+        EXPECT_EQ(countOf("keyup"), 1);
+        EXPECT_GE(passes, 2); // one event a call: the press and the release at least
+        EXPECT_EQ(countOf("reshape"), 0);
+    });
+}
+
+TEST(FenestraLoop, AWaitWithATimeLimitEndsEmptyWhenItPasses)
+{
+    runIsolated([] {
+        openWindow();
+        // The window's first events (mapping, exposure) come first, then nothing.
+        int events = 0;
+        while (fenestra::NSApp->nextEvent(0.05) != nullptr && events < 1000)
+            ++events;
+        EXPECT_LT(events, 1000);
+        double start = nowSeconds();
+        EXPECT_EQ(fenestra::NSApp->nextEvent(0.05), nullptr);
+        EXPECT_GE(nowSeconds() - start, 0.05);
+    });
+}
+
+TEST(FenestraWindow, WithoutA32CoreContextTheWindowFailsWithOneLine)
+{
+    runIsolated([] {
+        setenv("MESA_GL_VERSION_OVERRIDE", "3.1", 1); // Mesa then refuses 3.2 core
+        glutInit(nullptr, nullptr);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(glutCreateWindow("no core context"), -1);
+        glutMainLoop();
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.rfind("Fenestra: no window: no OpenGL 3.2 core context: ", 0), 0u) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_EQ(fenestra::theView, nullptr);
+    });
+}
+
 TEST(FenestraKeys, KeysDeliverTheirCodesDownAndUp)
 {
     struct Case {
@@ -340,13 +423,27 @@ TEST(FenestraKeys, KeysDeliverTheirCodesDownAndUp)
         {XK_F7, false, 7},       {XK_F8, false, 100},    {XK_F10, false, 109},
         {XK_F12, false, 111},    {XK_Prior, false, 22},  {XK_Next, false, 23},
         {XK_Home, false, 24},    {XK_End, false, 25},    {XK_Delete, false, 26},
-        {XK_eacute, false, 0x8E},
+        {XK_eacute, false, 0x8E}, // its Mac OS Roman byte
+        {XK_dead_acute, false, 0}, // a dead key types nothing yet
     };
     runIsolated([&cases] {
         openWindow();
         XInput input;
         Display* d = input.display();
-        KeyCode eacute = input.bindSpareKeycode(XK_eacute);
+        // Xvfb's US map lacks these keysyms: spare keycodes carry them.
+        const KeySym unmapped[] = {XK_eacute, XK_dead_acute};
+        std::vector<std::pair<KeySym, KeyCode>> spare;
+        for (KeySym keysym : unmapped)
+            spare.emplace_back(keysym, input.bindSpareKeycode(keysym));
+        auto press = [&input, spare](KeySym keysym, bool down) {
+            for (const auto& entry : spare) {
+                if (entry.first == keysym) {
+                    input.keycode(entry.second, down);
+                    return;
+                }
+            }
+            input.key(keysym, down);
+        };
         int rootX, rootY;
         contentPoint(d, 10, 20, &rootX, &rootY);
         input.moveTo(rootX, rootY);
@@ -354,27 +451,21 @@ TEST(FenestraKeys, KeysDeliverTheirCodesDownAndUp)
         Script script;
         for (const Case& c : cases) {
             static size_t downs;
-            script.act([&input, &c, eacute] {
+            script.act([&input, &c, press] {
                 downs = static_cast<size_t>(countOf("key"));
                 if (c.shift)
                     input.key(XK_Shift_L, true);
-                if (c.keysym == XK_eacute)
-                    input.keycode(eacute, true);
-                else
-                    input.key(c.keysym, true);
+                press(c.keysym, true);
             });
             script.waitFor("the key-down", [] { return static_cast<size_t>(countOf("key")) > downs; });
-            script.act([&input, &c, eacute] {
+            script.act([&input, &c, press] {
                 const Call* down = lastOf("key");
                 EXPECT_EQ(down->a, c.code) << "keysym 0x" << std::hex << c.keysym;
                 // Keyboard callbacks get window coordinates: y counts upward.
                 EXPECT_EQ(down->b, 10);
                 EXPECT_EQ(down->c, 380);
                 EXPECT_EQ(glutKeyIsDown(c.code), 1) << "code " << int(c.code);
-                if (c.keysym == XK_eacute)
-                    input.keycode(eacute, false);
-                else
-                    input.key(c.keysym, false);
+                press(c.keysym, false);
                 if (c.shift)
                     input.key(XK_Shift_L, false);
             });
@@ -629,18 +720,7 @@ TEST(FenestraMenu, ClosingTheWindowEndsTheLoop)
         XInput input;
         Display* d = input.display();
         Script script;
-        script.act([d] {
-            XEvent event;
-            std::memset(&event, 0, sizeof event);
-            event.xclient.type = ClientMessage;
-            event.xclient.window = fenestraXWindow();
-            event.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-            event.xclient.format = 32;
-            event.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-            event.xclient.data.l[1] = CurrentTime;
-            XSendEvent(d, fenestraXWindow(), False, NoEventMask, &event);
-            XSync(d, False);
-        });
+        script.act([d] { sendCloseRequest(d); });
         script.waitFor("the loop to stop", [] { return false; });
         runScript(script, 5);
         EXPECT_FALSE(script.timedOut());
@@ -657,15 +737,32 @@ TEST(FenestraMenu, HideUnmapsWithoutAManagerAndShowAllMapsAgain)
         Display* d = input.display();
         Script script;
         script.act([&] {
+            // Hide others: nothing of another program's is ours to hide.
+            input.key(XK_Control_L, true);
+            input.key(XK_Alt_L, true);
+            input.tap(XK_h);
+            input.key(XK_Alt_L, false);
+            input.key(XK_Control_L, false);
+            input.tap(XK_z);
+        });
+        script.waitFor("the z after Ctrl+Alt+H", [] {
+            const Call* up = lastOf("keyup");
+            return up != nullptr && up->a == 'z';
+        });
+        script.act([&] {
+            EXPECT_TRUE(windowMapped(d));
             input.key(XK_Control_L, true);
             input.tap(XK_h);
             input.key(XK_Control_L, false);
         });
         script.waitFor("the window to hide", [d] { return !windowMapped(d); });
-        script.act([] { fenestra::NSApp->unhideAllApplications(nullptr); });
+        // Show all by its keys, though no window of ours has the focus now.
+        script.act([&] { showAllByKeys(input); });
         script.waitFor("the window to show", [d] { return windowMapped(d); });
         runScript(script, 5);
-        EXPECT_EQ(countOf("key"), 0);
+        // The menu takes its key-downs; their key-ups still reach the view.
+        ASSERT_EQ(countOf("key"), 1);
+        EXPECT_EQ(lastOf("key")->a, 'z');
     });
 }
 
@@ -685,10 +782,7 @@ TEST(FenestraWindowManagement, FullScreenWithoutAManagerAndBack)
                 glutFullScreen(); // once is enough: nothing more happens
                 EXPECT_EQ(gSavedWindowPosition.size.width, saved.size.width);
             });
-            script.waitFor("the full-screen reshape", [] {
-                const Call* last = lastOf("reshape");
-                return last != nullptr && last->a == 1280 && last->b == 1024;
-            });
+            script.waitFor("the full-screen reshape", [] { return lastReshapeIs(1280, 1024); });
             script.act([d] {
                 EXPECT_EQ(gFullScreen, 1);
                 int x, y;
@@ -703,10 +797,7 @@ TEST(FenestraWindowManagement, FullScreenWithoutAManagerAndBack)
                 glutToggleFullScreen();
                 glutExitFullScreen(); // already out: nothing happens
             });
-            script.waitFor("the reshape back", [] {
-                const Call* last = lastOf("reshape");
-                return last != nullptr && last->a == 400 && last->b == 400;
-            });
+            script.waitFor("the reshape back", [] { return lastReshapeIs(400, 400); });
             script.act([d] {
                 EXPECT_EQ(gFullScreen, 0);
                 int x, y;
@@ -789,6 +880,24 @@ TEST(FenestraWindowManagement, TitlesShowAsUtf8AndLongOnesAreCut)
         glutSetWindowTitle(euros.c_str());
         EXPECT_EQ(std::strlen(gTitle), 252u); // 84 whole characters
         EXPECT_EQ(windowTitle(d), euros);
+        EXPECT_EQ(windowTitle(d, "WM_NAME"), euros);
+
+        // Every Mac OS Roman byte is a character: the record keeps 254 of them,
+        // the window shows all 300, and after full screen the record's UTF-8
+        // reading, where each byte that is no UTF-8 shows as U+FFFD.
+        const std::string macRoman(300, '\x8E');
+        std::string shown, restored;
+        for (int i = 0; i < 300; ++i)
+            shown += "\xC3\xA9";
+        for (int i = 0; i < 254; ++i)
+            restored += "\xEF\xBF\xBD";
+        ASSERT_EQ(glutCreateWindow(macRoman.c_str()), 1);
+        EXPECT_EQ(std::strlen(gTitle), 254u);
+        EXPECT_EQ(windowTitle(d), shown);
+        EXPECT_EQ(windowTitle(d, "WM_NAME"), shown);
+        glutFullScreen();
+        glutExitFullScreen();
+        EXPECT_EQ(windowTitle(d), restored);
     });
 }
 
@@ -829,16 +938,7 @@ TEST(FenestraWithoutInit, ClosingEndsTheProcessThroughThePlainApplication)
         ASSERT_EQ(glutCreateWindow("no init"), 0);
         EXPECT_EQ(fenestra::NSApp->mainMenu(), nullptr);
         XInput input;
-        Display* d = input.display();
-        XEvent event;
-        std::memset(&event, 0, sizeof event);
-        event.xclient.type = ClientMessage;
-        event.xclient.window = fenestraXWindow();
-        event.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-        XSendEvent(d, fenestraXWindow(), False, NoEventMask, &event);
-        XSync(d, False);
+        sendCloseRequest(input.display());
         std::fflush(stdout);
         glutMainLoop();
         ADD_FAILURE() << "glutMainLoop returned instead of ending the process";

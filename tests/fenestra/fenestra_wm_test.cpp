@@ -179,7 +179,8 @@ TEST(FenestraManaged, HideIconifiesAndShowAllRestores)
             input.key(XK_Control_L, false);
         });
         script.waitFor("the iconic state", [d] { return wmState(d) == IconicState; });
-        script.act([] { fenestra::NSApp->unhideAllApplications(nullptr); });
+        // Show all by its keys, though no window of ours has the focus now.
+        script.act([&] { showAllByKeys(input); });
         script.waitFor("the normal state again", [d] { return wmState(d) == NormalState; });
         script.start(10);
         glutMainLoop();

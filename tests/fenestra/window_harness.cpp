@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <poll.h>
 #include <signal.h>
@@ -144,6 +145,15 @@ KeyCode XInput::bindSpareKeycode(KeySym keysym)
     return spare;
 }
 
+void showAllByKeys(XInput& input)
+{
+    input.key(XK_Control_L, true);
+    input.key(XK_Super_L, true);
+    input.tap(XK_h);
+    input.key(XK_Super_L, false);
+    input.key(XK_Control_L, false);
+}
+
 /* ---- Script ---- */
 
 Script& Script::then(std::function<bool()> step)
@@ -222,16 +232,16 @@ void contentSize(Display* display, unsigned* width, unsigned* height)
     XGetGeometry(display, fenestraXWindow(), &root, &x, &y, width, height, &border, &depth);
 }
 
-std::string windowTitle(Display* display)
+std::string windowTitle(Display* display, const char* property)
 {
     syncLibraryConnection();
-    Atom netWmName = XInternAtom(display, "_NET_WM_NAME", False);
+    Atom name = XInternAtom(display, property, False);
     Atom type;
     int format;
     unsigned long count, after;
     unsigned char* data = nullptr;
     std::string title;
-    if (XGetWindowProperty(display, fenestraXWindow(), netWmName, 0, 1024, False, AnyPropertyType,
+    if (XGetWindowProperty(display, fenestraXWindow(), name, 0, 1024, False, AnyPropertyType,
                            &type, &format, &count, &after, &data) == Success &&
         data != nullptr)
         title.assign(reinterpret_cast<char*>(data), count);

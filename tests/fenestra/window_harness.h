@@ -39,6 +39,9 @@ private:
     Display* m_display;
 };
 
+// Presses Ctrl+Super+H, the keys of the menu's Show all.
+void showAllByKeys(XInput& input);
+
 // Steps run one per tick of a 5 ms platform timer inside glutMainLoop; a step
 // returns true when done (an action, or a condition now met). After the last
 // step, or at the deadline (a test failure), the script calls glutExit.
@@ -70,7 +73,8 @@ void syncLibraryConnection();
 unsigned long fenestraXWindow();
 void contentOrigin(Display* display, int* rootX, int* rootY);
 void contentSize(Display* display, unsigned* width, unsigned* height);
-std::string windowTitle(Display* display);
+// A title property of the window as its bytes.
+std::string windowTitle(Display* display, const char* property = "_NET_WM_NAME");
 
 double nowSeconds();
 

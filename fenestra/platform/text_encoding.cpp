@@ -1,4 +1,5 @@
-// The Mac OS Roman encoding, both directions, from the public code table.
+// The text encodings of titles and keys: Mac OS Roman (both directions, from
+// the public code table) and UTF-8.
 #include "Platform.h"
 
 namespace plat {
@@ -39,6 +40,40 @@ void appendUtf8(std::string* out, unsigned codePoint)
     }
 }
 
+constexpr unsigned kReplacementCharacter = 0xFFFD;
+
+bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// The length of the sequence a lead byte starts; 0 for a byte that starts none.
+size_t sequenceLength(unsigned char lead)
+{
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return 2;
+    if (lead >= 0xE0 && lead <= 0xEF)
+        return 3;
+    if (lead >= 0xF0 && lead <= 0xF4)
+        return 4;
+    return 0;
+}
+
+// Whether the `length` bytes at `p` are one whole, shortest-form sequence of a
+// code point that exists (no surrogate, nothing past U+10FFFF).
+bool isWholeSequence(const unsigned char* p, size_t length)
+{
+    static const unsigned kLeadMask[5] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    static const unsigned kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
+    unsigned codePoint = p[0] & kLeadMask[length];
+    for (size_t i = 1; i < length; ++i) {
+        if (!isContinuation(p[i]))
+            return false;
+        codePoint = (codePoint << 6) | (p[i] & 0x3F);
+    }
+    return codePoint >= kSmallest[length] && codePoint <= 0x10FFFF &&
+           (codePoint < 0xD800 || codePoint > 0xDFFF);
+}
+
 } // namespace
 
 std::string utf8FromMacOSRoman(const char* text)
@@ -62,6 +97,41 @@ bool macOSRomanFromUnicode(unsigned codePoint, unsigned char* byte)
         }
     }
     return false;
+}
+
+size_t utf8CutPoint(const char* text, size_t cut)
+{
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
+    // The sequence that holds the last kept byte starts at most 3 bytes back.
+    for (size_t start = cut; start > 0 && cut - start < 4; --start) {
+        unsigned char byte = bytes[start - 1];
+        if (isContinuation(byte))
+            continue;
+        // A lead byte whose sequence runs past the cut goes with it.
+        size_t length = sequenceLength(byte);
+        return length > 1 && start - 1 + length > cut ? start - 1 : cut;
+    }
+    return cut;
+}
+
+std::string validUtf8(const std::string& text)
+{
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text.c_str());
+    const unsigned char* end = p + text.size();
+    std::string out;
+    while (p < end) {
+        size_t length = sequenceLength(*p);
+        bool whole = length > 0 && length <= static_cast<size_t>(end - p) &&
+                     isWholeSequence(p, length);
+        if (!whole) {
+            appendUtf8(&out, kReplacementCharacter);
+            ++p;
+        } else {
+            out.append(reinterpret_cast<const char*>(p), length);
+            p += length;
+        }
+    }
+    return out;
 }
 
 } // namespace plat
