@@ -11,6 +11,10 @@
 
 #include "meshwick/Variant.h"
 
+inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+// Whether index names one of count elements.
+inline bool InRange(int index, int count) { return index >= 0 && index < count; }
+
 // Fixed sizes of the text readers.
 enum {
   kLineSize = 2048,    // one line: at most 2047 bytes and a NUL
@@ -51,6 +55,10 @@ struct TextSource {
   const unsigned char *data;  // the bytes at hand
   size_t size, pos;
   unsigned char *buffer;      // holds a file's bytes at hand
+  bool ended;                 // nothing is left to read beyond size
+  // No "\r" in [crFrom, crAt); at crAt a "\r" or the end. Valid when crKnown.
+  size_t crFrom, crAt;
+  bool crKnown;
 };
 // Opens path with mode "rb". Returns false when it cannot be opened.
 bool OpenTextFile(TextSource *src, const char *path);
@@ -61,6 +69,9 @@ void RewindText(TextSource *src);
 void CloseText(TextSource *src);
 // ParseLine's rules on the source; sets gParse.atFileEnd at its end.
 void ReadLine(TextSource *src, char *line);
+// The same line without copying where it can: the NUL-terminated line in the
+// source's own window, or in spare (kLineSize bytes). Valid until the next call.
+char *NextLine(TextSource *src, char *spare);
 
 // Tokens of a line, starting at *pos. Spaces and tabs are skipped first; at
 // most kTokenMaxLength bytes are copied into s and NUL-terminated; the byte
@@ -129,5 +140,7 @@ void BindModel(Model *m, GLuint program, const char *vertexVariableName,
 
 // calloc that reports a failure on standard error naming the operation.
 void *AllocateZeroed(size_t count, size_t size, const char *operation);
+// The same without setting the bytes: pages never written cost no memory.
+void *AllocateBlock(size_t count, size_t size, const char *operation);
 
 #endif

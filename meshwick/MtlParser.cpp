@@ -50,11 +50,11 @@ void ApplyStatement(const char *keyword, char *line, int pos, Mtl *mtl)
 
 int CountMaterials(TextSource *src)
 {
-  char line[kLineSize], keyword[kKeywordSize];
+  char spare[kLineSize], keyword[kKeywordSize];
   int count = 0;
   gParse.atFileEnd = false;
   while (!gParse.atFileEnd) {
-    ReadLine(src, line);
+    char *line = NextLine(src, spare);
     int pos = 0;
     ParseString(line, &pos, keyword);
     if (strcmp(keyword, "newmtl") == 0)
@@ -72,12 +72,12 @@ Mtl **ParseMTLText(TextSource *src)
   Mtl **list = static_cast<Mtl **>(AllocateZeroed(static_cast<size_t>(slots) + 1, sizeof(Mtl *), "ParseMTL"));
   if (list == nullptr)
     return nullptr;
-  char line[kLineSize], keyword[kKeywordSize];
+  char spare[kLineSize], keyword[kKeywordSize];
   int count = 0;
   Mtl *current = nullptr;
   gParse.atFileEnd = false;
   while (!gParse.atFileEnd) {
-    ReadLine(src, line);
+    char *line = NextLine(src, spare);
     int pos = 0;
     ParseString(line, &pos, keyword);
     if (strcmp(keyword, "newmtl") == 0) {

@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "meshwick/Internal.h"
 #include "meshwick/Messages.h"
@@ -19,8 +22,6 @@ void CountUp(int *counter)
   if (*counter < kMaxCount)
     ++*counter;
 }
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 char *CopyString(const char *s)
 {
@@ -41,50 +42,52 @@ void StoreIndex(int *list, int index)
 
 bool IsFieldEnd(char c) { return c == '/' || c == '\0' || IsBlank(c); }
 
-// atoi of the field text [text, text + length), which ends at "/", a blank or the NUL.
-int FieldValue(const char *text, int length)
+// One field of a vertex reference: its length and the atoi value of its text.
+struct FieldText {
+  int length;
+  int value;
+};
+
+// The field at *pos, up to the next "/", blank or NUL, where *pos is left.
+// The byte that begins a reference is text of its first field even when it
+// is a "/", so "/2" is a first field that reads as 0.
+FieldText ReadField(const char *line, int *pos, bool firstOfReference)
 {
-  // Short plain integers, nearly every index in practice, read in place.
-  const bool negative = length > 1 && text[0] == '-';
-  const int first = negative ? 1 : 0;
-  int value = 0, i = first;
-  for (; i < length && i - first < 9 && text[i] >= '0' && text[i] <= '9'; ++i)
-    value = value * 10 + (text[i] - '0');
-  if (i == length)
-    return negative ? -value : value;
+  const int start = *pos;
+  // Short plain integers, nearly every index in practice, in one sweep.
+  const int digits = start + (line[start] == '-');
+  int p = digits;
+  unsigned long long value = 0;  // wraps harmlessly past 19 digits: refused below
+  for (unsigned digit; (digit = static_cast<unsigned char>(line[p]) - '0') < 10; ++p)
+    value = value * 10 + digit;
+  if (p > digits && p - digits <= 9 && IsFieldEnd(line[p])) {
+    *pos = p;
+    const int magnitude = static_cast<int>(value);
+    return {p - start, line[start] == '-' ? -magnitude : magnitude};
+  }
+  p = firstOfReference ? start + 1 : start;
+  while (!IsFieldEnd(line[p]))
+    ++p;
+  *pos = p;
+  const int length = p - start;
+  if (length == 0)
+    return {0, 0};
   char copy[kLineSize];
-  memcpy(copy, text, static_cast<size_t>(length));
+  memcpy(copy, line + start, static_cast<size_t>(length));
   copy[length] = '\0';
-  return IndexTextValue(copy);
+  return {length, IndexTextValue(copy)};
 }
 
-// Whether atoi of a field is certainly not 0: its first digit is not 0.
-bool StartsNonZero(const char *text)
+// Field 0, 1 or 2 of a vertex reference: position, texture coordinate,
+// normal. The counting pass has no lists and stores nothing, but it sets
+// zeroFix and the flags by the same rules.
+void ResolveField(FieldText text, int field, Mesh *mesh)
 {
-  const char first = text[0] == '-' ? text[1] : text[0];
-  return first >= '1' && first <= '9';
-}
-
-// The first pass stores nothing: a field matters there only when it may turn
-// zeroFix or a flag on that is still off.
-bool CountingPassNeedsNothing(const char *text, int field, const Mesh *mesh)
-{
-  if (mesh->coordIndex != nullptr)
-    return false;
-  const bool flagSet = field == 0 || (field == 1 ? gParse.hasTexCoordIndices : gParse.hasNormalIndices);
-  return flagSet && (gParse.zeroFix == 1 || StartsNonZero(text));
-}
-
-// Field 0, 1 or 2 of a vertex reference: position, texture coordinate, normal.
-void ResolveField(const char *text, int length, int field, Mesh *mesh)
-{
-  if (field > 2 || length == 0)
+  if (field > 2 || text.length == 0)
     return;  // fields after the third are ignored; an empty one reads as 0
-  if (CountingPassNeedsNothing(text, field, mesh))
-    return;
   static const int ParseState::*const kCounts[3] = {
       &ParseState::vertCount, &ParseState::texCount, &ParseState::normalsCount};
-  long long value = FieldValue(text, length);
+  long long value = text.value;
   if (value == 0)
     gParse.zeroFix = 1;
   if (value < 0)
@@ -108,12 +111,97 @@ void ResolveField(const char *text, int length, int field, Mesh *mesh)
   }
 }
 
+// What the counting pass needs of a stretch of a face line: its references,
+// whether a field begins with anything but a digit 1 to 9, whether it holds a
+// "/", and its last byte (the one before the next stretch).
+struct FaceSweep {
+  int references = 0;
+  bool otherStart = false, slash = false;
+  char previous = ' ';  // as after the keyword
+};
+
+void SweepBytes(const char *c, const char *end, FaceSweep *sweep)
+{
+  for (; c < end; ++c) {
+    const bool blank = IsBlank(*c);
+    const bool referenceStart = !blank && IsBlank(sweep->previous);
+    const bool fieldStart = referenceStart || (sweep->previous == '/' && !blank && *c != '/');
+    sweep->references += referenceStart;
+    sweep->otherStart |= fieldStart && !(*c >= '1' && *c <= '9');
+    sweep->slash |= *c == '/';
+    sweep->previous = *c;
+  }
+}
+
+#ifdef __SSE2__
+// Set bits of a 16-bit mask, without the library call that __builtin_popcount
+// becomes on processors without a popcount instruction.
+int BitCount(unsigned mask)
+{
+  mask = mask - ((mask >> 1) & 0x5555u);
+  mask = (mask & 0x3333u) + ((mask >> 2) & 0x3333u);
+  mask = (mask + (mask >> 4)) & 0x0F0Fu;
+  return static_cast<int>((mask + (mask >> 8)) & 0x1Fu);
+}
+
+// SweepBytes on 16 bytes at a time; the rest one by one.
+void Sweep(const char *c, const char *end, FaceSweep *sweep)
+{
+  const __m128i space = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t'), slash = _mm_set1_epi8('/');
+  const __m128i belowOne = _mm_set1_epi8('0'), aboveNine = _mm_set1_epi8(':');
+  unsigned carryBlank = IsBlank(sweep->previous), carrySlash = sweep->previous == '/';
+  unsigned otherStarts = 0, slashes = 0;
+  for (; end - c >= 16; c += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(c));
+    const unsigned blank = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, space), _mm_cmpeq_epi8(bytes, tab))));
+    const unsigned slashMask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, slash)));
+    const unsigned digit19 = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_and_si128(_mm_cmpgt_epi8(bytes, belowOne), _mm_cmplt_epi8(bytes, aboveNine))));
+    const unsigned previousBlank = ((blank << 1) | carryBlank) & 0xFFFF;
+    const unsigned previousSlash = ((slashMask << 1) | carrySlash) & 0xFFFF;
+    const unsigned referenceStart = ~blank & previousBlank & 0xFFFF;
+    const unsigned fieldStart = referenceStart | (previousSlash & ~blank & ~slashMask & 0xFFFF);
+    sweep->references += BitCount(referenceStart);
+    otherStarts |= fieldStart & ~digit19;
+    slashes |= slashMask;
+    carryBlank = blank >> 15;
+    carrySlash = slashMask >> 15;
+    sweep->previous = c[15];
+  }
+  sweep->otherStart |= otherStarts != 0;
+  sweep->slash |= slashes != 0;
+  SweepBytes(c, end, sweep);
+}
+#else
+void Sweep(const char *c, const char *end, FaceSweep *sweep) { SweepBytes(c, end, sweep); }
+#endif
+
+// The counting pass's face line, when no field value in it can matter: the
+// references are counted in one sweep without reading the fields. Values
+// matter while zeroFix is 0 or a flag is off; then the sweep serves only when
+// every field begins with a digit 1 to 9 (its value is positive) and, while a
+// flag is off, the line has no "/" (no second or third fields). False when
+// the line must be read field by field.
+bool CountFaceQuickly(const char *line, int pos)
+{
+  const char *rest = line + pos;
+  FaceSweep sweep;
+  Sweep(rest, rest + strlen(rest), &sweep);
+  const bool flagsSet = gParse.hasTexCoordIndices && gParse.hasNormalIndices;
+  if ((gParse.zeroFix == 0 || !flagsSet) && (sweep.otherStart || (sweep.slash && !flagsSet)))
+    return false;
+  for (int i = 0; i <= sweep.references; ++i)  // the references and the terminator
+    CountUp(&gParse.coordCount);
+  return true;
+}
+
 // The vertex references of a face line from pos on, separated by spaces or
-// tabs, their fields by "/"; the polygon is ended by -1 in each list. A
-// reference begins at any other byte, "/" included (its first field is then
-// empty).
+// tabs, their fields by "/"; the polygon is ended by -1 in each list.
 void ParseFace(const char *line, int pos, Mesh *mesh)
 {
+  if (mesh->coordIndex == nullptr && CountFaceQuickly(line, pos))
+    return;
   for (;;) {
     while (IsBlank(line[pos]))
       ++pos;
@@ -121,10 +209,7 @@ void ParseFace(const char *line, int pos, Mesh *mesh)
       break;
     CountUp(&gParse.coordCount);
     for (int field = 0;; ++field) {
-      const int start = pos;
-      while (!IsFieldEnd(line[pos]))
-        ++pos;
-      ResolveField(line + start, pos - start, field, mesh);
+      ResolveField(ReadField(line, &pos, field == 0), field, mesh);
       if (line[pos] != '/')
         break;
       ++pos;
@@ -188,6 +273,34 @@ void AppendElement(Vector *array, int slots, int *count, char *line, int pos)
   CountUp(count);
 }
 
+enum Statement { kPosition, kTexCoord, kNormal, kFace, kUseMaterial, kMaterialLibrary, kOther };
+
+// The statement of a line by its keyword token, read as ParseString reads it;
+// "v", "vt", "vn" and "f" at the line's start and ended by a space, nearly
+// every line, are told without copying the token.
+Statement StatementOf(char *line, int *pos)
+{
+  if ((line[0] == 'v' || line[0] == 'f') && line[1] == ' ') {
+    *pos = 2;
+    return line[0] == 'v' ? kPosition : kFace;
+  }
+  if (line[0] == 'v' && (line[1] == 't' || line[1] == 'n') && line[2] == ' ') {
+    *pos = 3;
+    return line[1] == 't' ? kTexCoord : kNormal;
+  }
+  static const struct {
+    const char *keyword;
+    Statement statement;
+  } kKeywords[] = {{"v", kPosition}, {"vt", kTexCoord}, {"vn", kNormal}, {"f", kFace},
+                   {"usemtl", kUseMaterial}, {"mtllib", kMaterialLibrary}};
+  char keyword[kKeywordSize];
+  ParseString(line, pos, keyword);
+  for (const auto &row : kKeywords)
+    if (strcmp(keyword, row.keyword) == 0)
+      return row.statement;
+  return kOther;
+}
+
 }  // namespace
 
 void ParseOBJText(TextSource *src, Mesh *mesh)
@@ -195,24 +308,32 @@ void ParseOBJText(TextSource *src, Mesh *mesh)
   gParse.vertCount = gParse.texCount = gParse.normalsCount = gParse.coordCount = 0;
   gParse.atFileEnd = false;
   int lastCoordCount = -1;
-  char line[kLineSize];
-  char keyword[kKeywordSize];
+  char spare[kLineSize];
   while (!gParse.atFileEnd) {
-    ReadLine(src, line);
+    char *line = NextLine(src, spare);
     int pos = 0;
-    ParseString(line, &pos, keyword);
-    if (strcmp(keyword, "v") == 0)
+    switch (StatementOf(line, &pos)) {
+    case kPosition:
       AppendElement(mesh->vertices, gParse.vertSlots, &gParse.vertCount, line, pos);
-    else if (strcmp(keyword, "f") == 0)
-      ParseFace(line, pos, mesh);
-    else if (strcmp(keyword, "vt") == 0)
+      break;
+    case kTexCoord:
       AppendElement(mesh->textureCoords, gParse.texSlots, &gParse.texCount, line, pos);
-    else if (strcmp(keyword, "vn") == 0)
+      break;
+    case kNormal:
       AppendElement(mesh->vertexNormals, gParse.normalsSlots, &gParse.normalsCount, line, pos);
-    else if (strcmp(keyword, "usemtl") == 0)
+      break;
+    case kFace:
+      ParseFace(line, pos, mesh);
+      break;
+    case kUseMaterial:
       UseMaterial(line, pos, mesh, &lastCoordCount);
-    else if (strcmp(keyword, "mtllib") == 0)
+      break;
+    case kMaterialLibrary:
       NameMaterialLibrary(line, pos);
+      break;
+    case kOther:
+      break;  // comments, object and group names, smoothing groups, anything else
+    }
   }
   if (gParse.coordCount > lastCoordCount)
     OpenGroup(mesh);

@@ -10,8 +10,6 @@ namespace {
 
 const char *kOperation = "SplitToMeshes";
 
-bool InRange(int index, int count) { return index >= 0 && index < count; }
-
 int Clamp(int value, int low, int high) { return value < low ? low : value > high ? high : value; }
 
 // Work space: the sub-mesh index of each element of the whole mesh, or -1.

@@ -10,6 +10,8 @@ namespace {
 
 // Large enough that reading costs one system call per quarter megabyte.
 const size_t kBufferSize = 256 * 1024;
+// A line's bytes at most, skipped line breaks included.
+const size_t kLineBudget = kLineSize - 1;
 
 // The line rules, one byte at a time (ParseLine must not read past the line
 // of a caller's FILE): at most 2047 bytes are consumed per call, skipped line
@@ -20,7 +22,7 @@ template <class NextByte>
 void ReadLineFrom(NextByte nextByte, char *line)
 {
   int length = 0;
-  for (int consumed = 0; consumed < kLineSize - 1; ++consumed) {
+  for (size_t consumed = 0; consumed < kLineBudget; ++consumed) {
     const int c = nextByte();
     if (c == EOF) {
       gParse.atFileEnd = true;
@@ -38,22 +40,45 @@ void ReadLineFrom(NextByte nextByte, char *line)
 
 bool IsLineBreak(unsigned char c) { return c == '\n' || c == '\r'; }
 
-// The first "\n" or "\r" of the n bytes at p, or p + n.
-const unsigned char *FindLineBreak(const unsigned char *p, size_t n)
+// The next "\r" at or after index at of the window, or the window's end. The
+// answer is kept: a file without "\r" costs one search per window.
+size_t NextCarriageReturn(TextSource *src, size_t at)
 {
-  const void *lf = memchr(p, '\n', n);
-  const size_t span = lf != nullptr ? static_cast<size_t>(static_cast<const unsigned char *>(lf) - p) : n;
-  const void *cr = memchr(p, '\r', span);
-  return cr != nullptr ? static_cast<const unsigned char *>(cr) : p + span;
+  if (!src->crKnown || at < src->crFrom || at > src->crAt) {
+    const void *cr = memchr(src->data + at, '\r', src->size - at);
+    src->crFrom = at;
+    src->crAt = cr != nullptr ? static_cast<size_t>(static_cast<const unsigned char *>(cr) - src->data) : src->size;
+    src->crKnown = true;
+  }
+  return src->crAt;
 }
 
-bool Refill(TextSource *src)
+// Bytes before the first "\n" or "\r" of the n bytes at the read position.
+size_t RunToLineBreak(TextSource *src, size_t n)
 {
-  if (src->file == nullptr)
-    return false;
-  src->size = fread(src->buffer, 1, kBufferSize, src->file);
+  const unsigned char *p = src->data + src->pos;
+  const void *lf = memchr(p, '\n', n);
+  size_t run = lf != nullptr ? static_cast<size_t>(static_cast<const unsigned char *>(lf) - p) : n;
+  const size_t cr = NextCarriageReturn(src, src->pos) - src->pos;
+  return cr < run ? cr : run;
+}
+
+// Keeps at least a line's budget of bytes at hand, or all the file has left:
+// the bytes not yet read move to the front of the window, the rest is refilled.
+void EnsureLineAtHand(TextSource *src)
+{
+  if (src->file == nullptr || src->ended || src->size - src->pos >= kLineBudget)
+    return;
+  const size_t kept = src->size - src->pos;
+  memmove(src->buffer, src->buffer + src->pos, kept);
   src->pos = 0;
-  return src->size > 0;
+  src->size = kept;
+  src->crKnown = false;
+  while (src->size < kBufferSize && !src->ended) {
+    const size_t got = fread(src->buffer + src->size, 1, kBufferSize - src->size, src->file);
+    src->size += got;
+    src->ended = got == 0;
+  }
 }
 
 bool IsDirectory(FILE *file)
@@ -70,8 +95,9 @@ bool OpenTextFile(TextSource *src, const char *path)
   src->file = fopen(path, "rb");
   if (src->file == nullptr)
     return false;
-  // A folder opens on Linux but holds no text: treat it as missing.
-  src->buffer = static_cast<unsigned char *>(malloc(kBufferSize));
+  // A folder opens on Linux but holds no text: treat it as missing. One byte
+  // past the window holds the NUL of a last line without a line break.
+  src->buffer = static_cast<unsigned char *>(malloc(kBufferSize + 1));
   if (src->buffer == nullptr || IsDirectory(src->file)) {
     CloseText(src);
     return false;
@@ -85,6 +111,7 @@ void OpenTextMemory(TextSource *src, const void *bytes, size_t size)
   *src = TextSource();
   src->data = static_cast<const unsigned char *>(bytes);
   src->size = size;
+  src->ended = true;
 }
 
 void RewindText(TextSource *src)
@@ -93,6 +120,8 @@ void RewindText(TextSource *src)
   if (src->file != nullptr) {
     rewind(src->file);
     src->size = 0;
+    src->ended = false;
+    src->crKnown = false;
   }
 }
 
@@ -104,40 +133,57 @@ void CloseText(TextSource *src)
   *src = TextSource();
 }
 
-// ReadLineFrom's rules on whole runs of the window at a time, for speed.
-void ReadLine(TextSource *src, char *line)
+// ReadLineFrom's rules on the window. A line of a file that ends in a line
+// break is handed out in place, the break overwritten by its NUL; any other
+// line is copied into spare.
+char *NextLine(TextSource *src, char *spare)
 {
-  int length = 0;
-  size_t budget = kLineSize - 1;  // bytes this call may still consume
-  while (budget > 0) {
-    if (src->pos == src->size && !Refill(src)) {
-      gParse.atFileEnd = true;
-      break;
-    }
+  size_t budget = kLineBudget;  // bytes this call may still consume
+  for (;;) {
+    EnsureLineAtHand(src);
     const unsigned char *p = src->data + src->pos;
-    size_t available = src->size - src->pos < budget ? src->size - src->pos : budget;
-    if (length == 0) {
-      size_t skipped = 0;
-      while (skipped < available && IsLineBreak(p[skipped]))
-        ++skipped;
-      src->pos += skipped;
-      budget -= skipped;
-      if (skipped == available)
-        continue;
-      p += skipped;
-      available -= skipped;
+    const size_t available = src->size - src->pos;
+    size_t skipped = 0;
+    while (skipped < available && skipped < budget && IsLineBreak(p[skipped]))
+      ++skipped;
+    src->pos += skipped;
+    budget -= skipped;
+    if (budget == 0) {
+      spare[0] = '\0';
+      return spare;
     }
-    const size_t run = static_cast<size_t>(FindLineBreak(p, available) - p);
-    memcpy(line + length, p, run);
-    length += static_cast<int>(run);
-    src->pos += run;
-    budget -= run;
-    if (run < available) {  // the line break that ends the line is consumed
-      ++src->pos;
+    if (skipped < available)
       break;
+    if (src->ended) {
+      gParse.atFileEnd = true;
+      spare[0] = '\0';
+      return spare;
     }
   }
-  line[length] = '\0';
+  // What is at hand holds the whole line, or the file's end comes first.
+  const size_t available = src->size - src->pos < budget ? src->size - src->pos : budget;
+  unsigned char *start = const_cast<unsigned char *>(src->data) + src->pos;
+  const size_t run = RunToLineBreak(src, available);
+  src->pos += run;
+  const bool brokenOff = run < available;
+  if (brokenOff)
+    ++src->pos;  // the line break that ends the line is consumed
+  else if (run < budget)
+    gParse.atFileEnd = true;  // the file ended inside the line
+  if (src->file != nullptr && run < budget) {
+    start[run] = '\0';  // the consumed break, or the byte past the file's end
+    return reinterpret_cast<char *>(start);
+  }
+  memcpy(spare, start, run);
+  spare[run] = '\0';
+  return spare;
+}
+
+void ReadLine(TextSource *src, char *line)
+{
+  const char *text = NextLine(src, line);
+  if (text != line)
+    strcpy(line, text);
 }
 
 void ParseLine(FILE *fp, char *line)

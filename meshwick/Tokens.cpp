@@ -10,8 +10,6 @@
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
 struct TokenSpan {
   const char *start;
   int length;
@@ -50,56 +48,6 @@ const float kExactPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
 const int kMaxExactPower = 10;
 const unsigned long kMaxExactSignificand = 1ul << 24;
 
-// Plain decimal text ("-12.375", "0.5e-3") whose digits and power of ten a
-// float holds exactly: one correctly rounded division or product then gives
-// the float that strtof gives. False for anything else.
-bool ExactSmallDecimal(const char *s, const char *end, float *value)
-{
-  const bool negative = s < end && *s == '-';
-  if (negative)
-    ++s;
-  unsigned long significand = 0;
-  int digits = 0, exponent = 0;
-  bool point = false;
-  for (; s < end; ++s) {
-    if (*s == '.' && !point) {
-      point = true;
-      continue;
-    }
-    if (*s < '0' || *s > '9')
-      break;
-    significand = significand * 10 + static_cast<unsigned long>(*s - '0');
-    if (significand > kMaxExactSignificand)
-      return false;
-    ++digits;
-    if (point)
-      --exponent;
-  }
-  if (digits == 0)
-    return false;
-  if (s < end && (*s == 'e' || *s == 'E')) {
-    ++s;
-    const bool negativeExponent = s < end && *s == '-';
-    if (s < end && (*s == '-' || *s == '+'))
-      ++s;
-    if (s == end)
-      return false;
-    int written = 0;
-    for (; s < end && *s >= '0' && *s <= '9' && written <= kMaxExactPower * 2; ++s)
-      written = written * 10 + (*s - '0');
-    exponent += negativeExponent ? -written : written;
-  }
-  if (s != end || exponent < -kMaxExactPower || exponent > kMaxExactPower)
-    return false;
-  float result = static_cast<float>(significand);
-  if (exponent < 0)
-    result /= kExactPowersOfTen[-exponent];
-  else
-    result *= kExactPowersOfTen[exponent];
-  *value = negative ? -result : result;
-  return true;
-}
-
 // The float of a token as "%f" reads it.
 float TokenToFloat(TokenSpan token)
 {
@@ -107,8 +55,6 @@ float TokenToFloat(TokenSpan token)
   float value = 0;
   if (token.length == 0)
     return 0;  // as "%f" leaves the value of an empty token
-  if (ExactSmallDecimal(token.start, end, &value))
-    return value;
   // from_chars rounds correctly like strtof; what it refuses goes to sscanf.
   const std::from_chars_result r = std::from_chars(token.start, end, value);
   if (r.ec == std::errc() && r.ptr == end)
@@ -118,6 +64,40 @@ float TokenToFloat(TokenSpan token)
   value = 0;
   sscanf(text, "%f", &value);
   return value;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The token at *pos when it is plain decimal text ("-12.375", "0.5") whose
+// digits and power of ten a float holds exactly: one correctly rounded
+// division then gives the float that strtof gives. Read in one sweep without
+// a copy, the token consumed as ScanToken consumes it. False, with nothing
+// consumed, for any other token: it then takes the general way.
+bool PlainDecimal(const char *line, int *pos, float *value)
+{
+  int p = *pos;
+  while (IsBlank(line[p]))
+    ++p;
+  const int start = p;
+  const bool negative = line[p] == '-';
+  if (negative)
+    ++p;
+  unsigned long significand = 0;
+  int digits = 0, fractionDigits = 0;
+  for (; IsDigit(line[p]); ++p, ++digits)
+    significand = significand * 10 + static_cast<unsigned long>(line[p] - '0');
+  if (line[p] == '.')
+    for (++p; IsDigit(line[p]); ++p, ++digits, ++fractionDigits)
+      significand = significand * 10 + static_cast<unsigned long>(line[p] - '0');
+  const char end = line[p];
+  // Up to 19 digits cannot overflow the sum; the limits below refuse more.
+  if (digits == 0 || digits > 19 || significand > kMaxExactSignificand || fractionDigits > kMaxExactPower ||
+      p - start > kTokenMaxLength || !(end == '\0' || IsBlank(end) || end == '/'))
+    return false;
+  const float magnitude = static_cast<float>(significand) / kExactPowersOfTen[fractionDigits];
+  *value = negative ? -magnitude : magnitude;
+  *pos = end == '\0' ? p : p + 1;
+  return true;
 }
 
 }  // namespace
@@ -152,8 +132,11 @@ void ParseLastName(char *line, int *pos, char *s)
 
 float ParseFloat(char *line, int *pos)
 {
+  float value;
+  if (PlainDecimal(line, pos, &value))
+    return value;
   char end;
-  const float value = TokenToFloat(ScanToken(line, pos, true, &end));
+  value = TokenToFloat(ScanToken(line, pos, true, &end));
   return std::isfinite(value) ? value : 0.0f;
 }
 

@@ -7,8 +7,6 @@
 
 namespace {
 
-bool InRange(int index, int count) { return index >= 0 && index < count; }
-
 int EntryOrNone(const int *list, int i) { return list != nullptr ? list[i] : -1; }
 
 // An index of -1 (the faces gave none) or out of range reads as zero.
@@ -45,13 +43,39 @@ Mtl *CopyMaterial(const char *name)
   return copy;
 }
 
+// The index table, its slots set to -1 a block at a time when a probe first
+// reaches the block: blocks no probe reaches (most of the overflow slots past
+// the positions' own) are never written, so their memory is never taken
+// from the system.
+struct IndexTable {
+  IndexTriplet *slots;
+  size_t size;
+  unsigned char *ready;  // per block: 1 once its slots hold -1
+};
+
+const size_t kBlockSlots = 1024;
+
+size_t BlockCount(size_t slots) { return slots / kBlockSlots + 1; }
+
+IndexTriplet &SlotAt(IndexTable *table, size_t at)
+{
+  const size_t block = at / kBlockSlots;
+  if (table->ready[block] == 0) {
+    const size_t first = block * kBlockSlots;
+    const size_t count = table->size - first < kBlockSlots ? table->size - first : kBlockSlots;
+    memset(static_cast<void *>(table->slots + first), 0xFF, count * sizeof(IndexTriplet));  // every field -1
+    table->ready[block] = 1;
+  }
+  return table->slots[at];
+}
+
 // Numbers the index combinations in order of first use and writes each
 // reference's vertex number. Returns the number of vertices. Each position
 // owns kHashGap slots from position x kHashGap on; a probe moves on one slot
 // at a time. With positions in range a probe never passes the table's end:
 // it starts at most at (vertexCount - 1) x kHashGap, and at most coordCount
 // of the kHashGap + coordCount slots from there on are ever filled.
-int NumberVertices(const Mesh *mesh, IndexTriplet *table, GLuint *indexArray)
+int NumberVertices(const Mesh *mesh, IndexTable *table, GLuint *indexArray)
 {
   int vertices = 0;
   for (int i = 0; i < mesh->coordCount; ++i) {
@@ -59,7 +83,7 @@ int NumberVertices(const Mesh *mesh, IndexTriplet *table, GLuint *indexArray)
                                   EntryOrNone(mesh->textureIndex, i), -1};
     size_t at = current.positionIndex >= 0 ? static_cast<size_t>(current.positionIndex) * kHashGap : 0;
     for (;; ++at) {
-      IndexTriplet &slot = table[at];
+      IndexTriplet &slot = SlotAt(table, at);
       if (slot.newIndex == -1) {
         slot = current;
         slot.newIndex = vertices++;
@@ -69,15 +93,21 @@ int NumberVertices(const Mesh *mesh, IndexTriplet *table, GLuint *indexArray)
           slot.texCoordIndex == current.texCoordIndex)
         break;
     }
-    indexArray[i] = static_cast<GLuint>(table[at].newIndex);
+    indexArray[i] = static_cast<GLuint>(table->slots[at].newIndex);
   }
   return vertices;
 }
 
-void CopyVertices(const Mesh *mesh, const IndexTriplet *table, size_t slots, Model *model)
+// Copies each vertex's elements, walking the table in slot order (blocks no
+// probe reached hold no vertex).
+void CopyVertices(const Mesh *mesh, const IndexTable *table, Model *model)
 {
-  for (size_t at = 0; at < slots; ++at) {
-    const IndexTriplet &slot = table[at];
+  for (size_t at = 0; at < table->size; ++at) {
+    if (table->ready[at / kBlockSlots] == 0) {
+      at += kBlockSlots - 1 - at % kBlockSlots;
+      continue;
+    }
+    const IndexTriplet &slot = table->slots[at];
     if (slot.newIndex == -1)
       continue;
     if (model->vertexArray != nullptr)
@@ -96,26 +126,29 @@ Model *GenerateModel(Mesh *mesh)
   Model *model = static_cast<Model *>(calloc(1, sizeof(Model)));
   if (model == nullptr || mesh == nullptr)
     return model;
-  const size_t slots = static_cast<size_t>(mesh->vertexCount) * kHashGap + static_cast<size_t>(mesh->coordCount);
-  IndexTriplet *table = static_cast<IndexTriplet *>(AllocateZeroed(slots + 1, sizeof(IndexTriplet), "GenerateModel"));
+  IndexTable table;
+  table.size = static_cast<size_t>(mesh->vertexCount) * kHashGap + static_cast<size_t>(mesh->coordCount);
+  table.slots = static_cast<IndexTriplet *>(AllocateBlock(table.size + 1, sizeof(IndexTriplet), "GenerateModel"));
+  table.ready = static_cast<unsigned char *>(AllocateZeroed(BlockCount(table.size), 1, "GenerateModel"));
   model->indexArray = static_cast<GLuint *>(
       AllocateZeroed(static_cast<size_t>(mesh->coordCount) + 1, sizeof(GLuint), "GenerateModel"));
-  if (table == nullptr || model->indexArray == nullptr) {
-    free(table);
+  if (table.slots == nullptr || table.ready == nullptr || model->indexArray == nullptr) {
+    free(table.slots);
+    free(table.ready);
     free(model->indexArray);
     model->indexArray = nullptr;
     return model;
   }
-  memset(static_cast<void *>(table), 0xFF, slots * sizeof(IndexTriplet));  // every field -1
   model->numIndices = mesh->coordCount;
-  const int vertices = NumberVertices(mesh, table, model->indexArray);
+  const int vertices = NumberVertices(mesh, &table, model->indexArray);
 
   model->vertexArray = AllocateArray(mesh->vertices, vertices);
   model->normalArray = AllocateArray(mesh->vertexNormals, vertices);
   model->texCoordArray = AllocateArray(mesh->textureCoords, vertices);
   model->numVertices = vertices;
-  CopyVertices(mesh, table, slots, model);
-  free(table);
+  CopyVertices(mesh, &table, model);
+  free(table.slots);
+  free(table.ready);
   model->material = CopyMaterial(mesh->materialName);
   return model;
 }

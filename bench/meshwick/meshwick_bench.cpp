@@ -5,10 +5,6 @@
 //
 // usage: meshwick_bench [REPEATS]          the whole table (markdown)
 //        meshwick_bench --peak LOADER FILE one load, for the peak measurement
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -127,16 +123,25 @@ void WriteSphere(const std::string &path, int slices, int stacks, bool allAttrib
 
 // ---- measurement ----
 
+double Milliseconds(const std::function<void()> &run)
+{
+  const auto start = std::chrono::steady_clock::now();
+  run();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> times)
+{
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
 double MedianMilliseconds(int repeats, const std::function<void()> &run)
 {
   std::vector<double> times;
-  for (int i = 0; i < repeats; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    run();
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+  for (int i = 0; i < repeats; ++i)
+    times.push_back(Milliseconds(run));
+  return Median(times);
 }
 
 #if MESHWICK_BENCH_GL
@@ -158,18 +163,32 @@ double UploadMilliseconds(int repeats, const char *path)
 }
 #endif
 
-// Peak resident memory of one load in a fresh process, in MiB.
+// Peak resident memory of one load, in MiB: a fresh process (exec'd, so it
+// starts with a memory map of its own) loads the file and reports its high-water mark.
 double PeakMiB(const char *self, const char *loader, const std::string &path)
 {
-  const pid_t child = fork();
-  if (child == 0) {
-    execl(self, self, "--peak", loader, path.c_str(), static_cast<char *>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  struct rusage usage;
-  wait4(child, &status, 0, &usage);
-  return usage.ru_maxrss / 1024.0;
+  const std::string command = std::string(self) + " --peak " + loader + " '" + path + "'";
+  FILE *child = popen(command.c_str(), "r");
+  double kilobytes = NAN;
+  if (child == nullptr || fscanf(child, "%lf", &kilobytes) != 1)
+    kilobytes = NAN;
+  if (child != nullptr)
+    pclose(child);
+  return kilobytes / 1024;
+}
+
+// The VmHWM line of /proc/self/status, in kB.
+long HighWaterKilobytes()
+{
+  FILE *status = fopen("/proc/self/status", "r");
+  char line[256];
+  long kilobytes = -1;
+  while (status != nullptr && fgets(line, sizeof line, status) != nullptr)
+    if (sscanf(line, "VmHWM: %ld", &kilobytes) == 1)
+      break;
+  if (status != nullptr)
+    fclose(status);
+  return kilobytes;
 }
 
 struct Row {
@@ -184,8 +203,14 @@ Row Measure(const char *self, const std::string &name, const std::string &path, 
   row.name = name;
   row.megabytes = std::filesystem::file_size(path) / 1e6;
   Unified ours, peer;
-  row.ours = MedianMilliseconds(repeats, [&] { ours = MeshwickLoad(path.c_str()); });
-  row.peer = MedianMilliseconds(repeats, [&] { peer = TinyObjLoad(path.c_str()); });
+  // Taken in turns, so that a change in the machine's load touches both alike.
+  std::vector<double> oursTimes, peerTimes;
+  for (int i = 0; i < repeats; ++i) {
+    oursTimes.push_back(Milliseconds([&] { ours = MeshwickLoad(path.c_str()); }));
+    peerTimes.push_back(Milliseconds([&] { peer = TinyObjLoad(path.c_str()); }));
+  }
+  row.ours = Median(oursTimes);
+  row.peer = Median(peerTimes);
   row.identical = ours.vertices == peer.vertices && ours.indices == peer.indices;
 #if MESHWICK_BENCH_GL
   row.upload = UploadMilliseconds(repeats, path.c_str());
@@ -204,6 +229,7 @@ int PeakMode(const char *loader, const char *path)
     MeshwickLoad(path);
   else if (strcmp(loader, "tinyobjloader") == 0)
     TinyObjLoad(path);
+  printf("%ld\n", HighWaterKilobytes());
   return 0;
 }
 
@@ -246,7 +272,8 @@ int main(int argc, char **argv)
     printf("| %s | %.1f | %.1f | %.1f | %.1fx | %.0f | %.1f | %.1f | %.1f | %s |\n", r.name.c_str(), r.megabytes,
            r.ours, r.peer, r.peer / r.ours, r.megabytes / (r.ours / 1000), r.upload, r.oursPeak - r.baselinePeak,
            r.peerPeak - r.baselinePeak, r.identical ? "yes" : "NO");
-  printf("\nMedian of %d runs each; peak memory above a process that loads nothing (%.1f MiB).\n", repeats,
+  printf("\nMedian of %d runs each, the two loaders in turns; peak memory (VmHWM) of a process of its own\n"
+         "above one that loads nothing (%.1f MiB).\n", repeats,
          rows.empty() ? 0.0 : rows[0].baselinePeak);
   return 0;
 }

@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <cstring>
+#include <random>
 
 #include "support.h"
 
@@ -40,6 +41,9 @@ TEST_F(ObjParser, FaceFormsGiveTheirIndexLists)
       {"texture list only from the faces that give one", "f 1 2 3\nf 1/4 2/3 3/2\n",
        {0, 1, 2, -1, 0, 1, 2, -1}, {0, 0, 0, -1, 3, 2, 1, -1}, {}},
       {"text that is no number reads as 0: counting from 0", "f 1 x 3\n", {1, 0, 3, -1}, {}, {}},
+      // The byte that begins a reference is text of its first field, even a "/".
+      {"reference beginning with a slash", "f /1/1 1/2/3 2/3/2\n", {0, 1, 2, -1}, {1, 2, 3, -1}, {0, 3, 2, -1}},
+      {"reference beginning with two slashes", "f //1 2//2 3//3\n", {0, 2, 3, -1}, {1, 0, 0, -1}, {0, 2, 3, -1}},
   };
   for (const FaceCase &c : cases) {
     MeshPtr mesh = LoadText(kFourOfEach + c.faces);
@@ -150,6 +154,61 @@ TEST_F(ObjParser, GroupsFollowUsemtl)
     }
     EXPECT_EQ(CountOf(out, "Ignored part!\n"), c.ignored) << c.name;
   }
+}
+
+// The counting pass sweeps most face lines without reading their fields; it
+// must leave the counts, zeroFix and flags that reading every field leaves.
+TEST(CountingPass, AgreesWithReadingEveryField)
+{
+  const char *pieces[] = {"1", "23", "0", "-1", "-3", "/", "//", " ", "\t", "x", "07", "9/", "/0",
+                          "5/6/7", "4//2", "3/1", "1/2/3/0", " 8/9/4 ", "\xff", "-"};
+  const size_t kinds = sizeof pieces / sizeof pieces[0];
+  std::mt19937 random(7);
+  for (int round = 0; round < 4000; ++round) {
+    std::string text = "v 0 0 0\nv 1 1 1\nvt 0 0\nvn 0 0 1\n";
+    for (int line = random() % 5; line >= 0; --line) {
+      text += random() % 4 == 0 ? "f\t" : "f ";
+      for (int piece = random() % 10; piece > 0; --piece)
+        text += pieces[random() % kinds];
+      text += "\n";
+    }
+    struct Outcome {
+      int coordCount, zeroFix;
+      bool hasTexCoordIndices, hasNormalIndices;
+      bool operator==(const Outcome &o) const
+      {
+        return coordCount == o.coordCount && zeroFix == o.zeroFix && hasTexCoordIndices == o.hasTexCoordIndices &&
+               hasNormalIndices == o.hasNormalIndices;
+      }
+    };
+    auto pass = [&](Mesh *mesh, int slots) {
+      gParse = ParseState();
+      gParse.coordSlots = slots;
+      TextSource src;
+      OpenTextMemory(&src, text.data(), text.size());
+      ParseOBJText(&src, mesh);
+      CloseText(&src);
+      return Outcome{gParse.coordCount, gParse.zeroFix, gParse.hasTexCoordIndices, gParse.hasNormalIndices};
+    };
+    Mesh counting = Mesh();
+    const Outcome counted = pass(&counting, 0);
+    std::vector<int> positions(kLineSize * 6), texCoords(positions.size()), normals(positions.size());
+    Mesh filling = Mesh();
+    filling.coordIndex = positions.data();
+    filling.textureIndex = texCoords.data();
+    filling.normalsIndex = normals.data();
+    const Outcome read = pass(&filling, static_cast<int>(positions.size()));
+    ASSERT_TRUE(counted == read) << text;
+  }
+  gParse = ParseState();
+}
+
+TEST_F(ObjParser, DisposeMeshReleasesTheGroupNames)
+{
+  MeshPtr mesh = LoadText(kFourOfEach + "usemtl A\nf 1 2 3\nusemtl B\nf 2 3 4\n");
+  ASSERT_NE(gMtlNameList, nullptr);
+  mesh.reset();
+  EXPECT_EQ(gMtlNameList, nullptr);
 }
 
 TEST_F(ObjParser, EmptyFileGivesNoElementArrays)

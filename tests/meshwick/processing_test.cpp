@@ -55,6 +55,11 @@ TEST_F(Processing, PolygonsBecomeFans)
       {"pentagon", "f 1 2 3 5 4\n", {0, 1, 2, 0, 2, 4, 0, 4, 3}},
       {"two references", "f 1 2\n", {}},
       {"lone keyword between faces", "f 1 2 3\nf\nf 2 3 4\n", {0, 1, 2, 1, 2, 3}},
+      // Triangles are written over the polygon list when they fit, else into a new list.
+      {"quad after two triangles", "f 1 2 3\nf 2 3 4\nf 1 2 3 4\n", {0, 1, 2, 1, 2, 3, 0, 1, 2, 0, 2, 3}},
+      {"quad after one triangle", "f 1 2 3\nf 1 2 3 4\n", {0, 1, 2, 0, 1, 2, 0, 2, 3}},
+      {"polygons and triangles with a bad position", "f 1 2 9\nf 1 2 3 4 5\nf 5 1 2\n",
+       {0, 1, 2, 0, 2, 3, 0, 3, 4, 4, 0, 1}},
   };
   for (const auto &c : cases) {
     MeshPtr mesh = Triangles(kSquare + c.faces);
@@ -63,6 +68,14 @@ TEST_F(Processing, PolygonsBecomeFans)
   MeshPtr mesh = Triangles(kSquare + "vt 0 0\nvn 0 0 1\nf 1/1/1 2/1/1 3/1/1 4/1/1\n");
   EXPECT_EQ(ListOf(mesh->textureIndex, mesh->coordCount), std::vector<int>(6, 0));
   EXPECT_EQ(ListOf(mesh->normalsIndex, mesh->coordCount), std::vector<int>(6, 0));
+  // The texture and normal lists follow the positions, also when written in place.
+  CapturedStderr([&] {
+    mesh = Triangles(kSquare + "vt 0 0\nvt 1 1\nvn 0 0 1\nvn 1 0 0\n"
+                               "f 1/1/1 2/2/2 3/9/1\nf 1/1/1 2/1/1 9/1/1\nf 2/2/2 3/1/1 4/2/3\n");
+  });
+  EXPECT_EQ(ListOf(mesh->coordIndex, mesh->coordCount), (std::vector<int>{0, 1, 2, 1, 2, 3}));
+  EXPECT_EQ(ListOf(mesh->textureIndex, mesh->coordCount), (std::vector<int>{0, 1, -1, 1, 0, 1}));
+  EXPECT_EQ(ListOf(mesh->normalsIndex, mesh->coordCount), (std::vector<int>{0, 1, 0, 1, 0, -1}));
 }
 
 // Indices outside their arrays never reach an array: a triangle with such a

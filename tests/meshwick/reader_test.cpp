@@ -6,11 +6,9 @@
 
 namespace {
 
-// Every line until the end flag, as ParseLine returns them from a FILE
-// (bytes must not be empty: fmemopen refuses an empty buffer).
-std::vector<std::string> LinesOfFile(const std::string &bytes)
+// Every line until the end flag, as ParseLine returns them from fp.
+std::vector<std::string> ParseLines(FILE *fp)
 {
-  FILE *fp = fmemopen(const_cast<char *>(bytes.data()), bytes.size(), "rb");
   std::vector<std::string> lines;
   char line[kLineSize];
   gParse.atFileEnd = false;
@@ -18,6 +16,27 @@ std::vector<std::string> LinesOfFile(const std::string &bytes)
     ParseLine(fp, line);
     lines.push_back(line);
   }
+  return lines;
+}
+
+// The same from the buffered reader.
+std::vector<std::string> ReadLines(TextSource *src)
+{
+  std::vector<std::string> lines;
+  char line[kLineSize];
+  gParse.atFileEnd = false;
+  while (!gParse.atFileEnd) {
+    ReadLine(src, line);
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// ParseLines of the bytes as a FILE (not empty: fmemopen refuses an empty buffer).
+std::vector<std::string> LinesOfFile(const std::string &bytes)
+{
+  FILE *fp = fmemopen(const_cast<char *>(bytes.data()), bytes.size(), "rb");
+  std::vector<std::string> lines = ParseLines(fp);
   fclose(fp);
   return lines;
 }
@@ -26,13 +45,7 @@ std::vector<std::string> LinesOfSource(const std::string &bytes)
 {
   TextSource src;
   OpenTextMemory(&src, bytes.data(), bytes.size());
-  std::vector<std::string> lines;
-  char line[kLineSize];
-  gParse.atFileEnd = false;
-  while (!gParse.atFileEnd) {
-    ReadLine(&src, line);
-    lines.push_back(line);
-  }
+  std::vector<std::string> lines = ReadLines(&src);
   CloseText(&src);
   return lines;
 }
@@ -90,6 +103,38 @@ TEST(LineReader, BufferedReaderMatchesParseLineOnRandomBytes)
     if (round % 10 == 0)
       bytes.append(std::string(random() % 5000, 'q'));
     ASSERT_EQ(LinesOfSource(bytes), LinesOfFile(bytes)) << "round " << round;
+  }
+}
+
+// Files of several 256 KiB windows, with lines across window boundaries,
+// long lines, every kind of line break and 0xFF: the file reader (which hands
+// most lines out of its window in place) gives what ParseLine gives.
+TEST(LineReader, FileReaderMatchesParseLineAcrossWindows)
+{
+  TempDir dir;
+  std::mt19937 random(99);
+  const char *breaks[] = {"\n", "\r\n", "\r", "\n\n\r", ""};
+  for (int round = 0; round < 4; ++round) {
+    std::string bytes;
+    while (bytes.size() < 700000) {
+      const size_t length = random() % 8 == 0 ? random() % 5000 : random() % 60;
+      for (size_t i = 0; i < length; ++i)
+        bytes += random() % 50 == 0 ? '\xff' : static_cast<char>('a' + random() % 26);
+      bytes += breaks[random() % 5];
+    }
+    if (round % 2 == 1)
+      bytes += "last line without a break";
+    const std::string path = dir.Write("window" + std::to_string(round) + ".txt", bytes);
+
+    FILE *fp = fopen(path.c_str(), "rb");
+    ASSERT_NE(fp, nullptr);
+    const std::vector<std::string> expected = ParseLines(fp);
+    fclose(fp);
+    TextSource src;
+    ASSERT_TRUE(OpenTextFile(&src, path.c_str()));
+    const std::vector<std::string> got = ReadLines(&src);
+    CloseText(&src);
+    ASSERT_EQ(got, expected) << "round " << round;
   }
 }
 

@@ -123,12 +123,17 @@ TEST(Tokens, ParseVec3FillsMissingNumbersWithZero)
 
 namespace {
 
-float ParseFloatOf(const std::string &token)
+// ParseFloat of the token; what follows it must be read next, as after ParseString.
+float ParseFloatOf(const std::string &token, const char *after = " rest")
 {
   char line[kLineSize];
-  strcpy(line, token.c_str());
-  int pos = 0;
-  return ParseFloat(line, &pos);
+  strcpy(line, (token + after).c_str());
+  int pos = 0, stringPos = 0;
+  const float value = ParseFloat(line, &pos);
+  char s[kTokenSize];
+  ParseString(line, &stringPos, s);
+  EXPECT_EQ(pos, stringPos) << '"' << token << '"';
+  return value;
 }
 
 // What "%f" gives for the token, with NaN and infinities read as 0.
@@ -153,7 +158,12 @@ TEST(Tokens, ParseFloatGivesTheBitsOfPercentF)
       "0.30000001192092896", "7.038531e-26", "9.99999999e-1",
   };
   for (const char *token : edges)
-    EXPECT_TRUE(SameBits(ParseFloatOf(token), ReferenceFloat(token))) << '"' << token << '"';
+    for (const char *after : {" rest", "\tx", "/2", ""})
+      EXPECT_TRUE(SameBits(ParseFloatOf(token, after), ReferenceFloat(token))) << '"' << token << '"';
+  // Blanks before the number are skipped; a token of more than 254 bytes is cut there.
+  EXPECT_EQ(ParseFloatOf(" \t 2.5"), 2.5f);
+  EXPECT_EQ(ParseFloatOf(std::string(260, '0') + "1.5"), 0.0f);
+  EXPECT_EQ(ParseFloatOf(std::string(250, '0') + "1.5"), 1.5f);
 
   std::mt19937 random(2024);
   for (int i = 0; i < 200000; ++i) {
