@@ -2,7 +2,9 @@
 // the public ParseLine.
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "meshwick/Internal.h"
 
@@ -81,10 +83,20 @@ void EnsureLineAtHand(TextSource *src)
   }
 }
 
-bool IsDirectory(FILE *file)
+// Only a regular file has an end the two passes can both reach: a folder
+// holds no text, a device such as /dev/zero never ends, a pipe gives its text
+// to the first pass only. Opened without waiting, a pipe with no writer is
+// refused at once instead of blocking the load.
+FILE *OpenRegularFile(const char *path)
 {
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0)
+    return nullptr;
   struct stat info;
-  return fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode);
+  FILE *file = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? fdopen(fd, "rb") : nullptr;
+  if (file == nullptr)
+    close(fd);
+  return file;
 }
 
 }  // namespace
@@ -92,13 +104,12 @@ bool IsDirectory(FILE *file)
 bool OpenTextFile(TextSource *src, const char *path)
 {
   *src = TextSource();
-  src->file = fopen(path, "rb");
+  src->file = OpenRegularFile(path);
   if (src->file == nullptr)
     return false;
-  // A folder opens on Linux but holds no text: treat it as missing. One byte
-  // past the window holds the NUL of a last line without a line break.
+  // One byte past the window holds the NUL of a last line without a line break.
   src->buffer = static_cast<unsigned char *>(malloc(kBufferSize + 1));
-  if (src->buffer == nullptr || IsDirectory(src->file)) {
+  if (src->buffer == nullptr) {
     CloseText(src);
     return false;
   }

@@ -1,4 +1,5 @@
 // OBJ files: statements, face forms, index rules, groups and material libraries.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -222,18 +223,31 @@ TEST_F(ObjParser, EmptyFileGivesNoElementArrays)
   EXPECT_EQ(mesh->groupCount, 1);
 }
 
-TEST_F(ObjParser, MissingFileIsReportedOncePerPass)
+// Anything but a regular file reads as missing: a folder holds no text,
+// /dev/zero never ends, and a pipe without a writer must not block the load.
+TEST_F(ObjParser, WhatIsNotARegularFileIsReportedOncePerPass)
 {
-  const std::string path = dir_.path() + "/absent.obj";
-  MeshPtr mesh;
-  const std::string err = CapturedStderr([&] { mesh.reset(LoadOBJ(path.c_str())); });
-  EXPECT_EQ(CountOf(err, "File \"" + path + "\" could not be opened\n"), 2);
-  ASSERT_NE(mesh, nullptr);
-  EXPECT_EQ(mesh->vertexCount, 0);
-  EXPECT_EQ(mesh->coordCount, 0);
-  EXPECT_EQ(mesh->groupCount, 0);
-  EXPECT_NE(mesh->coordIndex, nullptr);
-  EXPECT_EQ(mesh->vertices, nullptr);
+  const std::string fifo = dir_.path() + "/pipe.obj";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string &path : {dir_.path() + "/absent.obj", dir_.path(), std::string("/dev/zero"), fifo}) {
+    SCOPED_TRACE(path);
+    MeshPtr mesh;
+    const std::string err = CapturedStderr([&] { mesh.reset(LoadOBJ(path.c_str())); });
+    EXPECT_EQ(CountOf(err, "File \"" + path + "\" could not be opened\n"), 2);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->vertexCount, 0);
+    EXPECT_EQ(mesh->coordCount, 0);
+    EXPECT_EQ(mesh->groupCount, 0);
+    EXPECT_NE(mesh->coordIndex, nullptr);
+    EXPECT_EQ(mesh->vertices, nullptr);
+  }
+}
+
+TEST_F(ObjParser, MaterialLibraryOnADeviceIsNotRead)
+{
+  MeshPtr mesh = LoadText("mtllib /dev/zero\n" + kFourOfEach);
+  EXPECT_EQ(mesh->vertexCount, 4);
+  EXPECT_EQ(gMaterials, nullptr);
 }
 
 namespace {
