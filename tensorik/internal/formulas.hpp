@@ -20,6 +20,7 @@ namespace tensorik {
 
 // Four float lanes; GCC and Clang lower these to SSE on x86-64.
 typedef float Lanes4 __attribute__((vector_size(16)));
+typedef std::int32_t Bits4 __attribute__((vector_size(16)));
 
 inline Lanes4 loadLanes(const float *p) {
   Lanes4 v;
@@ -448,53 +449,75 @@ struct Formulas {
     return f;
   }
 
-  // The determinant of a 3x3 given by storage index, and the nine signed
-  // cofactor differences of its inverse (before the division by it).
-  static float cofactors3(const float (&a)[9], float (&n)[9]) {
-    const float a11 = a[0], a12 = a[1], a13 = a[2];
-    const float a21 = a[3], a22 = a[4], a23 = a[5];
-    const float a31 = a[6], a32 = a[7], a33 = a[8];
-    n[0] = a33 * a22 - a32 * a23;
-    n[1] = -(a33 * a12 - a32 * a13);
-    n[2] = a23 * a12 - a22 * a13;
-    n[3] = -(a33 * a21 - a31 * a23);
-    n[4] = a33 * a11 - a31 * a13;
-    n[5] = -(a23 * a11 - a21 * a13);
-    n[6] = a32 * a21 - a31 * a22;
-    n[7] = -(a32 * a11 - a31 * a12);
-    n[8] = a22 * a11 - a21 * a12;
-    return a11 * (a33 * a22 - a32 * a23) - a21 * (a33 * a12 - a32 * a13) +
-           a31 * (a23 * a12 - a22 * a13);
+  // The cofactor differences of a 3x3 given by its rows (x, y, z, any):
+  // group k holds the three cross-product differences of the other two
+  // rows, lanes x, y, z, each difference in its written order (a product
+  // may be commuted). A row's (y, x, x) and (z, z, y) lanes are shuffled as
+  // integers, which GCC keeps as copying shuffles of the row instead of
+  // rebuilding each from scalars.
+  struct Cofactors3 {
+    Lanes4 d[3];
+  };
+
+  static Lanes4 yxx(Lanes4 row) {
+    const Bits4 b = (Bits4)row;
+    return (Lanes4)__builtin_shufflevector(b, b, 1, 0, 0, 3);
   }
 
-  // Nine quotients n[order[i]] / DET, four lanes at a time; nine quiet NaNs
-  // when DET is exactly 0 (a NaN DET is not 0 and divides).
-  static mat3 quotients3(const float (&n)[9], const int (&order)[9], float DET) {
+  static Lanes4 zzy(Lanes4 row) {
+    const Bits4 b = (Bits4)row;
+    return (Lanes4)__builtin_shufflevector(b, b, 2, 2, 1, 3);
+  }
+
+  static Cofactors3 cofactors3(Lanes4 r0, Lanes4 r1, Lanes4 r2) {
+    return {{yxx(r1) * zzy(r2) - zzy(r1) * yxx(r2), yxx(r0) * zzy(r2) - zzy(r0) * yxx(r2),
+             yxx(r0) * zzy(r1) - zzy(r0) * yxx(r1)}};
+  }
+
+  // Group k, negated where written (the middle lane of groups 0 and 2, the
+  // outer lanes of group 1), divided by DET and stored from index 3k; nine
+  // quiet NaNs when DET is exactly 0 (a NaN DET is not 0 and divides).
+  static mat3 quotients3(const Cofactors3 &c, float DET) {
+    const Bits4 middle = {0, INT32_MIN, 0, 0}, outer = {INT32_MIN, 0, INT32_MIN, 0};
+    const Lanes4 det = {DET, DET, DET, DET};
+    const Lanes4 q0 = (Lanes4)((Bits4)c.d[0] ^ middle) / det;
+    const Lanes4 q1 = (Lanes4)((Bits4)c.d[1] ^ outer) / det;
+    const Lanes4 q2 = (Lanes4)((Bits4)c.d[2] ^ middle) / det;
     mat3 r;
     if (DET == 0.0f) {
       for (float &e : r.m) e = quietNaN();
       return r;
     }
-    storeLanes(r.m, Lanes4{n[order[0]], n[order[1]], n[order[2]], n[order[3]]} / DET);
-    storeLanes(r.m + 4, Lanes4{n[order[4]], n[order[5]], n[order[6]], n[order[7]]} / DET);
-    r.m[8] = n[order[8]] / DET;
+    storeLanes(r.m, q0);
+    storeLanes(r.m + 3, q1);
+    std::memcpy(r.m + 6, &q2, 2 * sizeof(float));
+    r.m[8] = q2[2];
     return r;
   }
 
+  // The written cofactors are symmetric under transposition, so with the
+  // stored columns as the rows group k is row k of the inverse. Read as
+  // scalars: a mat3 just built by scalar stores would stall a vector load
+  // that spans them.
   static mat3 InvertMat3(const mat3 &in) {
-    float a[9], n[9];
-    std::memcpy(a, in.m, sizeof a);
-    const float DET = cofactors3(a, n);
-    return quotients3(n, {0, 1, 2, 3, 4, 5, 6, 7, 8}, DET);
+    const float *m = in.m;
+    const Cofactors3 c = cofactors3(Lanes4{m[0], m[3], m[6], m[6]},
+                                    Lanes4{m[1], m[4], m[7], m[7]},
+                                    Lanes4{m[2], m[5], m[8], m[8]});
+    // a11*(a33*a22 - a32*a23) - a21*(a33*a12 - a32*a13) + a31*(a23*a12 - a22*a13)
+    const float DET = m[0] * (m[8] * m[4] - m[7] * m[5]) - m[3] * (m[8] * m[1] - m[7] * m[2]) +
+                      m[6] * (m[5] * m[1] - m[4] * m[2]);
+    return quotients3(c, DET);
   }
 
-  // Upper-left 3x3 in either mode; the result is stored transposed.
+  // Upper-left 3x3 in either mode. With the stored rows as the rows, group
+  // k is column k of the inverse: the transposed result.
   static mat3 InverseTranspose(const mat4 &in) {
-    const float a[9] = {in.m[0], in.m[1], in.m[2], in.m[4], in.m[5],
-                        in.m[6], in.m[8], in.m[9], in.m[10]};
-    float n[9];
-    const float DET = cofactors3(a, n);
-    return quotients3(n, {0, 3, 6, 1, 4, 7, 2, 5, 8}, DET);
+    const float *m = in.m;
+    const Cofactors3 c = cofactors3(loadLanes(m), loadLanes(m + 4), loadLanes(m + 8));
+    // Lane x of the groups: a33*a22 - a32*a23, a33*a12 - a32*a13, a23*a12 - a22*a13
+    const float DET = m[0] * c.d[0][0] - m[4] * c.d[1][0] + m[8] * c.d[2][0];
+    return quotients3(c, DET);
   }
 
   static mat4 InvertMat4(const mat4 &in) {
