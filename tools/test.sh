@@ -1,11 +1,20 @@
 #!/usr/bin/env bash
-# Sets up a fresh Debian 12 machine, builds everything and runs every test.
+# Sets up a fresh Debian 12 machine, builds everything and runs every test:
+# the suite under AddressSanitizer and UndefinedBehaviorSanitizer, each fuzz
+# target for a bounded time, then the normal suite, whose summary comes last.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash tools/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"
+
+failed=""
+bash tools/sanitize.sh || failed="$failed the sanitizer suite,"
+bash tools/fuzz.sh 30 || failed="$failed the fuzz runs,"
+[ -z "$failed" ] || echo "FAILED:${failed%,} (see above)."
+
 # Window tests start private X servers of their own; this one is the default display.
 xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 600
+[ -z "$failed" ]

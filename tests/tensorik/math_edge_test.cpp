@@ -399,7 +399,13 @@ TEST_P(StorageMode, CompositesAreBitExact) {
 
 // Equal bits, or NaN on both sides: which of two NaN operands an operation
 // passes on (their sign and payload) is the processor's choice, not a formula's.
+// The same goes for the sign a compiler gives a NaN it negates (-(a * b) or (-a) * b).
 bool sameValue(float a, float b) { return sameBits(a, b) || (std::isnan(a) && std::isnan(b)); }
+
+void expectSameValues(const float *got, const float *want, int n, const std::string &what) {
+  for (int i = 0; i < n; i++)
+    EXPECT_TRUE(sameValue(got[i], want[i])) << what << " [" << i << "]: got " << got[i] << ", want " << want[i];
+}
 
 // The vectorised kernels against the formulas written out element by element,
 // on inputs that mix ordinary values with zeros of both signs, subnormals,
@@ -447,7 +453,8 @@ TEST_P(StorageMode, KernelsMatchTheScalarFormulasBitForBit) {
 
     const vec3 w = v3(p.x, p.y, p.z), nw = face::normalized(w);
     const float len = std::sqrt(w.x * w.x + w.y * w.y + w.z * w.z);
-    expectVec3(nw, v3(w.x / len, w.y / len, w.z / len), "normalize");
+    const float nws[3] = {nw.x, nw.y, nw.z}, wantN[3] = {w.x / len, w.y / len, w.z / len};
+    expectSameValues(nws, wantN, 3, "normalize");
 
     const float f[6] = {value(), value(), value(), value(), value(), value()};
     const float zn2 = 2 * f[4];
@@ -455,7 +462,7 @@ TEST_P(StorageMode, KernelsMatchTheScalarFormulasBitForBit) {
                           0, zn2 / (f[3] - f[2]), (f[3] + f[2]) / (f[3] - f[2]), 0,
                           0, 0, (-f[5] - f[4]) / (f[5] - f[4]), (-zn2 * f[5]) / (f[5] - f[4]),
                           0, 0, -1, 0};
-    expectSameStorage(frustum(f[0], f[1], f[2], f[3], f[4], f[5]), fromRows(fr, colMajor), "frustum");
+    expectSameValues(frustum(f[0], f[1], f[2], f[3], f[4], f[5]).m, fromRows(fr, colMajor).m, 16, "frustum");
 
     // Inversions read storage indices only, in either mode.
     const float *e = a.m;
