@@ -1,28 +1,8 @@
 #include "pictor_test_support.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
-
-#include <fcntl.h>
-#include <unistd.h>
-
-TempDir::TempDir()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "pictor_test_XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("mkdtemp failed for " + pattern);
-    path_ = pattern;
-}
-
-TempDir::~TempDir()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
 
 Bytes headerBytes(const TgaHeader &h)
 {
@@ -66,38 +46,6 @@ Bytes readFile(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-StdoutCapture::StdoutCapture()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "pictor_stdout_XXXXXX").string();
-    const int file = mkstemp(pattern.data());
-    if (file < 0)
-        throw std::runtime_error("mkstemp failed for " + pattern);
-    path_ = pattern;
-    std::fflush(stdout);
-    savedDescriptor_ = dup(STDOUT_FILENO);
-    dup2(file, STDOUT_FILENO);
-    close(file);
-}
-
-StdoutCapture::~StdoutCapture()
-{
-    finish();
-}
-
-std::string StdoutCapture::finish()
-{
-    if (finished_)
-        return text_;
-    finished_ = true;
-    std::fflush(stdout);
-    dup2(savedDescriptor_, STDOUT_FILENO);
-    close(savedDescriptor_);
-    const Bytes bytes = readFile(path_);
-    std::remove(path_.c_str());
-    text_.assign(bytes.begin(), bytes.end());
-    return text_;
 }
 
 std::string headerDump(const Bytes &fileBytes)

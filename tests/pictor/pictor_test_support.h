@@ -1,4 +1,4 @@
-// Helpers for the image library's tests: temp folders, hand-made TGA bytes, captured output.
+// Helpers for the image library's tests: hand-made TGA bytes and their hashes.
 #ifndef PICTOR_TEST_SUPPORT_H
 #define PICTOR_TEST_SUPPORT_H
 
@@ -6,21 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "scratch.h"
+
 using Bytes = std::vector<uint8_t>;
-
-// A fresh folder under the system temp folder, removed with everything in it.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir &) = delete;
-    TempDir &operator=(const TempDir &) = delete;
-
-    std::string path(const std::string &name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
 
 // The 18 header bytes of a TGA file.
 struct TgaHeader {
@@ -42,24 +30,6 @@ Bytes concat(const std::vector<Bytes> &parts);
 
 void writeFile(const std::string &path, const Bytes &bytes);
 Bytes readFile(const std::string &path);
-
-// Everything written to standard output (through stdio or the descriptor) while it lives.
-class StdoutCapture {
-public:
-    StdoutCapture();
-    ~StdoutCapture();
-    StdoutCapture(const StdoutCapture &) = delete;
-    StdoutCapture &operator=(const StdoutCapture &) = delete;
-
-    // Ends the capture (once) and returns what was written.
-    std::string finish();
-
-private:
-    int savedDescriptor_;
-    std::string path_;
-    bool finished_ = false;
-    std::string text_;
-};
 
 // The line an unsupported file's first twelve bytes are dumped as.
 std::string headerDump(const Bytes &fileBytes);

@@ -149,9 +149,9 @@ TEST_F(PictorGL, FailedLoadMakesNoTexture)
     glBindTexture(GL_TEXTURE_2D, bound);
     TextureData texture{};
     const std::string path = dir_.path("missing.tga");
-    StdoutCapture capture;
+    OutputCapture capture(STDOUT_FILENO);
     EXPECT_EQ(PictorTexture(path.c_str(), &texture), 0);
-    EXPECT_EQ(capture.finish(), "could not open file " + path + "\n");
+    EXPECT_EQ(capture.text(), "could not open file " + path + "\n");
     EXPECT_EQ(texture.texID, 0u);
     EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), GLint(bound));
     glDeleteTextures(1, &bound);
@@ -171,9 +171,9 @@ TEST_F(PictorGL, SimpleLoadGivesABoundTextureOrZero)
 
     const std::string missing = dir_.path("missing.tga");
     tex = 77;
-    StdoutCapture capture;
+    OutputCapture capture(STDOUT_FILENO);
     PictorTextureSimple(missing.c_str(), &tex);
-    EXPECT_EQ(capture.finish(), "could not open file " + missing + "\n");
+    EXPECT_EQ(capture.text(), "could not open file " + missing + "\n");
     EXPECT_EQ(tex, 0u);
 }
 
@@ -190,9 +190,9 @@ TEST_F(PictorGL, FramebufferCaptureAtAnOddWidthReadsBack)
     glPixelStorei(GL_PACK_ALIGNMENT, 8);
 
     const std::string path = dir_.path("frame.tga");
-    StdoutCapture capture;
+    OutputCapture capture(STDOUT_FILENO);
     SaveFramebufferToTGA(path.c_str(), 2, 1, 5, 2);
-    EXPECT_EQ(capture.finish(), "SaveDataToTGA returned 0\n");
+    EXPECT_EQ(capture.text(), "SaveDataToTGA returned 0\n");
     EXPECT_EQ(integer(GL_PACK_ALIGNMENT), 8);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
 
@@ -215,18 +215,18 @@ TEST_F(PictorGL, FramebufferCaptureAtAnOddWidthReadsBack)
 TEST_F(PictorGL, FramebufferCaptureReportsAFileThatDoesNotOpen)
 {
     const std::string path = dir_.path("no/such/folder.tga");
-    StdoutCapture capture;
+    OutputCapture capture(STDOUT_FILENO);
     SaveFramebufferToTGA(path.c_str(), 0, 0, 3, 3);
-    EXPECT_EQ(capture.finish(), "SaveDataToTGA returned -5\n");
+    EXPECT_EQ(capture.text(), "SaveDataToTGA returned -5\n");
 }
 
 TEST_F(PictorGL, FramebufferCaptureOfAnImpossibleSizeWritesNothing)
 {
     const std::string path = dir_.path("never.tga");
-    StdoutCapture capture;
+    OutputCapture capture(STDOUT_FILENO);
     SaveFramebufferToTGA(path.c_str(), 0, 0, -3, 2);
     SaveFramebufferToTGA(path.c_str(), 0, 0, 70000, 1);
-    EXPECT_EQ(capture.finish(), "cannot capture -3 x 2 pixels into " + path + "\n" +
+    EXPECT_EQ(capture.text(), "cannot capture -3 x 2 pixels into " + path + "\n" +
                                     "cannot capture 70000 x 1 pixels into " + path + "\n");
     EXPECT_TRUE(readFile(path).empty());
 }

@@ -26,9 +26,9 @@ Loaded loadBytes(const Bytes &file, const TempDir &dir, std::string *path = null
     static GLubyte sentinel[1];
     Loaded loaded{};
     loaded.texture.imageData = sentinel;  // a failed load must not leave a stale pointer
-    StdoutCapture capture;
+    OutputCapture capture(STDOUT_FILENO);
     loaded.ok = PictorTextureData(where.c_str(), &loaded.texture) == 1;
-    loaded.output = capture.finish();
+    loaded.output = capture.text();
     return loaded;
 }
 
@@ -256,9 +256,9 @@ TEST(PictorTextureData, MissingFileSaysSoAndFails)
     TempDir dir;
     const std::string path = dir.path("missing.tga");
     TextureData texture{};
-    StdoutCapture capture;
+    OutputCapture capture(STDOUT_FILENO);
     EXPECT_EQ(PictorTextureData(path.c_str(), &texture), 0);
-    EXPECT_EQ(capture.finish(), "could not open file " + path + "\n");
+    EXPECT_EQ(capture.text(), "could not open file " + path + "\n");
     EXPECT_EQ(texture.imageData, nullptr);
 }
 
@@ -290,9 +290,9 @@ TEST(PictorReadTGA, EveryPrefixOfARunLengthFile)
     for (size_t length = 0; length <= file.size(); ++length) {
         PictorMemory memory{file.data(), length, 0};
         TextureData texture{};
-        StdoutCapture capture;
+        OutputCapture capture(STDOUT_FILENO);
         const char ok = PictorReadTGA(PictorMemorySource(&memory), "cut.tga", &texture);
-        const std::string output = capture.finish();
+        const std::string output = capture.text();
         if (length < 12) {
             EXPECT_EQ(output, "could not read header of cut.tga\n");
         } else if (length < 18) {

@@ -73,9 +73,9 @@ void checkFile(const std::string &path, const Reference &reference)
 {
     const Bytes file = readFile(path);
     TextureData texture{};
-    StdoutCapture capture;
+    OutputCapture capture(STDOUT_FILENO);
     const char loaded = PictorTextureData(path.c_str(), &texture);
-    const std::string output = capture.finish();
+    const std::string output = capture.text();
 
     if (reference.rule.rfind("accept", 0) == 0) {
         ASSERT_EQ(loaded, 1) << output;

@@ -74,9 +74,9 @@ TEST(SaveDataToTGA, PathThatDoesNotOpenGivesMinusFive)
 {
     TempDir dir;
     const Bytes pixels = {1, 2, 3};
-    StdoutCapture capture;
+    OutputCapture capture(STDOUT_FILENO);
     EXPECT_EQ(SaveDataToTGA(dir.path("no/such/folder.tga").c_str(), 1, 1, 24, pixels.data()), -5);
-    EXPECT_EQ(capture.finish(), "");
+    EXPECT_EQ(capture.text(), "");
 }
 
 TEST(SaveDataToTGA, FailedWriteGivesMinusSix)
@@ -133,7 +133,7 @@ TEST(SaveFramebufferToTGA, BufferThatCannotBeAllocatedWritesNothing)
         GTEST_SKIP() << "an address space limit cannot be set under AddressSanitizer";
     TempDir dir;
     const std::string path = dir.path("big.tga");
-    StdoutCapture capture;
+    OutputCapture capture(STDOUT_FILENO);
     const pid_t child = fork();
     ASSERT_NE(child, -1);
     if (child == 0) {
@@ -146,7 +146,7 @@ TEST(SaveFramebufferToTGA, BufferThatCannotBeAllocatedWritesNothing)
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(capture.finish(), "could not allocate 30000 x 30000 pixels to capture into " + path + "\n");
+    EXPECT_EQ(capture.text(), "could not allocate 30000 x 30000 pixels to capture into " + path + "\n");
     EXPECT_TRUE(readFile(path).empty());
 }
 

@@ -17,7 +17,7 @@ using FBO = std::unique_ptr<FBOstruct, FreeRecord>;
 template <typename Make>
 FBO make(Make makeRecord)
 {
-    Capture err(2);
+    OutputCapture err(2);
     return FBO(makeRecord());
 }
 
@@ -76,7 +76,7 @@ TEST_F(InitFBO, FloatColourTextureAndDepthRenderbuffer)
     glGenFramebuffers(1, &other);
     glBindFramebuffer(GL_FRAMEBUFFER, other);
 
-    Capture err(2);
+    OutputCapture err(2);
     FBO fbo(initFBO(48, 24, 0));
     const std::string printed = err.text();
     ASSERT_NE(fbo, nullptr);
@@ -110,7 +110,7 @@ TEST_F(InitFBO, FloatColourTextureAndDepthRenderbuffer)
 
 TEST_F(InitFBO, Rgba8WithoutDepthTextureHasNoDepthBuffer)
 {
-    Capture err(2);
+    OutputCapture err(2);
     FBO fbo(initFBO2(20, 10, 1, 0));
     const std::string printed = err.text();
     ASSERT_NE(fbo, nullptr);
@@ -132,7 +132,7 @@ TEST_F(InitFBO, Rgba8WithoutDepthTextureHasNoDepthBuffer)
 
 TEST_F(InitFBO, Rgba8WithDepthTexture)
 {
-    Capture err(2);
+    OutputCapture err(2);
     FBO fbo(initFBO2(16, 8, 0, 1));
     const std::string printed = err.text();
     ASSERT_NE(fbo, nullptr);
@@ -176,7 +176,7 @@ TEST_F(InitFBO, FilterIsNearestOnlyForMethodZero)
 TEST_F(InitFBO, IncompleteFramebufferIsReportedAndReturned)
 {
     for (bool second : {false, true}) {
-        Capture err(2);
+        OutputCapture err(2);
         FBO fbo(second ? initFBO2(0, 0, 0, 0) : initFBO(0, 0, 0));
         const std::string printed = err.text();
         ASSERT_NE(fbo, nullptr);
@@ -346,7 +346,7 @@ protected:
 
     static GLuint build(const char *vs, const char *fs)
     {
-        Capture err(2);
+        OutputCapture err(2);
         const GLuint program =
             compileShaders(vs, fs, nullptr, nullptr, nullptr, "t.vert", "t.frag", nullptr, nullptr, nullptr);
         EXPECT_EQ(err.text(), "");

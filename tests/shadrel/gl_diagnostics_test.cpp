@@ -35,7 +35,7 @@ std::string reportAt(void (*raise)(), const std::string &label)
 {
     if (raise != nullptr)
         raise();
-    Capture err(2);
+    OutputCapture err(2);
     printError(label.c_str());
     return err.text();
 }
@@ -96,8 +96,8 @@ TEST_F(DumpInfo, PrintsTheFourImplementationStringsThenReportsErrors)
                                  "Version: " + text(GL_VERSION) + "\n" +
                                  "GLSL: " + text(GL_SHADING_LANGUAGE_VERSION) + "\n";
     raiseInvalidEnum();
-    Capture out(1);
-    Capture err(2);
+    OutputCapture out(1);
+    OutputCapture err(2);
     dumpInfo();
     const std::string printedErrors = err.text();
     const std::string printedInfo = out.text();
@@ -110,14 +110,14 @@ using FramebufferStatus = GLTest;
 TEST_F(FramebufferStatus, OnlyAnIncompleteFramebufferIsReported)
 {
     {
-        Capture err(2);
+        OutputCapture err(2);
         CHECK_FRAMEBUFFER_STATUS();
         EXPECT_EQ(err.text(), "") << "the default framebuffer is complete";
     }
     GLuint empty = 0;
     glGenFramebuffers(1, &empty);
     glBindFramebuffer(GL_FRAMEBUFFER, empty);
-    Capture err(2);
+    OutputCapture err(2);
     CHECK_FRAMEBUFFER_STATUS();
     EXPECT_EQ(err.text(), "Framebuffer not complete\n");
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -92,7 +92,7 @@ TEST(ReadFile, UnreadablePathsGiveNullSilently)
     const std::string missing = dir.path("missing.vert");
     const std::string directory = dir.path("");
     for (const char *path : {static_cast<const char *>(nullptr), missing.c_str(), directory.c_str()}) {
-        Capture err(2);
+        OutputCapture err(2);
         EXPECT_EQ(readFile(path), nullptr) << (path ? path : "(null path)");
         EXPECT_EQ(err.text(), "");
     }
@@ -159,7 +159,7 @@ TEST_F(InfoLog, ProgramHeaderNamesTheFilesByTheFirstRuleThatApplies)
          "[From a.vert+a.frag+a.geom+a.tesc+a.tese:]\n"},
     };
     for (const Case &c : cases) {
-        Capture err(2);
+        OutputCapture err(2);
         printProgramInfoLog(program, c.vfn, c.ffn, c.gfn, c.tcfn, c.tefn);
         EXPECT_EQ(err.text(), c.header + log + "\n");
     }
@@ -174,7 +174,7 @@ TEST_F(InfoLog, ObjectsWithoutALogPrintNothingNotEvenTheHeader)
     ASSERT_LE(shaderLength, 2);
     ASSERT_LE(programParameter(program, GL_INFO_LOG_LENGTH), 2);
 
-    Capture err(2);
+    OutputCapture err(2);
     printShaderInfoLog(shader, "quiet.frag");
     printProgramInfoLog(program, "quiet.vert", "quiet.frag", nullptr, nullptr, nullptr);
     EXPECT_EQ(err.text(), "");
@@ -190,7 +190,7 @@ TEST_F(Shaders, GoodPairLinksSilentlyAndBecomesCurrent)
     const std::string vert = dir.write("good.vert", kGoodVertexShader);
     const std::string frag = dir.write("good.frag", kGoodFragmentShader);
 
-    Capture err(2);
+    OutputCapture err(2);
     const GLuint program = loadShaders(vert.c_str(), frag.c_str());
     EXPECT_EQ(err.text(), "");
     ASSERT_NE(program, 0u);
@@ -208,7 +208,7 @@ TEST_F(Shaders, BrokenVertexShaderIsLoggedAndItsProgramStillReturned)
     const GLuint previous = compileShaders(kGoodVertexShader, kGoodFragmentShader, nullptr,
                                            nullptr, nullptr, "v", "f", nullptr, nullptr, nullptr);
 
-    Capture err(2);
+    OutputCapture err(2);
     const GLuint program = loadShaders(vert.c_str(), frag.c_str());
     const std::string printed = err.text();
 
@@ -224,7 +224,7 @@ TEST_F(Shaders, BrokenVertexShaderIsLoggedAndItsProgramStillReturned)
 
     // GL refuses to make an unlinked program current and says so.
     EXPECT_EQ(integerState(GL_CURRENT_PROGRAM), static_cast<GLint>(previous));
-    Capture errors(2);
+    OutputCapture errors(2);
     printError("after the broken shader");
     EXPECT_EQ(errors.text(), "GL error 0x502 detected in after the broken shader\n");
 }
@@ -247,7 +247,7 @@ TEST_F(Shaders, MissingRequiredFilesAreNamedInStageOrderAndCreateNothing)
     for (const Case &c : cases) {
         glUseProgram(0);
         const GLuint before = probeName();
-        Capture err(2);
+        OutputCapture err(2);
         EXPECT_EQ(loadShaders(c.vert.c_str(), c.frag.c_str()), 0u);
         EXPECT_EQ(err.text(), c.expected);
         EXPECT_EQ(probeName(), before + 1) << "a GL object was created for " << c.expected;
@@ -262,7 +262,7 @@ TEST_F(Shaders, NullFragmentPathGivesZeroWithoutAMessage)
     const std::string geom = dir.write("pass.geom", kPassGeometryShader);
     const GLuint before = probeName();
 
-    Capture err(2);
+    OutputCapture err(2);
     EXPECT_EQ(loadShadersG(vert.c_str(), nullptr, geom.c_str()), 0u);
     EXPECT_EQ(err.text(), "");
     EXPECT_EQ(probeName(), before + 1);
@@ -273,11 +273,11 @@ TEST_F(Shaders, NullVertexInputsAreReportedWithoutCrashing)
     TempDir dir;
     const std::string frag = dir.write("good.frag", kGoodFragmentShader);
     {
-        Capture err(2);
+        OutputCapture err(2);
         EXPECT_EQ(loadShaders(nullptr, frag.c_str()), 0u);
         EXPECT_EQ(err.text(), "Failed to read (null) from disk.\n");
     }
-    Capture err(2);
+    OutputCapture err(2);
     const GLuint program = compileShaders(nullptr, kGoodFragmentShader, nullptr, nullptr, nullptr,
                                           nullptr, "good.frag", nullptr, nullptr, nullptr);
     err.text();
@@ -294,7 +294,7 @@ TEST_F(Shaders, MissingGeometryFileLeavesTheStageOutButKeepsItsNameInTheHeader)
     const std::string frag = dir.write("unfed.frag", kUnfedFragmentShader + uniqueSourceTag());
     const std::string geom = dir.path("none.geom");
 
-    Capture err(2);
+    OutputCapture err(2);
     const GLuint program = loadShadersG(vert.c_str(), frag.c_str(), geom.c_str());
     const std::string printed = err.text();
 
@@ -316,7 +316,7 @@ TEST_F(Shaders, GeometryStageIsAttachedAfterTheFragmentStage)
     const std::string frag = dir.write("good.frag", kGoodFragmentShader);
     const std::string geom = dir.write("pass.geom", kPassGeometryShader);
 
-    Capture err(2);
+    OutputCapture err(2);
     const GLuint program = loadShadersG(vert.c_str(), frag.c_str(), geom.c_str());
     EXPECT_EQ(err.text(), "");
     EXPECT_EQ(programParameter(program, GL_LINK_STATUS), GL_TRUE);
@@ -346,7 +346,7 @@ TEST_F(Shaders, FiveStagesAreBuiltInStageOrder)
                                  dir.write("t.geom", kPassGeometryShader), dir.write("t.tesc", tcs),
                                  dir.write("t.tese", tes)};
 
-    Capture err(2);
+    OutputCapture err(2);
     const GLuint program = loadShadersGT(paths[0].c_str(), paths[1].c_str(), paths[2].c_str(),
                                          paths[3].c_str(), paths[4].c_str());
     EXPECT_EQ(err.text(), "");

@@ -2,11 +2,7 @@
 
 #include "gl_context.h"
 
-#include <cstdio>
 #include <ctime>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <unistd.h>
 
 std::string uniqueSourceTag()
@@ -72,7 +68,7 @@ static void forgetPrintedError()
 {
     const GLuint shader = glCreateShader(GL_VERTEX_SHADER);
     glUseProgram(shader);
-    Capture err(2);
+    OutputCapture err(2);
     printError("shadrel test set-up");
     glDeleteShader(shader);
 }
@@ -94,75 +90,6 @@ void GLTest::TearDown()
         glBindTexture(GL_TEXTURE_2D, 0);
     }
     EXPECT_EQ(takeGLError(), static_cast<GLenum>(GL_NO_ERROR)) << "a test left a GL error behind";
-}
-
-TempDir::TempDir()
-{
-    const char *base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                          "/shadrel_test_XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (mkdtemp(buffer.data()) == nullptr)
-        ADD_FAILURE() << "mkdtemp failed for " << pattern;
-    dir_ = buffer.data();
-}
-
-TempDir::~TempDir()
-{
-    for (const std::string &file : files_)
-        std::remove(file.c_str());
-    rmdir(dir_.c_str());
-}
-
-std::string TempDir::path(const std::string &name) const
-{
-    return dir_ + "/" + name;
-}
-
-std::string TempDir::write(const std::string &name, const std::string &contents)
-{
-    const std::string file = path(name);
-    std::ofstream out(file, std::ios::binary);
-    out << contents;
-    if (!out)
-        ADD_FAILURE() << "cannot write " << file;
-    files_.push_back(file);
-    return file;
-}
-
-Capture::Capture(int fd) : fd_(fd), saved_(-1), file_(std::tmpfile())
-{
-    std::fflush(nullptr);
-    if (file_ == nullptr) {
-        ADD_FAILURE() << "tmpfile failed";
-        return;
-    }
-    saved_ = dup(fd_);
-    dup2(fileno(file_), fd_);
-}
-
-Capture::~Capture()
-{
-    text();
-}
-
-std::string Capture::text()
-{
-    if (saved_ < 0)
-        return text_;
-    std::fflush(nullptr);
-    dup2(saved_, fd_);
-    close(saved_);
-    saved_ = -1;
-    std::rewind(file_);
-    std::ostringstream collected;
-    for (int c = std::fgetc(file_); c != EOF; c = std::fgetc(file_))
-        collected.put(static_cast<char>(c));
-    std::fclose(file_);
-    file_ = nullptr;
-    text_ = collected.str();
-    return text_;
 }
 
 GLint integerState(GLenum name)

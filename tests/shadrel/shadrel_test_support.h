@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "scratch.h"
+
 // A GLSL 1.50 pair that compiles and links without any log on Mesa. The vertex
 // shader draws one triangle covering the viewport from gl_VertexID alone.
 extern const char *const kGoodVertexShader;
@@ -28,42 +30,6 @@ protected:
     static void SetUpTestSuite();
     void SetUp() override;
     void TearDown() override;
-};
-
-// A fresh directory under $TMPDIR (or /tmp), removed with its files at the end.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir &) = delete;
-    TempDir &operator=(const TempDir &) = delete;
-
-    // Writes `contents` to a file called `name` in the directory and returns its path.
-    std::string write(const std::string &name, const std::string &contents);
-    // The path a file called `name` would have; nothing is created.
-    std::string path(const std::string &name) const;
-
-private:
-    std::string dir_;
-    std::vector<std::string> files_;
-};
-
-// Redirects file descriptor 1 or 2 into a temp file while it lives.
-class Capture {
-public:
-    explicit Capture(int fd);
-    ~Capture();
-    Capture(const Capture &) = delete;
-    Capture &operator=(const Capture &) = delete;
-
-    // Stops capturing (once) and returns everything written meanwhile.
-    std::string text();
-
-private:
-    int fd_;
-    int saved_;
-    FILE *file_;
-    std::string text_;
 };
 
 GLint integerState(GLenum name);
