@@ -3,7 +3,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -196,12 +195,89 @@ bool CountFaceQuickly(const char *line, int pos)
   return true;
 }
 
+// Ends the polygon of the references counted so far: -1 in each list that
+// has room, then counted. Returns the new count.
+int EndPolygon(int *const lists[3], int count)
+{
+  for (int k = 0; k < 3; ++k)
+    if (lists[k] != nullptr && count < gParse.coordSlots)
+      lists[k][count] = -1;
+  return count < kMaxCount ? count + 1 : count;
+}
+
+// The references of a face line whose fields are all plain positive integers
+// of at most 9 digits (nearly every face line): read whole before anything is
+// stored. A value of 0 marks an empty second or third field.
+const int kPlainReferences = 16;
+struct PlainFace {
+  int count;
+  int value[kPlainReferences][3];
+};
+
+bool ReadPlainFace(const char *line, int pos, PlainFace *face)
+{
+  face->count = 0;
+  for (;;) {
+    while (IsBlank(line[pos]))
+      ++pos;
+    if (line[pos] == '\0')
+      return true;
+    if (face->count == kPlainReferences)
+      return false;
+    int *fields = face->value[face->count++];
+    fields[1] = fields[2] = 0;
+    for (int field = 0;; ++field) {
+      if (field > 2)
+        return false;
+      int digits = 0, value = 0;
+      for (unsigned digit; digits < 9 && (digit = static_cast<unsigned char>(line[pos]) - '0') < 10; ++pos, ++digits)
+        value = value * 10 + static_cast<int>(digit);
+      // A tenth digit is no field end either.
+      if (!IsFieldEnd(line[pos]) || (digits == 0 ? field == 0 : value == 0))
+        return false;
+      fields[field] = value;
+      if (line[pos] != '/')
+        break;
+      ++pos;
+    }
+  }
+}
+
+// ResolveField's rules for positive values, with the counts kept at hand.
+void StorePlainFace(const PlainFace *face, Mesh *mesh)
+{
+  int *const lists[3] = {mesh->coordIndex, mesh->textureIndex, mesh->normalsIndex};
+  int count = gParse.coordCount;
+  const int slots = gParse.coordSlots, zeroFix = gParse.zeroFix;
+  bool texCoords = false, normals = false;
+  for (int r = 0; r < face->count; ++r) {
+    const int *fields = face->value[r];
+    if (count < kMaxCount)
+      ++count;
+    texCoords |= fields[1] > 0;
+    normals |= fields[2] > 0;
+    if (count - 1 >= slots)
+      continue;
+    for (int field = 0; field < 3; ++field)
+      if (lists[field] != nullptr && fields[field] > 0)
+        lists[field][count - 1] = fields[field] - 1 + zeroFix;
+  }
+  gParse.coordCount = EndPolygon(lists, count);
+  gParse.hasTexCoordIndices |= texCoords;
+  gParse.hasNormalIndices |= normals;
+}
+
 // The vertex references of a face line from pos on, separated by spaces or
 // tabs, their fields by "/"; the polygon is ended by -1 in each list.
 void ParseFace(const char *line, int pos, Mesh *mesh)
 {
   if (mesh->coordIndex == nullptr && CountFaceQuickly(line, pos))
     return;
+  PlainFace plain;
+  if (ReadPlainFace(line, pos, &plain)) {
+    StorePlainFace(&plain, mesh);
+    return;
+  }
   for (;;) {
     while (IsBlank(line[pos]))
       ++pos;
@@ -215,10 +291,8 @@ void ParseFace(const char *line, int pos, Mesh *mesh)
       ++pos;
     }
   }
-  for (int *list : {mesh->coordIndex, mesh->textureIndex, mesh->normalsIndex})
-    if (list != nullptr && gParse.coordCount < gParse.coordSlots)
-      list[gParse.coordCount] = -1;
-  CountUp(&gParse.coordCount);
+  int *const lists[3] = {mesh->coordIndex, mesh->textureIndex, mesh->normalsIndex};
+  gParse.coordCount = EndPolygon(lists, gParse.coordCount);
 }
 
 // Opens the next group at the current reference. The second pass never opens

@@ -59,56 +59,80 @@ bool FanIntoNewList(Mesh *mesh, int **list, int count, int triangles)
   return fanned != nullptr;
 }
 
-// Whether every triangle can be written over the polygon list itself: each
-// one ends at or before the place of its last corner, so no entry is
-// overwritten before it is read. True for triangle meshes (three entries out
-// for four in), not for a list that starts with quads.
-bool FitsInPlace(const Mesh *mesh)
+// The triangles the lists will hold, and whether every one can be written
+// over the polygon lists themselves: each ends at or before the place of its
+// last corner, so no entry is overwritten before it is read. They fit for
+// triangle meshes (three entries out for four in), not for lists that start
+// with quads, nor when a polygon lacks its terminator (it makes no triangles).
+struct FanPlan {
+  long long triangles;
+  bool fitsInPlace;
+};
+
+FanPlan PlanFan(const Mesh *mesh)
 {
-  if (mesh->coordCount > 0 && mesh->coordIndex[mesh->coordCount - 1] != -1)
-    return false;  // a polygon without its terminator makes no triangles
-  long long written = 0;
-  bool fits = true;
+  FanPlan plan = {0, mesh->coordCount == 0 || mesh->coordIndex[mesh->coordCount - 1] == -1};
   ForEachFanTriangle(mesh, [&](int a, int b, int c) {
     if (PositionsInRange(mesh, a, b, c)) {
-      written += 3;
-      fits = fits && written <= c + 1;
+      ++plan.triangles;
+      plan.fitsInPlace = plan.fitsInPlace && plan.triangles * 3 <= c + 1;
     }
   });
-  return fits;
+  return plan;
 }
 
-// FanList's triangles written over list itself (FitsInPlace must hold), then
-// the list cut to its new length. The corners are read before their places
-// are written; the position list may be list itself.
-void FanWithinList(const Mesh *mesh, int **list, int count, int triangles)
+// FanList's triangles written over every list at once (the plan must fit in
+// place), then the lists cut to their new length. All entries of a reference
+// are read before any place is written; the position list chooses the
+// triangles. Made once for each set of lists a mesh can have.
+template <bool kNormals, bool kTexCoords>
+void FanWithinLists(Mesh *mesh, int triangles)
 {
-  int *entries = *list;
-  if (entries == nullptr)
-    return;
-  const int *positions = mesh->coordIndex;
+  int *const positions = mesh->coordIndex, *const normals = mesh->normalsIndex, *const texCoords = mesh->textureIndex;
+  const int vertexCount = mesh->vertexCount, normalsCount = mesh->normalsCount, texCount = mesh->texCount;
+  struct Corner {
+    int position, normal, texCoord;
+  };
   int out = 0, first = 0;
-  int firstPosition = 0, previousPosition = 0, firstEntry = 0, previousEntry = 0;
+  Corner firstCorner = {0, 0, 0}, previous = {0, 0, 0};
   for (int i = 0; i < mesh->coordCount; ++i) {
-    const int position = positions[i], entry = entries[i];
-    if (position == -1) {
+    const Corner corner = {positions[i], kNormals ? normals[i] : 0, kTexCoords ? texCoords[i] : 0};
+    if (corner.position == -1) {
       first = i + 1;
       continue;
     }
-    if (i >= first + 2 && InRange(firstPosition, mesh->vertexCount) &&
-        InRange(previousPosition, mesh->vertexCount) && InRange(position, mesh->vertexCount))
-      for (int corner : {firstEntry, previousEntry, entry})
-        entries[out++] = InRange(corner, count) ? corner : -1;
-    if (i == first) {
-      firstPosition = position;
-      firstEntry = entry;
+    if (i >= first + 2 && InRange(firstCorner.position, vertexCount) && InRange(previous.position, vertexCount) &&
+        InRange(corner.position, vertexCount)) {
+      for (const Corner &c : {firstCorner, previous, corner}) {
+        positions[out] = c.position;
+        if (kNormals)
+          normals[out] = InRange(c.normal, normalsCount) ? c.normal : -1;
+        if (kTexCoords)
+          texCoords[out] = InRange(c.texCoord, texCount) ? c.texCoord : -1;
+        ++out;
+      }
     }
-    previousPosition = position;
-    previousEntry = entry;
+    if (i == first)
+      firstCorner = corner;
+    previous = corner;
   }
-  void *cut = realloc(entries, (static_cast<size_t>(triangles) * 3 + 1) * sizeof(int));
-  if (cut != nullptr)  // else the longer block serves as it is
-    *list = static_cast<int *>(cut);
+  for (int **list : {&mesh->coordIndex, &mesh->normalsIndex, &mesh->textureIndex}) {
+    if (*list == nullptr)
+      continue;
+    void *cut = realloc(*list, (static_cast<size_t>(triangles) * 3 + 1) * sizeof(int));
+    if (cut != nullptr)  // else the longer block serves as it is
+      *list = static_cast<int *>(cut);
+  }
+}
+
+void FanWithinLists(Mesh *mesh, int triangles)
+{
+  if (mesh->normalsIndex != nullptr)
+    mesh->textureIndex != nullptr ? FanWithinLists<true, true>(mesh, triangles)
+                                  : FanWithinLists<true, false>(mesh, triangles);
+  else
+    mesh->textureIndex != nullptr ? FanWithinLists<false, true>(mesh, triangles)
+                                  : FanWithinLists<false, false>(mesh, triangles);
 }
 
 }  // namespace
@@ -133,20 +157,15 @@ void DecomposeToTriangles(Mesh *theMesh)
 {
   if (theMesh == nullptr || theMesh->coordIndex == nullptr)
     return;
-  long long triangles = 0;
-  ForEachFanTriangle(theMesh, [&](int a, int b, int c) {
-    if (PositionsInRange(theMesh, a, b, c))
-      ++triangles;
-  });
+  const FanPlan plan = PlanFan(theMesh);
+  const long long triangles = plan.triangles;
   const int kept = triangles * 3 > INT_MAX ? 0 : static_cast<int>(triangles);
-  // The position list goes last: every list's triangles are chosen by it.
-  if (triangles * 3 <= INT_MAX && FitsInPlace(theMesh)) {
-    FanWithinList(theMesh, &theMesh->normalsIndex, theMesh->normalsCount, kept);
-    FanWithinList(theMesh, &theMesh->textureIndex, theMesh->texCount, kept);
-    FanWithinList(theMesh, &theMesh->coordIndex, theMesh->vertexCount, kept);
+  if (triangles * 3 <= INT_MAX && plan.fitsInPlace) {
+    FanWithinLists(theMesh, kept);
     theMesh->coordCount = kept * 3;
     return;
   }
+  // The position list goes last: every list's triangles are chosen by it.
   const bool fanned =
       triangles * 3 <= INT_MAX &&
       FanIntoNewList(theMesh, &theMesh->normalsIndex, theMesh->normalsCount, kept) &&

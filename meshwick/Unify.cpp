@@ -98,24 +98,26 @@ int NumberVertices(const Mesh *mesh, IndexTable *table, GLuint *indexArray)
   return vertices;
 }
 
-// Copies each vertex's elements, walking the table in slot order (blocks no
-// probe reached hold no vertex).
-void CopyVertices(const Mesh *mesh, const IndexTable *table, Model *model)
+// Copies each vertex's elements from the reference that used it first. The
+// vertices are numbered in order of first use, so vertex n is first used
+// where the index list first reaches n: the index lists are read in order
+// instead of the much larger table, which is gone by then.
+void CopyVertices(const Mesh *mesh, Model *model)
 {
-  for (size_t at = 0; at < table->size; ++at) {
-    if (table->ready[at / kBlockSlots] == 0) {
-      at += kBlockSlots - 1 - at % kBlockSlots;
-      continue;
-    }
-    const IndexTriplet &slot = table->slots[at];
-    if (slot.newIndex == -1)
+  GLuint next = 0;
+  const GLuint vertices = static_cast<GLuint>(model->numVertices);
+  for (int i = 0; i < model->numIndices && next < vertices; ++i) {
+    if (model->indexArray[i] != next)
       continue;
     if (model->vertexArray != nullptr)
-      model->vertexArray[slot.newIndex] = ElementOrZero(mesh->vertices, mesh->vertexCount, slot.positionIndex);
+      model->vertexArray[next] = ElementOrZero(mesh->vertices, mesh->vertexCount, mesh->coordIndex[i]);
     if (model->normalArray != nullptr)
-      model->normalArray[slot.newIndex] = ElementOrZero(mesh->vertexNormals, mesh->normalsCount, slot.normalIndex);
+      model->normalArray[next] =
+          ElementOrZero(mesh->vertexNormals, mesh->normalsCount, EntryOrNone(mesh->normalsIndex, i));
     if (model->texCoordArray != nullptr)
-      model->texCoordArray[slot.newIndex] = ElementOrZero(mesh->textureCoords, mesh->texCount, slot.texCoordIndex);
+      model->texCoordArray[next] =
+          ElementOrZero(mesh->textureCoords, mesh->texCount, EntryOrNone(mesh->textureIndex, i));
+    ++next;
   }
 }
 
@@ -141,14 +143,14 @@ Model *GenerateModel(Mesh *mesh)
   }
   model->numIndices = mesh->coordCount;
   const int vertices = NumberVertices(mesh, &table, model->indexArray);
+  free(table.slots);
+  free(table.ready);
 
   model->vertexArray = AllocateArray(mesh->vertices, vertices);
   model->normalArray = AllocateArray(mesh->vertexNormals, vertices);
   model->texCoordArray = AllocateArray(mesh->textureCoords, vertices);
   model->numVertices = vertices;
-  CopyVertices(mesh, &table, model);
-  free(table.slots);
-  free(table.ready);
+  CopyVertices(mesh, model);
   model->material = CopyMaterial(mesh->materialName);
   return model;
 }

@@ -204,6 +204,68 @@ TEST(CountingPass, AgreesWithReadingEveryField)
   gParse = ParseState();
 }
 
+// Face lines of plain positive indices are read whole before anything is
+// stored, those of more than 16 references field by field: the same
+// references must store the same indices, flags and zeroFix either way.
+TEST(FillingPass, PlainFaceLinesAgreeWithReadingFieldByField)
+{
+  std::mt19937 random(11);
+  const char *forms[] = {"%d", "%d/%d", "%d//%d", "%d/%d/%d", "0%d/%d", "%d/0%d/%d"};
+  struct Lists {
+    std::vector<int> positions, texCoords, normals;
+    int zeroFix;
+    bool hasTexCoordIndices, hasNormalIndices;
+  };
+  auto fill = [](const std::string &text) {
+    Lists lists{std::vector<int>(256, 7), std::vector<int>(256, 7), std::vector<int>(256, 7), 0, false, false};
+    Mesh mesh = Mesh();
+    mesh.coordIndex = lists.positions.data();
+    mesh.textureIndex = lists.texCoords.data();
+    mesh.normalsIndex = lists.normals.data();
+    gParse = ParseState();
+    gParse.coordSlots = static_cast<int>(lists.positions.size());
+    TextSource src;
+    OpenTextMemory(&src, text.data(), text.size());
+    ParseOBJText(&src, &mesh);
+    CloseText(&src);
+    lists.zeroFix = gParse.zeroFix;
+    lists.hasTexCoordIndices = gParse.hasTexCoordIndices;
+    lists.hasNormalIndices = gParse.hasNormalIndices;
+    // The references alone: the terminators differ between the two texts.
+    Lists references = lists;
+    references.positions.clear();
+    references.texCoords.clear();
+    references.normals.clear();
+    for (int i = 0; i < gParse.coordCount; ++i)
+      if (lists.positions[i] != -1) {
+        references.positions.push_back(lists.positions[i]);
+        references.texCoords.push_back(lists.texCoords[i]);
+        references.normals.push_back(lists.normals[i]);
+      }
+    gParse = ParseState();
+    return references;
+  };
+  for (int round = 0; round < 500; ++round) {
+    const char *form = forms[random() % (sizeof forms / sizeof forms[0])];
+    const std::string start = random() % 2 ? "f 0 1 2\n" : "";  // sets zeroFix
+    std::string whole = start + "f", split = start + "f";
+    for (int r = 0; r < 20; ++r) {
+      char reference[64];
+      snprintf(reference, sizeof reference, form, static_cast<int>(random() % 999999999) + 1,
+               static_cast<int>(random() % 50) + 1, static_cast<int>(random() % 3) + 1);
+      whole += std::string(random() % 3 == 0 ? "\t" : " ") + reference;
+      split += (r == 10 ? "\nf " : " ") + std::string(reference);
+    }
+    const Lists byField = fill(whole + "\n"), plain = fill(split + "\n");
+    ASSERT_EQ(byField.positions, plain.positions) << split;
+    ASSERT_EQ(byField.texCoords, plain.texCoords) << split;
+    ASSERT_EQ(byField.normals, plain.normals) << split;
+    ASSERT_EQ(byField.zeroFix, plain.zeroFix) << split;
+    ASSERT_EQ(byField.hasTexCoordIndices, plain.hasTexCoordIndices) << split;
+    ASSERT_EQ(byField.hasNormalIndices, plain.hasNormalIndices) << split;
+  }
+}
+
 TEST_F(ObjParser, DisposeMeshReleasesTheGroupNames)
 {
   MeshPtr mesh = LoadText(kFourOfEach + "usemtl A\nf 1 2 3\nusemtl B\nf 2 3 4\n");
