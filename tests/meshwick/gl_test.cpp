@@ -39,7 +39,7 @@ class GLModels : public MeshwickTest {
   ModelPtr Load(const std::string &text, const std::string &name = "model.obj")
   {
     ReleaseLoadLeftovers();
-    return ModelPtr(LoadModel(dir_.Write(name, text).c_str()));
+    return ModelPtr(LoadModel(dir_.write(name, text).c_str()));
   }
 };
 
@@ -200,7 +200,7 @@ TEST_F(GLModels, MissingFileGivesAnEmptyDrawableModel)
   const GLuint program = BuildProgram(kFullVertex, kShadeFragment);
   ASSERT_NE(program, 0u);
   ModelPtr model;
-  const std::string err = CapturedStderr([&] { model.reset(LoadModel((dir_.path() + "/none.obj").c_str())); });
+  const std::string err = CapturedStderr([&] { model.reset(LoadModel((dir_.folder() + "/none.obj").c_str())); });
   EXPECT_EQ(CountOf(err, "could not be opened"), 2);
   ASSERT_NE(model, nullptr);
   EXPECT_EQ(model->numVertices, 0);
@@ -248,9 +248,9 @@ TEST_F(GLModels, DisposeModelReleasesWhatTheModelOwns)
 
 TEST_F(GLModels, ModelSetTakesOneModelPerMaterialGroup)
 {
-  dir_.Write("three.mtl",
+  dir_.write("three.mtl",
              "newmtl Red\nKd 1 0 0\nnewmtl Green\nKd 0 1 0\nnewmtl Blue\nKd 0 0 1\nd 0.5\n");
-  const std::string path = dir_.Write("set.obj",
+  const std::string path = dir_.write("set.obj",
                                       "mtllib three.mtl\n"
                                       "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 2 2 2\n"
                                       "usemtl Red\nf 1 2 3\n"
@@ -282,7 +282,7 @@ TEST_F(GLModels, ModelSetTakesOneModelPerMaterialGroup)
   free(models);
 
   ReleaseLoadLeftovers();
-  models = LoadModelSet(dir_.Write("plain.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n").c_str());
+  models = LoadModelSet(dir_.write("plain.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n").c_str());
   ASSERT_NE(models[0], nullptr);
   EXPECT_EQ(models[0]->material, nullptr);
   EXPECT_EQ(models[1], nullptr);
@@ -291,7 +291,7 @@ TEST_F(GLModels, ModelSetTakesOneModelPerMaterialGroup)
 
   ReleaseLoadLeftovers();
   std::string out;
-  CapturedStderr([&] { out = CapturedStdout([&] { models = LoadModelSet((dir_.path() + "/none.obj").c_str()); }); });
+  CapturedStderr([&] { out = CapturedStdout([&] { models = LoadModelSet((dir_.folder() + "/none.obj").c_str()); }); });
   EXPECT_EQ(out, "Illegal mesh!\n");
   ASSERT_NE(models, nullptr);
   EXPECT_EQ(models[0], nullptr);

@@ -22,7 +22,7 @@ void ExpectVec3(vec3 v, float x, float y, float z, const char *what)
 TEST(MtlParser, ReadsTheKeywordTable)
 {
   TempDir dir;
-  const std::string path = dir.Write("lib.mtl",
+  const std::string path = dir.write("lib.mtl",
                                      "Kd 9 9 9\n"  // before any material: ignored
                                      "newmtl Earth\n"
                                      "\tKa 0.1 0.2 0.3\n\tKd 0.4 0.5 0.6\n\tKs 0.7 0.8 0.9\n\tKe 1 1.5 2\n"
@@ -76,8 +76,8 @@ TEST(MtlParser, ReadsTheKeywordTable)
 TEST(MtlParser, MissingAndEmptyLibraries)
 {
   TempDir dir;
-  EXPECT_EQ(ParseMTL((dir.path() + "/absent.mtl").c_str()), nullptr);
-  MtlList empty(ParseMTL(dir.Write("empty.mtl", "Kd 1 1 1\n").c_str()));
+  EXPECT_EQ(ParseMTL((dir.folder() + "/absent.mtl").c_str()), nullptr);
+  MtlList empty(ParseMTL(dir.write("empty.mtl", "Kd 1 1 1\n").c_str()));
   ASSERT_NE(empty, nullptr);
   EXPECT_EQ(empty[0], nullptr);
 }
@@ -91,7 +91,7 @@ class Materials : public MeshwickTest {};
 // A group's model takes a copy of the last record of its material's name.
 TEST_F(Materials, ModelOfAGroupCopiesTheLastRecordOfItsName)
 {
-  dir_.Write("lib.mtl", "newmtl Twice\nKd 1 0 0\nnewmtl Other\nKd 0 1 0\nnewmtl Twice\nKd 0 0 1\n");
+  dir_.write("lib.mtl", "newmtl Twice\nKd 1 0 0\nnewmtl Other\nKd 0 1 0\nnewmtl Twice\nKd 0 0 1\n");
   MeshPtr mesh = LoadText("mtllib lib.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl Twice\nf 1 2 3\n");
   Mesh **parts = SplitToMeshes(mesh.get());
   ASSERT_NE(parts, nullptr);

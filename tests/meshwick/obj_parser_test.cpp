@@ -289,9 +289,9 @@ TEST_F(ObjParser, EmptyFileGivesNoElementArrays)
 // /dev/zero never ends, and a pipe without a writer must not block the load.
 TEST_F(ObjParser, WhatIsNotARegularFileIsReportedOncePerPass)
 {
-  const std::string fifo = dir_.path() + "/pipe.obj";
+  const std::string fifo = dir_.folder() + "/pipe.obj";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  for (const std::string &path : {dir_.path() + "/absent.obj", dir_.path(), std::string("/dev/zero"), fifo}) {
+  for (const std::string &path : {dir_.folder() + "/absent.obj", dir_.folder(), std::string("/dev/zero"), fifo}) {
     SCOPED_TRACE(path);
     MeshPtr mesh;
     const std::string err = CapturedStderr([&] { mesh.reset(LoadOBJ(path.c_str())); });
@@ -327,12 +327,12 @@ const char *OnlyMaterial()
 // keeps its folders.
 TEST_F(ObjParser, MaterialLibraryBesideTheObjFile)
 {
-  dir_.Write("maps/sub/lib.mtl", MaterialNamed("Beside"));
+  dir_.write("maps/sub/lib.mtl", MaterialNamed("Beside"));
   MeshPtr mesh = LoadText("mtllib maps/sub/lib.mtl\n" + kFourOfEach);
   EXPECT_STREQ(gMtlLibName, "maps/sub/lib.mtl");
   EXPECT_STREQ(OnlyMaterial(), "Beside");
 
-  const std::string absolute = dir_.Write("elsewhere/abs.mtl", MaterialNamed("Absolute"));
+  const std::string absolute = dir_.write("elsewhere/abs.mtl", MaterialNamed("Absolute"));
   mesh = LoadText("mtllib " + absolute + "\nmtllib " + absolute + "\n");
   EXPECT_STREQ(gMtlLibName, absolute.c_str());
   EXPECT_STREQ(OnlyMaterial(), "Absolute");
@@ -340,11 +340,11 @@ TEST_F(ObjParser, MaterialLibraryBesideTheObjFile)
 
 TEST_F(ObjParser, FallbackLibraryNames)
 {
-  dir_.Write("first.mtl", MaterialNamed("Plain"));
-  dir_.Write("second_obj.mtl", MaterialNamed("Underscored"));
-  dir_.Write("second.mtl", MaterialNamed("Plain"));
-  dir_.Write("third.mtl", "# no materials at all\n");
-  dir_.Write("third_obj.mtl", MaterialNamed("NeverTried"));
+  dir_.write("first.mtl", MaterialNamed("Plain"));
+  dir_.write("second_obj.mtl", MaterialNamed("Underscored"));
+  dir_.write("second.mtl", MaterialNamed("Plain"));
+  dir_.write("third.mtl", "# no materials at all\n");
+  dir_.write("third_obj.mtl", MaterialNamed("NeverTried"));
 
   MeshPtr mesh = LoadText(kFourOfEach, "first.obj");
   EXPECT_STREQ(OnlyMaterial(), "Plain");
@@ -365,24 +365,24 @@ TEST_F(ObjParser, ShortAndOverlongNamesSkipTheFallbacks)
   // Four characters or fewer: neither fallback ("_bcd.mtl", ".mtl") is tried.
   char previous[4096];
   ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-  ASSERT_EQ(chdir(dir_.path().c_str()), 0);
-  dir_.Write("abcd", kFourOfEach);
-  dir_.Write("_bcd.mtl", MaterialNamed("Short"));
-  dir_.Write(".mtl", MaterialNamed("Short"));
+  ASSERT_EQ(chdir(dir_.folder().c_str()), 0);
+  dir_.write("abcd", kFourOfEach);
+  dir_.write("_bcd.mtl", MaterialNamed("Short"));
+  dir_.write(".mtl", MaterialNamed("Short"));
   MeshPtr mesh(LoadOBJ("abcd"));
   EXPECT_EQ(gMaterials, nullptr);
-  dir_.Write("abcde", kFourOfEach);
-  dir_.Write("a_cde.mtl", MaterialNamed("Five"));
+  dir_.write("abcde", kFourOfEach);
+  dir_.write("a_cde.mtl", MaterialNamed("Five"));
   mesh.reset();
   mesh.reset(LoadOBJ("abcde"));
   EXPECT_STREQ(OnlyMaterial(), "Five");
   ASSERT_EQ(chdir(previous), 0);
 
   // A name whose fallbacks do not fit 255 bytes is loaded without them.
-  const size_t used = dir_.path().size();
+  const size_t used = dir_.folder().size();
   const std::string stem(used < 250 ? 250 - used : 1, 'n');
-  dir_.Write(stem + "_obj.mtl", MaterialNamed("TooLong"));
-  dir_.Write(stem + ".mtl", MaterialNamed("TooLong"));
+  dir_.write(stem + "_obj.mtl", MaterialNamed("TooLong"));
+  dir_.write(stem + ".mtl", MaterialNamed("TooLong"));
   mesh = LoadText(kFourOfEach, stem + ".obj");
   EXPECT_EQ(mesh->vertexCount, 4);
   EXPECT_EQ(gMaterials, nullptr);

@@ -101,7 +101,7 @@ TEST_F(Processing, OutOfRangeIndicesAreLeftOutAndReported)
     ModelPtr model;
     const std::string err = CapturedStderr([&] { model = ModelOfText(c.text); });
     if (c.references > 0) {
-      EXPECT_EQ(err, "File \"" + dir_.path() + "/model.obj\": " + std::to_string(c.references) +
+      EXPECT_EQ(err, "File \"" + dir_.folder() + "/model.obj\": " + std::to_string(c.references) +
                          " vertex references out of range\n")
           << c.name;
     }

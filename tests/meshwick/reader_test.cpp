@@ -124,7 +124,7 @@ TEST(LineReader, FileReaderMatchesParseLineAcrossWindows)
     }
     if (round % 2 == 1)
       bytes += "last line without a break";
-    const std::string path = dir.Write("window" + std::to_string(round) + ".txt", bytes);
+    const std::string path = dir.write("window" + std::to_string(round) + ".txt", bytes);
 
     FILE *fp = fopen(path.c_str(), "rb");
     ASSERT_NE(fp, nullptr);
@@ -144,7 +144,7 @@ TEST(LineReader, FileSpanningManyBufferWindowsReadsWhole)
   std::string bytes;
   for (int i = 0; i < 100000; ++i)
     bytes += "line " + std::to_string(i) + (i % 3 == 0 ? "\r\n" : "\n");
-  const std::string path = dir.Write("big.txt", bytes);
+  const std::string path = dir.write("big.txt", bytes);
   TextSource src;
   ASSERT_TRUE(OpenTextFile(&src, path.c_str()));
   char line[kLineSize];
@@ -168,6 +168,6 @@ TEST(LineReader, FolderIsNotAFile)
 {
   TempDir dir;
   TextSource src;
-  EXPECT_FALSE(OpenTextFile(&src, dir.path().c_str()));
-  EXPECT_FALSE(OpenTextFile(&src, (dir.path() + "/missing.obj").c_str()));
+  EXPECT_FALSE(OpenTextFile(&src, dir.folder().c_str()));
+  EXPECT_FALSE(OpenTextFile(&src, (dir.folder() + "/missing.obj").c_str()));
 }

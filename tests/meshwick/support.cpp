@@ -1,51 +1,23 @@
 #include "support.h"
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 
 #include "gl_context.h"
 
-TempDir::TempDir()
-{
-  std::string pattern = (std::filesystem::temp_directory_path() / "meshwick_test_XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr)
-    ADD_FAILURE() << "mkdtemp failed";
-  dir_ = pattern;
-}
+namespace {
 
-TempDir::~TempDir()
+std::string CapturedOutput(int fd, const std::function<void()> &run)
 {
-  std::error_code ignored;
-  std::filesystem::remove_all(dir_, ignored);
-}
-
-std::string TempDir::Write(const std::string &name, const std::string &bytes) const
-{
-  const std::filesystem::path full = std::filesystem::path(dir_) / name;
-  std::filesystem::create_directories(full.parent_path());
-  std::ofstream out(full, std::ios::binary);
-  out << bytes;
-  return full.string();
-}
-
-std::string CapturedStdout(const std::function<void()> &run)
-{
-  fflush(stdout);
-  testing::internal::CaptureStdout();
+  OutputCapture capture(fd);
   run();
-  fflush(stdout);
-  return testing::internal::GetCapturedStdout();
+  return capture.text();
 }
 
-std::string CapturedStderr(const std::function<void()> &run)
-{
-  fflush(stderr);
-  testing::internal::CaptureStderr();
-  run();
-  fflush(stderr);
-  return testing::internal::GetCapturedStderr();
-}
+}  // namespace
+
+std::string CapturedStdout(const std::function<void()> &run) { return CapturedOutput(1, run); }
+
+std::string CapturedStderr(const std::function<void()> &run) { return CapturedOutput(2, run); }
 
 std::vector<int> ListOf(const int *list, int count)
 {
@@ -76,13 +48,13 @@ void MeshwickTest::TearDown() { ReleaseLoadLeftovers(); }
 MeshPtr MeshwickTest::LoadText(const std::string &text, const std::string &name)
 {
   ReleaseLoadLeftovers();
-  return MeshPtr(LoadOBJ(dir_.Write(name, text).c_str()));
+  return MeshPtr(LoadOBJ(dir_.write(name, text).c_str()));
 }
 
 ModelPtr MeshwickTest::ModelOfText(const std::string &text, const std::string &name)
 {
   ReleaseLoadLeftovers();
-  return ModelPtr(ModelFromOBJ(dir_.Write(name, text).c_str()));
+  return ModelPtr(ModelFromOBJ(dir_.write(name, text).c_str()));
 }
 
 bool EnsureGLContext()

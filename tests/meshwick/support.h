@@ -11,21 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "meshwick/Internal.h"
-
-// A fresh folder of its own (safe under ctest -j), removed with its content.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir &) = delete;
-  TempDir &operator=(const TempDir &) = delete;
-  const std::string &path() const { return dir_; }
-  // Writes bytes to name inside the folder; returns the full path.
-  std::string Write(const std::string &name, const std::string &bytes) const;
-
- private:
-  std::string dir_;
-};
+#include "scratch.h"
 
 std::string CapturedStdout(const std::function<void()> &run);
 std::string CapturedStderr(const std::function<void()> &run);

@@ -35,6 +35,7 @@ std::string TempDir::path(const std::string &name) const { return dir_ + "/" + n
 std::string TempDir::write(const std::string &name, const std::string &contents) const
 {
     const std::string file = path(name);
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
     std::ofstream out(file, std::ios::binary);
     out << contents;
     if (!out)

@@ -14,9 +14,11 @@ public:
     TempDir(const TempDir &) = delete;
     TempDir &operator=(const TempDir &) = delete;
 
+    const std::string &folder() const { return dir_; }
     // The path a file called `name` has in the folder; nothing is created.
     std::string path(const std::string &name) const;
-    // Writes `contents` to `name` in the folder and returns its path.
+    // Writes `contents` to `name` in the folder, making the folders `name`
+    // names, and returns its path.
     std::string write(const std::string &name, const std::string &contents) const;
 
 private:
