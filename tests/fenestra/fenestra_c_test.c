@@ -1,19 +1,11 @@
 /* The public header is valid C11: this program includes it, calls into the
    library and reads and assigns its globals. It needs no X display. */
+#include "c_checks.h"
+
 #include "fenestra/Fenestra.h"
 
 #include <stdio.h>
 #include <string.h>
-
-static int failures = 0;
-
-#define CHECK(condition)                                                  \
-    do {                                                                  \
-        if (!(condition)) {                                               \
-            fprintf(stderr, "%s:%d: failed: %s\n", __FILE__, __LINE__, #condition); \
-            ++failures;                                                   \
-        }                                                                 \
-    } while (0)
 
 static void keyUp(unsigned char key, int x, int y) { (void)key; (void)x; (void)y; }
 
@@ -33,5 +25,5 @@ int main(void)
     CHECK(strcmp(gTitle, "from C") == 0);
     glutExit();
     CHECK(glutGet(FENESTRA_STOP_REQUESTED) == 1);
-    return failures == 0 ? 0 : 1;
+    return checksResult();
 }

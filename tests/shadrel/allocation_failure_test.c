@@ -5,6 +5,7 @@
 
 #include "shadrel/Shadrel.h"
 
+#include "c_checks.h"
 #include "gl_context.h"
 
 #include <stdio.h>
@@ -12,16 +13,7 @@
 #include <string.h>
 #include <unistd.h>
 
-static int failures = 0;
 static int refuseAllocations = 0;
-
-#define CHECK(condition)                                                        \
-    do {                                                                        \
-        if (!(condition)) {                                                     \
-            fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
-            ++failures;                                                         \
-        }                                                                       \
-    } while (0)
 
 void *__real_malloc(size_t size);
 void *__real_calloc(size_t count, size_t size);
@@ -36,29 +28,17 @@ void *__wrap_calloc(size_t count, size_t size)
     return refuseAllocations ? NULL : __real_calloc(count, size);
 }
 
-static FILE *captureFile = NULL;
-static int savedError = -1;
-
-static void beginCapture(void)
+/* Standard error is captured, and the library's allocations refused, in between. */
+static void beginRefusing(void)
 {
-    fflush(stderr);
-    captureFile = tmpfile();
-    savedError = dup(2);
-    dup2(fileno(captureFile), 2);
+    beginCapture();
     refuseAllocations = 1;
 }
 
-static void endCapture(char *text, size_t size)
+static void endRefusing(char *text, size_t size)
 {
-    size_t length;
     refuseAllocations = 0;
-    fflush(stderr);
-    dup2(savedError, 2);
-    close(savedError);
-    rewind(captureFile);
-    length = fread(text, 1, size - 1, captureFile);
-    text[length] = '\0';
-    fclose(captureFile);
+    endCapture(text, size);
 }
 
 static GLint framebufferBinding(void)
@@ -80,9 +60,9 @@ static void testReadFileGivesNullWhenTheBlockCannotBeAllocated(void)
     CHECK(write(fd, "void main() {}\n", 15) == 15);
     close(fd);
 
-    beginCapture();
+    beginRefusing();
     source = readFile(path);
-    endCapture(text, sizeof text);
+    endRefusing(text, sizeof text);
     CHECK(source == NULL);
     CHECK(text[0] == '\0');
     unlink(path);
@@ -97,10 +77,10 @@ static void testFBORecordThatCannotBeAllocatedGivesNullAndMakesNoGLCall(void)
     /* Were any GL call made, the constructors would end by binding framebuffer 0. */
     glGenFramebuffers(1, &bound);
     glBindFramebuffer(GL_FRAMEBUFFER, bound);
-    beginCapture();
+    beginRefusing();
     first = initFBO(8, 8, 0);
     second = initFBO2(8, 8, 0, 1);
-    endCapture(text, sizeof text);
+    endRefusing(text, sizeof text);
     CHECK(first == NULL && second == NULL);
     CHECK(strcmp(text, "initFBO: out of memory for the framebuffer record\n"
                        "initFBO2: out of memory for the framebuffer record\n") == 0);
@@ -116,9 +96,9 @@ static void testShaderLogWithoutMemoryPrintsOnlyItsHeader(void)
     glShaderSource(shader, 1, &broken, NULL);
     glCompileShader(shader);
 
-    beginCapture();
+    beginRefusing();
     printShaderInfoLog(shader, "broken.vert");
-    endCapture(text, sizeof text);
+    endRefusing(text, sizeof text);
     CHECK(strcmp(text, "[From broken.vert:]\n") == 0);
 }
 
@@ -130,7 +110,5 @@ int main(void)
     testFBORecordThatCannotBeAllocatedGivesNullAndMakesNoGLCall();
     testShaderLogWithoutMemoryPrintsOnlyItsHeader();
     testGLContextDestroy();
-    if (failures != 0)
-        fprintf(stderr, "%d check(s) failed\n", failures);
-    return failures == 0 ? 0 : 1;
+    return checksResult();
 }

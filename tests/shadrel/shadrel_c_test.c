@@ -4,46 +4,13 @@
 
 #include "shadrel/Shadrel.h"
 
+#include "c_checks.h"
 #include "gl_context.h"
 
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
-
-static int failures = 0;
-
-#define CHECK(condition)                                                        \
-    do {                                                                        \
-        if (!(condition)) {                                                     \
-            fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
-            ++failures;                                                         \
-        }                                                                       \
-    } while (0)
-
-/* Captures standard error between beginCapture and endCapture. */
-static FILE *captureFile = NULL;
-static int savedError = -1;
-
-static void beginCapture(void)
-{
-    fflush(stderr);
-    captureFile = tmpfile();
-    savedError = dup(2);
-    dup2(fileno(captureFile), 2);
-}
-
-static void endCapture(char *text, size_t size)
-{
-    size_t length;
-    fflush(stderr);
-    dup2(savedError, 2);
-    close(savedError);
-    rewind(captureFile);
-    length = fread(text, 1, size - 1, captureFile);
-    text[length] = '\0';
-    fclose(captureFile);
-}
 
 static void testFreshErrorMemoryPrintsTheFirstErrorEvenAtAnEmptyLabel(void)
 {
@@ -123,7 +90,5 @@ int main(void)
     testScreenSizeNeverMeasuredGivesAnEmptyViewport();
     testLoadFromCFiles();
     testGLContextDestroy();
-    if (failures != 0)
-        fprintf(stderr, "%d check(s) failed\n", failures);
-    return failures == 0 ? 0 : 1;
+    return checksResult();
 }
