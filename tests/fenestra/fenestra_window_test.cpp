@@ -489,10 +489,10 @@ TEST(FenestraKeys, AKeyUpWithoutCallbackOnlyClearsTheKeymap)
         script.act([&input] { input.key(XK_b, true); });
         script.waitFor("the key-down", [] { return countOf("key") == 1; });
         script.act([&input] {
-            EXPECT_EQ(gKeymap['b'], 1);
+            EXPECT_EQ(gKeymap[static_cast<unsigned char>('b')], 1);
             input.key(XK_b, false);
         });
-        script.waitFor("the keymap to clear", [] { return gKeymap['b'] == 0; });
+        script.waitFor("the keymap to clear", [] { return gKeymap[static_cast<unsigned char>('b')] == 0; });
         runScript(script);
         EXPECT_EQ(countOf("keyup"), 0);
         EXPECT_EQ(countOf("key"), 1);
