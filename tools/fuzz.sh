@@ -46,7 +46,7 @@ run_target() {
   echo "$status" >"build-fuzz/logs/$target.status"
 }
 
-rm -f build-fuzz/logs/*.log build-fuzz/logs/*.status
+rm -f build-fuzz/logs/*.log build-fuzz/logs/*.status build-fuzz/findings/*
 for target in "${targets[@]}"; do
   while [ "$(jobs -rp | wc -l)" -ge "$(nproc)" ]; do wait -n || true; done
   run_target "$target" &
