@@ -75,23 +75,11 @@ void FinishModel(Model *model)
 // LoadModelSet short of the GL upload.
 void ModelsPerGroup(const char *path)
 {
-  Mesh *mesh = LoadOBJ(path);
-  FUZZ_CHECK(mesh != nullptr);
-  if (gMaterials != nullptr)
-    for (Mtl **entry = gMaterials; *entry != nullptr; ++entry)
-      CheckMaterial(*entry);
-  Mesh **parts = SplitToMeshes(mesh);
-  for (int i = 0; parts != nullptr && parts[i] != nullptr; ++i) {
-    DecomposeToTriangles(parts[i]);
-    GenerateNormals(parts[i]);
-    FinishModel(GenerateModel(parts[i]));
-    DisposeMesh(parts[i]);
-  }
-  free(parts);
-  DisposeMtlList(gMaterials);
-  DisposeMesh(mesh);
-  gMtlNameList = nullptr;
-  gMaterials = nullptr;
+  Model **models = ModelsFromOBJGroups(path);
+  FUZZ_CHECK(models != nullptr);
+  for (int i = 0; models[i] != nullptr; ++i)
+    FinishModel(models[i]);
+  free(models);
 }
 
 // What a load leaves to its caller.

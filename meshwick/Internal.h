@@ -126,6 +126,10 @@ Model *GenerateModel(Mesh *mesh);
 // null only when out of memory.
 Model *ModelFromOBJ(const char *name);
 
+// LoadModelSet's work short of the GL upload: one model without GL objects per
+// material group, the list ended by null; null only when out of memory.
+Model **ModelsFromOBJGroups(const char *name);
+
 // Creates the model's vertex array and buffers and fills them.
 void GenModelBuffers(Model *m);
 // The attribute warning: eight per process, then one notice, then silence.

@@ -24,7 +24,7 @@ Model *LoadModel(const char *name)
   return model;
 }
 
-Model **LoadModelSet(const char *name)
+Model **ModelsFromOBJGroups(const char *name)
 {
   Mesh *mesh = LoadOBJ(name);
   Mesh **parts = SplitToMeshes(mesh);  // null for a refused mesh: no models
@@ -45,9 +45,13 @@ Model **LoadModelSet(const char *name)
   DisposeMesh(mesh);
   gMtlNameList = nullptr;
   gMaterials = nullptr;
-  for (int i = 0; models != nullptr && i < count; ++i) {
-    if (models[i] == nullptr)
-      continue;
+  return models;
+}
+
+Model **LoadModelSet(const char *name)
+{
+  Model **models = ModelsFromOBJGroups(name);
+  for (int i = 0; models != nullptr && models[i] != nullptr; ++i) {
     GenModelBuffers(models[i]);
     SetModelArraysOwner(models[i], false);
   }
