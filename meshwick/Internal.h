@@ -59,6 +59,7 @@ struct TextSource {
   // No "\r" in [crFrom, crAt); at crAt a "\r" or the end. Valid when crKnown.
   size_t crFrom, crAt;
   bool crKnown;
+  size_t lineLength;  // of the line NextLine handed out last
 };
 // Opens path with mode "rb". Returns false when it cannot be opened.
 bool OpenTextFile(TextSource *src, const char *path);
@@ -70,7 +71,8 @@ void CloseText(TextSource *src);
 // ParseLine's rules on the source; sets gParse.atFileEnd at its end.
 void ReadLine(TextSource *src, char *line);
 // The same line without copying where it can: the NUL-terminated line in the
-// source's own window, or in spare (kLineSize bytes). Valid until the next call.
+// source's own window, or in spare (kLineSize bytes). Valid until the next
+// call; its length is left in src->lineLength.
 char *NextLine(TextSource *src, char *spare);
 
 // Tokens of a line, starting at *pos. Spaces and tabs are skipped first; at

@@ -112,10 +112,11 @@ void ResolveField(FieldText text, int field, Mesh *mesh)
 
 // What the counting pass needs of a stretch of a face line: its references,
 // whether a field begins with anything but a digit 1 to 9, whether it holds a
-// "/", and its last byte (the one before the next stretch).
+// "/" or a NUL (which would end the line's text early), and its last byte
+// (the one before the next stretch).
 struct FaceSweep {
   int references = 0;
-  bool otherStart = false, slash = false;
+  bool otherStart = false, slash = false, nul = false;
   char previous = ' ';  // as after the keyword
 };
 
@@ -128,6 +129,7 @@ void SweepBytes(const char *c, const char *end, FaceSweep *sweep)
     sweep->references += referenceStart;
     sweep->otherStart |= fieldStart && !(*c >= '1' && *c <= '9');
     sweep->slash |= *c == '/';
+    sweep->nul |= *c == '\0';
     sweep->previous = *c;
   }
 }
@@ -148,8 +150,9 @@ void Sweep(const char *c, const char *end, FaceSweep *sweep)
 {
   const __m128i space = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t'), slash = _mm_set1_epi8('/');
   const __m128i belowOne = _mm_set1_epi8('0'), aboveNine = _mm_set1_epi8(':');
+  const __m128i zero = _mm_setzero_si128();
   unsigned carryBlank = IsBlank(sweep->previous), carrySlash = sweep->previous == '/';
-  unsigned otherStarts = 0, slashes = 0;
+  unsigned otherStarts = 0, slashes = 0, nuls = 0;
   for (; end - c >= 16; c += 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(c));
     const unsigned blank = static_cast<unsigned>(
@@ -164,12 +167,14 @@ void Sweep(const char *c, const char *end, FaceSweep *sweep)
     sweep->references += BitCount(referenceStart);
     otherStarts |= fieldStart & ~digit19;
     slashes |= slashMask;
+    nuls |= static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero)));
     carryBlank = blank >> 15;
     carrySlash = slashMask >> 15;
     sweep->previous = c[15];
   }
   sweep->otherStart |= otherStarts != 0;
   sweep->slash |= slashes != 0;
+  sweep->nul |= nuls != 0;
   SweepBytes(c, end, sweep);
 }
 #else
@@ -181,14 +186,14 @@ void Sweep(const char *c, const char *end, FaceSweep *sweep) { SweepBytes(c, end
 // matter while zeroFix is 0 or a flag is off; then the sweep serves only when
 // every field begins with a digit 1 to 9 (its value is positive) and, while a
 // flag is off, the line has no "/" (no second or third fields). False when
-// the line must be read field by field.
-bool CountFaceQuickly(const char *line, int pos)
+// the line must be read field by field. The line's bytes end at lineEnd.
+bool CountFaceQuickly(const char *line, int pos, const char *lineEnd)
 {
   const char *rest = line + pos;
   FaceSweep sweep;
-  Sweep(rest, rest + strlen(rest), &sweep);
+  Sweep(rest, lineEnd, &sweep);
   const bool flagsSet = gParse.hasTexCoordIndices && gParse.hasNormalIndices;
-  if ((gParse.zeroFix == 0 || !flagsSet) && (sweep.otherStart || (sweep.slash && !flagsSet)))
+  if (sweep.nul || ((gParse.zeroFix == 0 || !flagsSet) && (sweep.otherStart || (sweep.slash && !flagsSet))))
     return false;
   for (int i = 0; i <= sweep.references; ++i)  // the references and the terminator
     CountUp(&gParse.coordCount);
@@ -269,9 +274,9 @@ void StorePlainFace(const PlainFace *face, Mesh *mesh)
 
 // The vertex references of a face line from pos on, separated by spaces or
 // tabs, their fields by "/"; the polygon is ended by -1 in each list.
-void ParseFace(const char *line, int pos, Mesh *mesh)
+void ParseFace(const char *line, int pos, const char *lineEnd, Mesh *mesh)
 {
-  if (mesh->coordIndex == nullptr && CountFaceQuickly(line, pos))
+  if (mesh->coordIndex == nullptr && CountFaceQuickly(line, pos, lineEnd))
     return;
   PlainFace plain;
   if (ReadPlainFace(line, pos, &plain)) {
@@ -397,7 +402,7 @@ void ParseOBJText(TextSource *src, Mesh *mesh)
       AppendElement(mesh->vertexNormals, gParse.normalsSlots, &gParse.normalsCount, line, pos);
       break;
     case kFace:
-      ParseFace(line, pos, mesh);
+      ParseFace(line, pos, line + src->lineLength, mesh);
       break;
     case kUseMaterial:
       UseMaterial(line, pos, mesh, &lastCoordCount);

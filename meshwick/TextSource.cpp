@@ -160,6 +160,7 @@ char *NextLine(TextSource *src, char *spare)
     src->pos += skipped;
     budget -= skipped;
     if (budget == 0) {
+      src->lineLength = 0;
       spare[0] = '\0';
       return spare;
     }
@@ -167,6 +168,7 @@ char *NextLine(TextSource *src, char *spare)
       break;
     if (src->ended) {
       gParse.atFileEnd = true;
+      src->lineLength = 0;
       spare[0] = '\0';
       return spare;
     }
@@ -181,6 +183,7 @@ char *NextLine(TextSource *src, char *spare)
     ++src->pos;  // the line break that ends the line is consumed
   else if (run < budget)
     gParse.atFileEnd = true;  // the file ended inside the line
+  src->lineLength = run;
   if (src->file != nullptr && run < budget) {
     start[run] = '\0';  // the consumed break, or the byte past the file's end
     return reinterpret_cast<char *>(start);

@@ -161,8 +161,9 @@ TEST_F(ObjParser, GroupsFollowUsemtl)
 // must leave the counts, zeroFix and flags that reading every field leaves.
 TEST(CountingPass, AgreesWithReadingEveryField)
 {
-  const char *pieces[] = {"1", "23", "0", "-1", "-3", "/", "//", " ", "\t", "x", "07", "9/", "/0",
-                          "5/6/7", "4//2", "3/1", "1/2/3/0", " 8/9/4 ", "\xff", "-"};
+  const std::string pieces[] = {"1", "23", "0", "-1", "-3", "/", "//", " ", "\t", "x", "07", "9/", "/0",
+                                "5/6/7", "4//2", "3/1", "1/2/3/0", " 8/9/4 ", "\xff", "-",
+                                std::string(1, '\0')};  // a NUL ends a line's text
   const size_t kinds = sizeof pieces / sizeof pieces[0];
   std::mt19937 random(7);
   for (int round = 0; round < 4000; ++round) {
@@ -210,7 +211,7 @@ TEST(CountingPass, AgreesWithReadingEveryField)
 TEST(FillingPass, PlainFaceLinesAgreeWithReadingFieldByField)
 {
   std::mt19937 random(11);
-  const char *forms[] = {"%d", "%d/%d", "%d//%d", "%d/%d/%d", "0%d/%d", "%d/0%d/%d"};
+  const char *forms[] = {"%s", "%s/%d", "%s//%d", "%s/%d/%d", "0%s/%d", "%s/0%d/%d"};
   struct Lists {
     std::vector<int> positions, texCoords, normals;
     int zeroFix;
@@ -250,9 +251,17 @@ TEST(FillingPass, PlainFaceLinesAgreeWithReadingFieldByField)
     const std::string start = random() % 2 ? "f 0 1 2\n" : "";  // sets zeroFix
     std::string whole = start + "f", split = start + "f";
     for (int r = 0; r < 20; ++r) {
+      // Positions of 1 to 10 digits: the plain reading takes at most 9.
+      long long limit = 1;
+      for (int digits = static_cast<int>(random() % 10); digits >= 0; --digits)
+        limit *= 10;
+      const std::string position = std::to_string(static_cast<long long>(random()) % limit + 1);
       char reference[64];
-      snprintf(reference, sizeof reference, form, static_cast<int>(random() % 999999999) + 1,
-               static_cast<int>(random() % 50) + 1, static_cast<int>(random() % 3) + 1);
+      snprintf(reference, sizeof reference, form, position.c_str(), static_cast<int>(random() % 50) + 1,
+               static_cast<int>(random() % 3) + 1);
+      // Now and then a byte next to the digits in value ends the reference.
+      if (random() % 8 == 0)
+        strncat(reference, &"/:.@`\xff"[random() % 6], 1);
       whole += std::string(random() % 3 == 0 ? "\t" : " ") + reference;
       split += (r == 10 ? "\nf " : " ") + std::string(reference);
     }

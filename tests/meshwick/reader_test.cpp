@@ -19,15 +19,16 @@ std::vector<std::string> ParseLines(FILE *fp)
   return lines;
 }
 
-// The same from the buffered reader.
+// The same from the buffered reader, each line taken at the length it
+// reports (the texts here hold no NUL, so that is the whole line).
 std::vector<std::string> ReadLines(TextSource *src)
 {
   std::vector<std::string> lines;
-  char line[kLineSize];
+  char spare[kLineSize];
   gParse.atFileEnd = false;
   while (!gParse.atFileEnd) {
-    ReadLine(src, line);
-    lines.push_back(line);
+    const char *line = NextLine(src, spare);
+    lines.emplace_back(line, src->lineLength);
   }
   return lines;
 }

@@ -451,7 +451,21 @@ TEST_P(StorageMode, KernelsMatchTheScalarFormulasBitForBit) {
       ASSERT_TRUE(sameValue(ts[r], want)) << "MultVec3 " << r << " sample " << i;
     }
 
-    const vec3 w = v3(p.x, p.y, p.z), nw = face::normalized(w);
+    // The vector operations, each component from its own terms in order.
+    const vec3 u = v3(value(), value(), value()), w = v3(p.x, p.y, p.z);
+    const vec3 sum = VectorAdd(u, w), difference = VectorSub(u, w), scaled = ScalarMult(u, p.w);
+    const vec3 crossed = face::crossOf(u, w);
+    const float vectorGot[14] = {sum.x, sum.y, sum.z, difference.x, difference.y, difference.z,
+                                 scaled.x, scaled.y, scaled.z, crossed.x, crossed.y, crossed.z,
+                                 face::dotOf(u, w), Norm(u)};
+    const float vectorWant[14] = {u.x + w.x, u.y + w.y, u.z + w.z, u.x - w.x, u.y - w.y, u.z - w.z,
+                                  u.x * p.w, u.y * p.w, u.z * p.w,
+                                  u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z, u.x * w.y - u.y * w.x,
+                                  u.x * w.x + u.y * w.y + u.z * w.z,
+                                  std::sqrt(u.x * u.x + u.y * u.y + u.z * u.z)};
+    expectSameValues(vectorGot, vectorWant, 14, "vector operations");
+
+    const vec3 nw = face::normalized(w);
     const float len = std::sqrt(w.x * w.x + w.y * w.y + w.z * w.z);
     const float nws[3] = {nw.x, nw.y, nw.z}, wantN[3] = {w.x / len, w.y / len, w.z / len};
     expectSameValues(nws, wantN, 3, "normalize");
