@@ -4,6 +4,8 @@
 // --benchmark_repetitions=21 --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -20,6 +22,9 @@ constexpr size_t kPool = 256;  // a power of two, so wrapping is a mask
 struct Inputs {
   std::vector<mat4> mats;
   std::vector<glm::mat4> glmMats;
+  // The same 16 floats as mats, in the same order: GLM's column c holds
+  // Tensorik's stored row c.
+  std::vector<glm::mat4> glmSameStorage;
   std::vector<vec4> vecs;
   std::vector<glm::vec4> glmVecs;
   std::vector<float> scalars;  // positive, in [0.5, 2)
@@ -38,6 +43,7 @@ struct Inputs {
         }
       mats.push_back(m);
       glmMats.push_back(g);
+      glmSameStorage.push_back(glm::transpose(g));
       const vec4 v = SetVec4(entry(random), entry(random), entry(random), 1);
       vecs.push_back(v);
       glmVecs.push_back(glm::vec4(v.x, v.y, v.z, v.w));
@@ -68,6 +74,13 @@ void GLM_Mult(benchmark::State &s) { run(s, [](size_t a, size_t b) { return in.g
 
 void Tensorik_MultVec4(benchmark::State &s) { run(s, [](size_t a, size_t b) { return MultVec4(in.mats[a], in.vecs[b]); }); }
 void GLM_MultVec4(benchmark::State &s) { run(s, [](size_t a, size_t b) { return in.glmMats[a] * in.glmVecs[b]; }); }
+// GLM's m * v adds its four column products in pairs, (c0 x + c1 y) +
+// (c2 z + c3 w), and rounds differently from the left-to-right sums of
+// MultVec4. Its v * m on the same stored floats adds left to right, as
+// MultVec4 in row-major mode does: the same sums, bit for bit (main checks).
+void GLM_MultVec4_sameSums(benchmark::State &s) {
+  run(s, [](size_t a, size_t b) { return in.glmVecs[b] * in.glmSameStorage[a]; });
+}
 // The same product in column-major mode, the storage order GLM keeps.
 void Tensorik_MultVec4_columnMajor(benchmark::State &s) {
   SetTransposed(1);
@@ -116,6 +129,7 @@ BENCHMARK(Tensorik_Mult);
 BENCHMARK(GLM_Mult);
 BENCHMARK(Tensorik_MultVec4);
 BENCHMARK(GLM_MultVec4);
+BENCHMARK(GLM_MultVec4_sameSums);
 BENCHMARK(Tensorik_MultVec4_columnMajor);
 BENCHMARK(Tensorik_InvertMat4);
 BENCHMARK(GLM_InvertMat4);
@@ -130,4 +144,29 @@ BENCHMARK(GLM_lookAtv);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// A comparison with different results would measure different work.
+bool SameSumsGiveTheSameBits()
+{
+  for (size_t a = 0; a < kPool; a++)
+    for (size_t b = 0; b < kPool; b++) {
+      const vec4 t = MultVec4(in.mats[a], in.vecs[b]);
+      const glm::vec4 g = in.glmVecs[b] * in.glmSameStorage[a];
+      if (std::memcmp(&t, &g, sizeof t) != 0)
+        return false;
+    }
+  return true;
+}
+
+int main(int argc, char **argv)
+{
+  if (!SameSumsGiveTheSameBits()) {
+    std::fprintf(stderr, "tensorik_bench: MultVec4 and GLM's v * m differ on the same inputs\n");
+    return 1;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
