@@ -2,9 +2,10 @@
 // definitions take C linkage from their declarations in Tensorik.h).
 #include "tensorik/Tensorik.h"
 
-#include <xmmintrin.h>
-
 #include <cstring>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include "tensorik/internal/formulas.hpp"
 #include "tensorik/internal/variants.hpp"
@@ -27,11 +28,15 @@ namespace {
 // finished components, the same products run with no such load.
 vec3 PairedForReturn(vec3 v)
 {
+#if defined(__SSE__)
   const __m128 xy = _mm_unpacklo_ps(_mm_set_ss(v.x), _mm_set_ss(v.y));
   vec3 r;
   std::memcpy(&r, &xy, 2 * sizeof(float));
   r.z = v.z;
   return r;
+#else
+  return v;
+#endif
 }
 }  // namespace
 
