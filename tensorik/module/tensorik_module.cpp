@@ -26,8 +26,7 @@ namespace {
 // gathers the operands of cross in pairs with 8-byte loads over two 4-byte
 // stores, and each call waits for the stores; paired here from the three
 // finished components, the same products run with no such load.
-vec3 PairedForReturn(vec3 v)
-{
+vec3 PairedForReturn(vec3 v) {
 #if defined(__SSE__)
   const __m128 xy = _mm_unpacklo_ps(_mm_set_ss(v.x), _mm_set_ss(v.y));
   vec3 r;
