@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -18,6 +19,7 @@ inline bool InRange(int index, int count) { return index >= 0 && index < count; 
 // Fixed sizes of the text readers.
 enum {
   kLineSize = 2048,    // one line: at most 2047 bytes and a NUL
+  kLineBudget = kLineSize - 1,  // a line's bytes at most, skipped line breaks included
   kKeywordSize = 256,  // the keyword token buffer
   kTokenSize = 255,    // number and name tokens, and the MTL name fields
   kTokenMaxLength = 254,
@@ -73,7 +75,34 @@ void ReadLine(TextSource *src, char *line);
 // The same line without copying where it can: the NUL-terminated line in the
 // source's own window, or in spare (kLineSize bytes). Valid until the next
 // call; its length is left in src->lineLength.
-char *NextLine(TextSource *src, char *spare);
+char *NextLineInGeneral(TextSource *src, char *spare);
+// NextLineInGeneral's common case, inline for the parsers' loops: a line of a
+// file that starts a whole line's budget inside the window, with no line break
+// before it, and ends at a "\n" before the next "\r" the window is known to
+// hold. Null for any other.
+inline char *InPlaceLine(TextSource *src)
+{
+  if (src->file == nullptr || src->size - src->pos < kLineBudget || !src->crKnown ||
+      src->pos < src->crFrom || src->pos > src->crAt || src->buffer[src->pos] == '\n' ||
+      src->buffer[src->pos] == '\r')
+    return nullptr;
+  unsigned char *start = src->buffer + src->pos;
+  const void *lf = memchr(start, '\n', kLineBudget);
+  if (lf == nullptr)
+    return nullptr;
+  const size_t run = static_cast<size_t>(static_cast<const unsigned char *>(lf) - start);
+  if (src->crAt - src->pos < run)
+    return nullptr;
+  src->pos += run + 1;
+  src->lineLength = run;
+  start[run] = '\0';
+  return reinterpret_cast<char *>(start);
+}
+inline char *NextLine(TextSource *src, char *spare)
+{
+  char *line = InPlaceLine(src);
+  return line != nullptr ? line : NextLineInGeneral(src, spare);
+}
 
 // Tokens of a line, starting at *pos. Spaces and tabs are skipped first; at
 // most kTokenMaxLength bytes are copied into s and NUL-terminated; the byte

@@ -16,10 +16,10 @@ namespace {
 // indices per reference) and every size derived from them fit an int.
 const int kMaxCount = INT_MAX / 3;
 
-void CountUp(int *counter)
+// Adds n (0 or more) to a counter below the cap, stopping at the cap.
+void CountUp(int *counter, int n = 1)
 {
-  if (*counter < kMaxCount)
-    ++*counter;
+  *counter = kMaxCount - *counter > n ? *counter + n : kMaxCount;
 }
 
 char *CopyString(const char *s)
@@ -195,8 +195,7 @@ bool CountFaceQuickly(const char *line, int pos, const char *lineEnd)
   const bool flagsSet = gParse.hasTexCoordIndices && gParse.hasNormalIndices;
   if (sweep.nul || ((gParse.zeroFix == 0 || !flagsSet) && (sweep.otherStart || (sweep.slash && !flagsSet))))
     return false;
-  for (int i = 0; i <= sweep.references; ++i)  // the references and the terminator
-    CountUp(&gParse.coordCount);
+  CountUp(&gParse.coordCount, sweep.references + 1);  // the references and the terminator
   return true;
 }
 
@@ -234,9 +233,12 @@ bool ReadPlainFace(const char *line, int pos, PlainFace *face)
     for (int field = 0;; ++field) {
       if (field > 2)
         return false;
-      int digits = 0, value = 0;
-      for (unsigned digit; digits < 9 && (digit = static_cast<unsigned char>(line[pos]) - '0') < 10; ++pos, ++digits)
+      const unsigned char *text = reinterpret_cast<const unsigned char *>(line) + pos;
+      size_t digits = 0;
+      int value = 0;
+      for (unsigned digit; digits < 9 && (digit = static_cast<unsigned>(text[digits]) - '0') < 10; ++digits)
         value = value * 10 + static_cast<int>(digit);
+      pos += static_cast<int>(digits);
       // A tenth digit is no field end either.
       if (!IsFieldEnd(line[pos]) || (digits == 0 ? field == 0 : value == 0))
         return false;
@@ -263,9 +265,13 @@ void StorePlainFace(const PlainFace *face, Mesh *mesh)
     normals |= fields[2] > 0;
     if (count - 1 >= slots)
       continue;
-    for (int field = 0; field < 3; ++field)
-      if (lists[field] != nullptr && fields[field] > 0)
-        lists[field][count - 1] = fields[field] - 1 + zeroFix;
+    // The first field is always there; the others are 0 where the text has none.
+    if (lists[0] != nullptr)
+      lists[0][count - 1] = fields[0] - 1 + zeroFix;
+    if (lists[1] != nullptr && fields[1] > 0)
+      lists[1][count - 1] = fields[1] - 1 + zeroFix;
+    if (lists[2] != nullptr && fields[2] > 0)
+      lists[2][count - 1] = fields[2] - 1 + zeroFix;
   }
   gParse.coordCount = EndPolygon(lists, count);
   gParse.hasTexCoordIndices |= texCoords;

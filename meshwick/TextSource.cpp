@@ -12,8 +12,6 @@ namespace {
 
 // Large enough that reading costs one system call per quarter megabyte.
 const size_t kBufferSize = 256 * 1024;
-// A line's bytes at most, skipped line breaks included.
-const size_t kLineBudget = kLineSize - 1;
 
 // The line rules, one byte at a time (ParseLine must not read past the line
 // of a caller's FILE): at most 2047 bytes are consumed per call, skipped line
@@ -147,7 +145,7 @@ void CloseText(TextSource *src)
 // ReadLineFrom's rules on the window. A line of a file that ends in a line
 // break is handed out in place, the break overwritten by its NUL; any other
 // line is copied into spare.
-char *NextLine(TextSource *src, char *spare)
+char *NextLineInGeneral(TextSource *src, char *spare)
 {
   size_t budget = kLineBudget;  // bytes this call may still consume
   for (;;) {

@@ -66,7 +66,16 @@ float TokenToFloat(TokenSpan token)
   return value;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+// Adds the decimal digits from p on to significand; returns the index past them.
+int AddDigits(const char *line, int p, unsigned long *significand)
+{
+  const unsigned char *c = reinterpret_cast<const unsigned char *>(line) + p;
+  unsigned long sum = *significand;
+  for (unsigned long digit; (digit = static_cast<unsigned long>(*c) - '0') < 10; ++c)
+    sum = sum * 10 + digit;
+  *significand = sum;
+  return static_cast<int>(c - reinterpret_cast<const unsigned char *>(line));
+}
 
 // The token at *pos when it is plain decimal text ("-12.375", "0.5") whose
 // digits and power of ten a float holds exactly: one correctly rounded
@@ -83,12 +92,15 @@ bool PlainDecimal(const char *line, int *pos, float *value)
   if (negative)
     ++p;
   unsigned long significand = 0;
-  int digits = 0, fractionDigits = 0;
-  for (; IsDigit(line[p]); ++p, ++digits)
-    significand = significand * 10 + static_cast<unsigned long>(line[p] - '0');
-  if (line[p] == '.')
-    for (++p; IsDigit(line[p]); ++p, ++digits, ++fractionDigits)
-      significand = significand * 10 + static_cast<unsigned long>(line[p] - '0');
+  const int integerStart = p;
+  p = AddDigits(line, p, &significand);
+  int digits = p - integerStart, fractionDigits = 0;
+  if (line[p] == '.') {
+    const int fractionStart = p + 1;
+    p = AddDigits(line, fractionStart, &significand);
+    fractionDigits = p - fractionStart;
+    digits += fractionDigits;
+  }
   const char end = line[p];
   // Up to 19 digits cannot overflow the sum; the limits below refuse more.
   if (digits == 0 || digits > 19 || significand > kMaxExactSignificand || fractionDigits > kMaxExactPower ||
