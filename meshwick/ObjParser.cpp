@@ -233,16 +233,15 @@ bool ReadPlainFace(const char *line, int pos, PlainFace *face)
     for (int field = 0;; ++field) {
       if (field > 2)
         return false;
-      const unsigned char *text = reinterpret_cast<const unsigned char *>(line) + pos;
-      size_t digits = 0;
-      int value = 0;
-      for (unsigned digit; digits < 9 && (digit = static_cast<unsigned>(text[digits]) - '0') < 10; ++digits)
-        value = value * 10 + static_cast<int>(digit);
+      const unsigned char *start = reinterpret_cast<const unsigned char *>(line) + pos, *c = start;
+      unsigned value = 0;  // wraps harmlessly past 9 digits, which are refused
+      for (unsigned digit; (digit = static_cast<unsigned>(*c) - '0') < 10; ++c)
+        value = value * 10 + digit;
+      const long digits = c - start;
       pos += static_cast<int>(digits);
-      // A tenth digit is no field end either.
-      if (!IsFieldEnd(line[pos]) || (digits == 0 ? field == 0 : value == 0))
+      if (digits > 9 || !IsFieldEnd(line[pos]) || (digits == 0 ? field == 0 : value == 0))
         return false;
-      fields[field] = value;
+      fields[field] = static_cast<int>(value);
       if (line[pos] != '/')
         break;
       ++pos;
