@@ -145,40 +145,59 @@ int BitCount(unsigned mask)
   return static_cast<int>((mask + (mask >> 8)) & 0x1Fu);
 }
 
-// SweepBytes on 16 bytes at a time; the rest one by one.
-void Sweep(const char *c, const char *end, FaceSweep *sweep)
-{
-  const __m128i space = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t'), slash = _mm_set1_epi8('/');
-  const __m128i belowOne = _mm_set1_epi8('0'), aboveNine = _mm_set1_epi8(':');
-  const __m128i zero = _mm_setzero_si128();
-  unsigned carryBlank = IsBlank(sweep->previous), carrySlash = sweep->previous == '/';
+// The masks of one sweep over 16-byte blocks, and the last byte's kind.
+struct BlockSweep {
+  int references = 0;
   unsigned otherStarts = 0, slashes = 0, nuls = 0;
+  unsigned carryBlank, carrySlash;
+};
+
+// The bytes of the block at at that valid marks; bit i stands for at[i].
+inline void SweepBlock(const char *at, unsigned valid, BlockSweep *s)
+{
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+  const unsigned blank = static_cast<unsigned>(_mm_movemask_epi8(
+      _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')))));
+  const unsigned slashMask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('/'))));
+  const unsigned digit19 = static_cast<unsigned>(_mm_movemask_epi8(
+      _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('0')), _mm_cmplt_epi8(bytes, _mm_set1_epi8(':')))));
+  const unsigned referenceStart = ~blank & ((blank << 1) | s->carryBlank) & valid;
+  const unsigned fieldStart = (referenceStart | (((slashMask << 1) | s->carrySlash) & ~blank & ~slashMask)) & valid;
+  s->references += BitCount(referenceStart);
+  s->otherStarts |= fieldStart & ~digit19;
+  s->slashes |= slashMask & valid;
+  s->nuls |= static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()))) & valid;
+  s->carryBlank = blank >> 15;
+  s->carrySlash = slashMask >> 15;
+}
+
+// SweepBytes on 16 bytes at a time. A rest shorter than a block is swept as
+// the last 16 bytes of the line, those before the rest left out of the
+// counts; only a line shorter than a block is swept byte by byte. The line
+// ends at end (its NUL, freshly written there, is never loaded with a block).
+void Sweep(const char *line, const char *c, const char *end, FaceSweep *sweep)
+{
+  BlockSweep s;
+  s.carryBlank = IsBlank(sweep->previous);
+  s.carrySlash = sweep->previous == '/';
   for (; end - c >= 16; c += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(c));
-    const unsigned blank = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, space), _mm_cmpeq_epi8(bytes, tab))));
-    const unsigned slashMask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, slash)));
-    const unsigned digit19 = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_and_si128(_mm_cmpgt_epi8(bytes, belowOne), _mm_cmplt_epi8(bytes, aboveNine))));
-    const unsigned previousBlank = ((blank << 1) | carryBlank) & 0xFFFF;
-    const unsigned previousSlash = ((slashMask << 1) | carrySlash) & 0xFFFF;
-    const unsigned referenceStart = ~blank & previousBlank & 0xFFFF;
-    const unsigned fieldStart = referenceStart | (previousSlash & ~blank & ~slashMask & 0xFFFF);
-    sweep->references += BitCount(referenceStart);
-    otherStarts |= fieldStart & ~digit19;
-    slashes |= slashMask;
-    nuls |= static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero)));
-    carryBlank = blank >> 15;
-    carrySlash = slashMask >> 15;
+    SweepBlock(c, 0xFFFFu, &s);
     sweep->previous = c[15];
   }
-  sweep->otherStart |= otherStarts != 0;
-  sweep->slash |= slashes != 0;
-  sweep->nul |= nuls != 0;
+  if (c < end && end - line >= 16) {
+    // Bit 16 - (end - c) stands for c; its previous byte, c[-1], is in the block.
+    SweepBlock(end - 16, (0xFFFFu << (16 - (end - c))) & 0xFFFFu, &s);
+    sweep->previous = end[-1];
+    c = end;
+  }
+  sweep->references += s.references;
+  sweep->otherStart |= s.otherStarts != 0;
+  sweep->slash |= s.slashes != 0;
+  sweep->nul |= s.nuls != 0;
   SweepBytes(c, end, sweep);
 }
 #else
-void Sweep(const char *c, const char *end, FaceSweep *sweep) { SweepBytes(c, end, sweep); }
+void Sweep(const char *, const char *c, const char *end, FaceSweep *sweep) { SweepBytes(c, end, sweep); }
 #endif
 
 // The counting pass's face line, when no field value in it can matter: the
@@ -191,7 +210,7 @@ bool CountFaceQuickly(const char *line, int pos, const char *lineEnd)
 {
   const char *rest = line + pos;
   FaceSweep sweep;
-  Sweep(rest, lineEnd, &sweep);
+  Sweep(line, rest, lineEnd, &sweep);
   const bool flagsSet = gParse.hasTexCoordIndices && gParse.hasNormalIndices;
   if (sweep.nul || ((gParse.zeroFix == 0 || !flagsSet) && (sweep.otherStart || (sweep.slash && !flagsSet))))
     return false;
