@@ -145,14 +145,16 @@ int BitCount(unsigned mask)
   return static_cast<int>((mask + (mask >> 8)) & 0x1Fu);
 }
 
-// The masks of one sweep over 16-byte blocks, and the last byte's kind.
+// What a sweep over 16-byte blocks has found so far, and whether the last
+// byte swept was a blank or a "/".
 struct BlockSweep {
   int references = 0;
   unsigned otherStarts = 0, slashes = 0, nuls = 0;
   unsigned carryBlank, carrySlash;
 };
 
-// The bytes of the block at at that valid marks; bit i stands for at[i].
+// Sweeps the 16 bytes from at on, counting those whose bit in valid is set
+// (bit i for at[i]).
 inline void SweepBlock(const char *at, unsigned valid, BlockSweep *s)
 {
   const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
