@@ -72,14 +72,11 @@ void RewindText(TextSource *src);
 void CloseText(TextSource *src);
 // ParseLine's rules on the source; sets gParse.atFileEnd at its end.
 void ReadLine(TextSource *src, char *line);
-// The same line without copying where it can: the NUL-terminated line in the
-// source's own window, or in spare (kLineSize bytes). Valid until the next
-// call; its length is left in src->lineLength.
+// NextLine's rules for any line (below).
 char *NextLineInGeneral(TextSource *src, char *spare);
-// NextLineInGeneral's common case, inline for the parsers' loops: a line of a
-// file that starts a whole line's budget inside the window, with no line break
-// before it, and ends at a "\n" before the next "\r" the window is known to
-// hold. Null for any other.
+// NextLine's common case, inline for the parsers' loops: a line of a file
+// with a whole line's budget of bytes at hand, no line break first, and a
+// "\n" before the next "\r" the window is known to hold. Null for any other.
 inline char *InPlaceLine(TextSource *src)
 {
   if (src->file == nullptr || src->size - src->pos < kLineBudget || !src->crKnown ||
@@ -98,6 +95,9 @@ inline char *InPlaceLine(TextSource *src)
   start[run] = '\0';
   return reinterpret_cast<char *>(start);
 }
+// The same line without copying where it can: the NUL-terminated line in the
+// source's own window, or in spare (kLineSize bytes). Valid until the next
+// call; its length is left in src->lineLength.
 inline char *NextLine(TextSource *src, char *spare)
 {
   char *line = InPlaceLine(src);
