@@ -95,7 +95,7 @@ inline char *InPlaceLine(TextSource *src)
   start[run] = '\0';
   return reinterpret_cast<char *>(start);
 }
-// The same line without copying where it can: the NUL-terminated line in the
+// ReadLine's line without copying where it can: the NUL-terminated line in the
 // source's own window, or in spare (kLineSize bytes). Valid until the next
 // call; its length is left in src->lineLength.
 inline char *NextLine(TextSource *src, char *spare)
