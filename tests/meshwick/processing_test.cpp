@@ -144,6 +144,97 @@ TEST_F(Processing, DegenerateTrianglesAreTolerated)
   }
 }
 
+// The normal of every position worked out step by step as the loader is to
+// take them, in the variant's precision, each sum left to right: the loader's
+// results must be these bits exactly, however its vector arithmetic is built.
+namespace {
+
+#if MESHWICK_PROGRAM_VARIANT
+typedef float RootReal;
+#else
+typedef double RootReal;
+#endif
+
+struct Steps {
+  static float Dot(vec3 a, vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+  static vec3 Sub(vec3 a, vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+  static float EdgeLength(float squared)
+  {
+    return squared >= 1e-6 ? static_cast<float>(std::sqrt(static_cast<RootReal>(squared))) : 0.001f;
+  }
+  static float Angle(float cosine)
+  {
+    if (cosine >= 1)
+      return 0.0f;
+    if (cosine <= -1)
+      return static_cast<float>(3.141592653589793);
+    return static_cast<float>(std::acos(static_cast<RootReal>(cosine)));
+  }
+  static std::vector<vec3> Normals(const Mesh *mesh)
+  {
+    std::vector<vec3> sums(mesh->vertexCount, vec3{0, 0, 0});
+    for (int t = 0; t + 2 < mesh->coordCount; t += 3) {
+      const int i[3] = {mesh->coordIndex[t], mesh->coordIndex[t + 1], mesh->coordIndex[t + 2]};
+      const vec3 p0 = mesh->vertices[i[0]], p1 = mesh->vertices[i[1]], p2 = mesh->vertices[i[2]];
+      const vec3 v0 = Sub(p1, p0), v1 = Sub(p2, p0), v2 = Sub(p2, p1);
+      const float l0 = EdgeLength(Dot(v0, v0)), l1 = EdgeLength(Dot(v1, v1)), l2 = EdgeLength(Dot(v2, v2));
+      const float angle[3] = {Angle(Dot(v0, v1) / (l0 * l1)), Angle(-Dot(v0, v2) / (l0 * l2)),
+                              Angle(Dot(v1, v2) / (l1 * l2))};
+      const vec3 n = {v0.y * v1.z - v0.z * v1.y, v0.z * v1.x - v0.x * v1.z, v0.x * v1.y - v0.y * v1.x};
+      for (int k = 0; k < 3; ++k) {
+        vec3 &sum = sums[i[k]];
+        sum = {sum.x + n.x * angle[k], sum.y + n.y * angle[k], sum.z + n.z * angle[k]};
+      }
+    }
+    for (vec3 &n : sums) {
+      const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+      if (length > 0.01) {
+        const float scale = 1 / length;
+        n = {n.x * scale, n.y * scale, n.z * scale};
+      }
+    }
+    return sums;
+  }
+};
+
+bool SameBits(float a, float b) { return memcmp(&a, &b, sizeof a) == 0; }
+
+}  // namespace
+
+TEST_F(Processing, GeneratedNormalsAreTheWrittenStepsBitForBit)
+{
+  // An uneven 7 x 5 grid of quads, a triangle of one point, and one with an
+  // edge shorter than 0.001.
+  std::string text;
+  unsigned seed = 12345;
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 8; ++x) {
+      seed = seed * 1103515245u + 12345u;
+      const float jitter = static_cast<float>((seed >> 8) % 1000) / 3000.0f;
+      text += "v " + std::to_string(x * 0.7 + jitter) + " " + std::to_string(y * 1.3 - jitter) + " " +
+              std::to_string(std::sin(x * 0.9 + y) * 0.6 + jitter) + "\n";
+    }
+  text += "v 3 3 3\nv 3.0001 3 3\n";
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 7; ++x) {
+      const int a = y * 8 + x + 1;
+      text += "f " + std::to_string(a) + " " + std::to_string(a + 1) + " " + std::to_string(a + 9) + " " +
+              std::to_string(a + 8) + "\n";
+    }
+  text += "f 49 49 49\nf 49 50 1\n";
+  MeshPtr mesh = Triangles(text);
+  ASSERT_EQ(mesh->coordCount, (7 * 5 * 2 + 2) * 3);
+  const std::vector<vec3> expected = Steps::Normals(mesh.get());
+  GenerateNormals(mesh.get());
+  ASSERT_EQ(mesh->normalsCount, static_cast<int>(expected.size()));
+  for (int i = 0; i < mesh->normalsCount; ++i) {
+    const vec3 got = mesh->vertexNormals[i];
+    EXPECT_TRUE(SameBits(got.x, expected[i].x) && SameBits(got.y, expected[i].y) && SameBits(got.z, expected[i].z))
+        << "normal " << i << ": (" << got.x << ", " << got.y << ", " << got.z << ") against (" << expected[i].x
+        << ", " << expected[i].y << ", " << expected[i].z << ")";
+  }
+}
+
 TEST_F(Processing, ExistingNormalsAreKept)
 {
   MeshPtr mesh = Triangles("v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0.6 0 0.8\nf 1//1 2//1 3//1\n");
