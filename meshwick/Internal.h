@@ -6,6 +6,9 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -74,6 +77,22 @@ void CloseText(TextSource *src);
 void ReadLine(TextSource *src, char *line);
 // NextLine's rules for any line (below).
 char *NextLineInGeneral(TextSource *src, char *spare);
+// The bytes before the first "\n" of a line's budget at start, or the budget
+// when there is none. The first blocks are searched in place: most lines are
+// short, and a library search costs more than the line.
+inline size_t RunBeforeNewline(const unsigned char *start)
+{
+#ifdef __SSE2__
+  for (size_t at = 0; at < 64; at += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(start + at));
+    const unsigned found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))));
+    if (found != 0)
+      return at + static_cast<size_t>(__builtin_ctz(found));
+  }
+#endif
+  const void *lf = memchr(start, '\n', kLineBudget);
+  return lf != nullptr ? static_cast<size_t>(static_cast<const unsigned char *>(lf) - start) : size_t(kLineBudget);
+}
 // NextLine's common case, inline for the parsers' loops: a line of a file
 // with a whole line's budget of bytes at hand, no line break first, and a
 // "\n" before the next "\r" the window is known to hold. Null for any other.
@@ -84,10 +103,9 @@ inline char *InPlaceLine(TextSource *src)
       src->buffer[src->pos] == '\r')
     return nullptr;
   unsigned char *start = src->buffer + src->pos;
-  const void *lf = memchr(start, '\n', kLineBudget);
-  if (lf == nullptr)
+  const size_t run = RunBeforeNewline(start);
+  if (run >= kLineBudget)
     return nullptr;
-  const size_t run = static_cast<size_t>(static_cast<const unsigned char *>(lf) - start);
   if (src->crAt - src->pos < run)
     return nullptr;
   src->pos += run + 1;

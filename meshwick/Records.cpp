@@ -16,7 +16,7 @@ namespace {
 // Blocks this large are asked for huge pages: a model of millions of
 // triangles otherwise spends much of its time taking page faults.
 const size_t kHugePageSize = 2u << 20;
-const size_t kHugePageThreshold = 4 * kHugePageSize;
+const size_t kHugePageThreshold = 2 * kHugePageSize;
 
 void PreferHugePages(void *block, size_t bytes)
 {

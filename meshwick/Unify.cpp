@@ -57,15 +57,21 @@ const size_t kBlockSlots = 1024;
 
 size_t BlockCount(size_t slots) { return slots / kBlockSlots + 1; }
 
+// Sets a block's slots to -1: out of line, so that the probe loop keeps its
+// values in registers across the rare call.
+__attribute__((noinline)) void PrepareBlock(IndexTable *table, size_t block)
+{
+  const size_t first = block * kBlockSlots;
+  const size_t count = table->size - first < kBlockSlots ? table->size - first : kBlockSlots;
+  memset(static_cast<void *>(table->slots + first), 0xFF, count * sizeof(IndexTriplet));  // every field -1
+  table->ready[block] = 1;
+}
+
 IndexTriplet &SlotAt(IndexTable *table, size_t at)
 {
   const size_t block = at / kBlockSlots;
-  if (table->ready[block] == 0) {
-    const size_t first = block * kBlockSlots;
-    const size_t count = table->size - first < kBlockSlots ? table->size - first : kBlockSlots;
-    memset(static_cast<void *>(table->slots + first), 0xFF, count * sizeof(IndexTriplet));  // every field -1
-    table->ready[block] = 1;
-  }
+  if (__builtin_expect(table->ready[block] == 0, 0))
+    PrepareBlock(table, block);
   return table->slots[at];
 }
 
@@ -77,10 +83,13 @@ IndexTriplet &SlotAt(IndexTable *table, size_t at)
 // of the kHashGap + coordCount slots from there on are ever filled.
 int NumberVertices(const Mesh *mesh, IndexTable *table, GLuint *indexArray)
 {
+  // Copied out: the table's int stores could otherwise alias the record.
+  const int *const positions = mesh->coordIndex, *const normals = mesh->normalsIndex,
+                   *const texCoords = mesh->textureIndex;
+  const int references = mesh->coordCount;
   int vertices = 0;
-  for (int i = 0; i < mesh->coordCount; ++i) {
-    const IndexTriplet current = {mesh->coordIndex[i], EntryOrNone(mesh->normalsIndex, i),
-                                  EntryOrNone(mesh->textureIndex, i), -1};
+  for (int i = 0; i < references; ++i) {
+    const IndexTriplet current = {positions[i], EntryOrNone(normals, i), EntryOrNone(texCoords, i), -1};
     size_t at = current.positionIndex >= 0 ? static_cast<size_t>(current.positionIndex) * kHashGap : 0;
     for (;; ++at) {
       IndexTriplet &slot = SlotAt(table, at);
