@@ -19,5 +19,6 @@ constexpr const char kFenestraNoProfileReason[] =
 constexpr const char kFenestraContextFailedReason[] =
     "no OpenGL 3.2 core context: the X server refused it (X error %d)";
 constexpr const char kFenestraNoXWindowReason[] = "the X server refused the window (X error %d)";
+constexpr const char kFenestraLostVisualReason[] = "the X server lost the OpenGL configuration's visual";
 
 #endif

@@ -49,6 +49,10 @@ private:
 // Seconds on the monotonic clock.
 double monotonicSeconds();
 
+// Whether a motion event only reports a warp of the pointer: a warp moves the
+// pointer without a mouse event, and X reports it as motion all the same.
+bool isWarpMotion(const XMotionEvent& motion);
+
 // Fills the key fields of a PlatEvent from an X key event.
 void translateKeyEvent(XKeyEvent* xkey, PlatEvent* event);
 // The menu's modifier mask of an X key state, and back (Command is Control,

@@ -153,6 +153,8 @@ bool PlatApplication::dequeueNativeEvent(PlatEvent* event)
         event->m_location = windowLocation(window, xevent->xbutton.x, xevent->xbutton.y);
         break;
     case MotionNotify:
+        if (isWarpMotion(xevent->xmotion))
+            return false;
         event->m_type = motionEventType(xevent->xmotion.state);
         event->m_location = windowLocation(window, xevent->xmotion.x, xevent->xmotion.y);
         break;

@@ -76,14 +76,47 @@ void cursorUnhide()
 
 int cursorHideCount() { return sHideCount; }
 
+namespace {
+
+// The warps whose motion has not come back yet: the requests from the first
+// to the last of them, and where the last one put the pointer.
+struct PendingWarps {
+    bool pending = false;
+    unsigned long firstRequest = 0, lastRequest = 0;
+    int rootX = 0, rootY = 0;
+};
+PendingWarps sWarps;
+
+} // namespace
+
 void warpMouseCursorPosition(FNPoint topDownGlobal)
 {
     if (!platformOpenDisplay())
         return;
     X11Connection& c = x11();
-    XWarpPointer(c.display, None, c.root, 0, 0, 0, 0, static_cast<int>(topDownGlobal.x),
-                 static_cast<int>(topDownGlobal.y));
+    const unsigned long request = NextRequest(c.display);
+    if (!sWarps.pending)
+        sWarps.firstRequest = request;
+    sWarps.pending = true;
+    sWarps.lastRequest = request;
+    sWarps.rootX = static_cast<int>(topDownGlobal.x);
+    sWarps.rootY = static_cast<int>(topDownGlobal.y);
+    XWarpPointer(c.display, None, c.root, 0, 0, 0, 0, sWarps.rootX, sWarps.rootY);
     XFlush(c.display);
+}
+
+// An event carries the number of the last request the server had handled.
+// Motion from before the first warp is the user's; motion between warps comes
+// from them; the first motion after the last one is its echo when it lands on
+// the warp's point, and ends the wait either way.
+bool isWarpMotion(const XMotionEvent& motion)
+{
+    if (!sWarps.pending || motion.serial < sWarps.firstRequest)
+        return false;
+    if (motion.serial < sWarps.lastRequest)
+        return true;
+    sWarps.pending = false;
+    return motion.x_root == sWarps.rootX && motion.y_root == sWarps.rootY;
 }
 
 void associateMouseAndMouseCursorPosition(bool)

@@ -253,7 +253,7 @@ bool PlatWindow::setContentView(PlatView* view)
     if (view->m_visualId != 0) {
         visual = visualForId(view->m_visualId, &depth);
         if (visual == nullptr) {
-            setPlatformError("the X server lost the OpenGL configuration's visual");
+            setPlatformError(kFenestraLostVisualReason);
             return false;
         }
         attributes.colormap = XCreateColormap(c.display, c.root, visual, AllocNone);

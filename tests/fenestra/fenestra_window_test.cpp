@@ -831,6 +831,43 @@ TEST(FenestraWindowManagement, WarpLandsOnTheContentPoint)
     });
 }
 
+// A warp moves the pointer without a mouse event, also once the loop has read
+// what the server sent about it; the user's next move is reported as ever.
+TEST(FenestraWindowManagement, WarpGivesNoMotionCallback)
+{
+    runIsolated([] {
+        openWindow();
+        XInput input;
+        Display* d = input.display();
+        sCalls.clear();
+        Script script;
+        script.act([] {
+            glutWarpPointer(100, 100);
+            glutWarpPointer(150, 50);
+        });
+        // Time for the echoes to come back and be read, with a draw as the mark.
+        script.act([] { glutPostRedisplay(); });
+        script.waitFor("a draw after the warps", [] { return countOf("display") >= 1; });
+        script.act([&] {
+            int rootX, rootY;
+            pointerAt(d, &rootX, &rootY);
+            EXPECT_EQ(rootX, 30 + 150);
+            EXPECT_EQ(rootY, 60 + 50);
+            contentPoint(d, 20, 30, &rootX, &rootY);
+            input.moveTo(rootX, rootY);
+        });
+        script.waitFor("the user's move", [] { return countOf("move") + countOf("drag") >= 1; });
+        script.act([] {
+            EXPECT_EQ(countOf("drag"), 0);
+            ASSERT_EQ(countOf("move"), 1) << "a warp was reported as a move";
+            EXPECT_EQ(lastOf("move")->a, 20);
+            EXPECT_EQ(lastOf("move")->b, 30);
+        });
+        runScript(script);
+        EXPECT_FALSE(script.timedOut());
+    });
+}
+
 TEST(FenestraWindowManagement, CursorHideAndShowPair)
 {
     runIsolated([] {
