@@ -44,6 +44,11 @@ struct ParseState {
   int coordStartSlots, mtlNameSlots;
 };
 extern ParseState gParse;
+// The four element counters back to 0, as each pass starts.
+inline void ClearElementCounts()
+{
+  gParse.vertCount = gParse.texCount = gParse.normalsCount = gParse.coordCount = 0;
+}
 
 // One slot of GenerateModel's index table; -1 fields mark an empty slot.
 struct IndexTriplet {

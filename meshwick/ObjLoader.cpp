@@ -145,6 +145,9 @@ Mesh *LoadOBJ(const char *filename)
     return mesh;
   }
   mesh->groupCount = 0;
+  // Cleared here too: a file gone by now leaves the second pass unread, and
+  // the first pass's counts would describe arrays that were never filled.
+  ClearElementCounts();
   ParseOBJ(filename, mesh);
 
   // Never more than the arrays hold, should the file have grown meanwhile.

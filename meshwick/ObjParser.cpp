@@ -410,7 +410,7 @@ Statement StatementOf(char *line, int *pos)
 
 void ParseOBJText(TextSource *src, Mesh *mesh)
 {
-  gParse.vertCount = gParse.texCount = gParse.normalsCount = gParse.coordCount = 0;
+  ClearElementCounts();
   gParse.atFileEnd = false;
   int lastCoordCount = -1;
   char spare[kLineSize];
