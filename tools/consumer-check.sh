@@ -54,14 +54,21 @@ quietly "$work/install.log" cmake --install "$build_dir" --prefix "$prefix"
 cp -r "$source_dir/tests/consumer" "$work/consumer"
 
 step "CMake project with find_package(Globeshine)"
+check_fma=OFF
+if grep -qw fma /proc/cpuinfo; then check_fma=ON; fi
 quietly "$work/configure.log" cmake -S "$work/consumer/cmake-project" -B "$work/cmake-build" \
-  -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCONSUMER_CHECK_FMA="$check_fma"
 found=$(sed -n 's/^Globeshine_DIR:PATH=//p' "$work/cmake-build/CMakeCache.txt")
 case $found in
   "$prefix"/*) ;;
   *) fail "find_package took Globeshine from '$found', not from the temporary prefix" ;;
 esac
 quietly "$work/build.log" cmake --build "$work/cmake-build" -j"$(nproc)"
+if [ "$check_fma" = ON ]; then
+  "$work/cmake-build/exact_sums" || fail "the program variant's sums were fused in a program built with -mfma"
+else
+  echo "(no fused multiply-add on this processor: the check of unfused sums is left out)"
+fi
 
 step "Unknown component"
 if cmake -S "$work/consumer/unknown-component" -B "$work/unknown-build" \
