@@ -52,8 +52,10 @@ char PictorTextureData(const char *filename, TextureData *texture);
 
 /* As PictorTextureData, then creates a 2D texture of the image's size, bound
    to GL_TEXTURE_2D on the active unit, and stores its name in texID. The
-   texture and the pixel buffer belong to the caller. Returns 1, or 0 when the
-   file does not load (then no GL call is made). */
+   texture and the pixel buffer belong to the caller. The caller's pixel-store
+   settings and bound pixel unpack buffer do not apply to the upload and are
+   left as they were. Returns 1, or 0 when the file does not load (then no GL
+   call is made). */
 char PictorTexture(const char *filename, TextureData *texture);
 
 /* Loads a texture as PictorTexture does and keeps no pixel buffer. Writes the
@@ -69,13 +71,18 @@ void PictorTextureSimple(const char *filename, GLuint *tex);
 int SaveDataToTGA(const char *filename, short width, short height, unsigned char pixelDepth,
                   const unsigned char *imageData);
 
-/* Writes the record's image with SaveDataToTGA; the result is dropped. */
+/* Writes the record's image with SaveDataToTGA; the result is dropped. A side
+   above 65535 cannot be stored in the file: then it prints a line naming the
+   file and writes nothing. */
 void SaveTGA(const TextureData *tex, const char *filename);
 
 /* Saves the w by h rectangle at x, y of the current read framebuffer as a
    24-bit TGA file and prints "SaveDataToTGA returned %d" with the result.
-   When the size is out of range or the buffer cannot be allocated it prints
-   a line naming the file and writes nothing. */
+   The caller's pixel-store settings and bound pixel pack buffer do not apply
+   and are left as they were. When the size is out of range, the buffer cannot
+   be allocated or the read framebuffer cannot be read (incomplete, no colour
+   buffer to read, integer colours, a multisampled framebuffer object) it
+   prints a line naming the file and writes nothing. */
 void SaveFramebufferToTGA(const char *filename, GLint x, GLint y, GLint w, GLint h);
 
 #ifdef __cplusplus

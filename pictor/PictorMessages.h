@@ -15,5 +15,13 @@
 #define PICTOR_MSG_SAVE_RESULT "SaveDataToTGA returned %d\n"
 #define PICTOR_MSG_CAPTURE_SIZE "cannot capture %d x %d pixels into %s\n"
 #define PICTOR_MSG_CAPTURE_MEMORY "could not allocate %d x %d pixels to capture into %s\n"
+#define PICTOR_MSG_CAPTURE_SOURCE "cannot capture into %s: the read framebuffer %s\n"
+#define PICTOR_MSG_SAVE_SIZE "cannot save %u x %u pixels into %s\n"
+
+/* What PICTOR_MSG_CAPTURE_SOURCE says of a read framebuffer that cannot be read. */
+#define PICTOR_REASON_INCOMPLETE "is incomplete"
+#define PICTOR_REASON_NO_READ_BUFFER "has no colour buffer to read"
+#define PICTOR_REASON_INTEGER_COLOURS "holds integer colours"
+#define PICTOR_REASON_MULTISAMPLED "is multisampled"
 
 #endif

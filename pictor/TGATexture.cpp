@@ -1,5 +1,6 @@
 // OpenGL textures from TGA files.
 #include "pictor/Pictor.h"
+#include "pictor/PixelStore.h"
 
 #include <cstdlib>
 
@@ -25,15 +26,13 @@ GLenum formatForDepth(GLuint bpp)
     return GL_RGBA;
 }
 
-// Rows lie back to back whatever their byte length: upload with an alignment of 1.
+// The buffer is read tightly packed from its start, whatever pixel-store settings the caller has.
 void uploadImage(const TextureData *texture, GLenum format)
 {
-    GLint previousAlignment = 4;
-    glGetIntegerv(GL_UNPACK_ALIGNMENT, &previousAlignment);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const pictor::SavedPixelStore saved = pictor::packTightly(pictor::PixelTransfer::Upload);
     glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), GLsizei(texture->width), GLsizei(texture->height), 0,
                  format, GL_UNSIGNED_BYTE, texture->imageData);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, previousAlignment);
+    pictor::restorePixelStore(saved);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Writing pixel buffers as uncompressed TGA files.
 #include "pictor/ChannelSwap.h"
 #include "pictor/Pictor.h"
+#include "pictor/PictorMessages.h"
+#include "pictor/TGASides.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -64,5 +66,9 @@ extern "C" int SaveDataToTGA(const char *filename, short width, short height, un
 
 extern "C" void SaveTGA(const TextureData *tex, const char *filename)
 {
+    if (!pictor::sidesFitTGA(tex->width, tex->height)) {
+        std::printf(PICTOR_MSG_SAVE_SIZE, tex->width, tex->height, filename);
+        return;
+    }
     SaveDataToTGA(filename, (short)tex->width, (short)tex->height, (unsigned char)tex->bpp, tex->imageData);
 }

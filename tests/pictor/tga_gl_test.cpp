@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -229,6 +231,233 @@ TEST_F(PictorGL, FramebufferCaptureOfAnImpossibleSizeWritesNothing)
     EXPECT_EQ(capture.text(), "cannot capture -3 x 2 pixels into " + path + "\n" +
                                     "cannot capture 70000 x 1 pixels into " + path + "\n");
     EXPECT_TRUE(readFile(path).empty());
+}
+
+// Every pixel-store parameter of a 2D transfer, for both directions, and the two pixel buffer bindings.
+const GLenum kPixelState[] = {
+    GL_PACK_SWAP_BYTES,   GL_PACK_LSB_FIRST,   GL_PACK_ROW_LENGTH,   GL_PACK_IMAGE_HEIGHT,
+    GL_PACK_SKIP_ROWS,    GL_PACK_SKIP_PIXELS, GL_PACK_SKIP_IMAGES,  GL_PACK_ALIGNMENT,
+    GL_UNPACK_SWAP_BYTES, GL_UNPACK_LSB_FIRST, GL_UNPACK_ROW_LENGTH, GL_UNPACK_IMAGE_HEIGHT,
+    GL_UNPACK_SKIP_ROWS,  GL_UNPACK_SKIP_PIXELS, GL_UNPACK_SKIP_IMAGES, GL_UNPACK_ALIGNMENT,
+    GL_PIXEL_PACK_BUFFER_BINDING, GL_PIXEL_UNPACK_BUFFER_BINDING};
+
+std::vector<GLint> pixelState()
+{
+    std::vector<GLint> values;
+    for (GLenum name : kPixelState)
+        values.push_back(integer(name));
+    return values;
+}
+
+// What GL starts with.
+void resetPixelState()
+{
+    for (GLenum name : kPixelState) {
+        if (name == GL_PIXEL_PACK_BUFFER_BINDING)
+            glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+        else if (name == GL_PIXEL_UNPACK_BUFFER_BINDING)
+            glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+        else
+            glPixelStorei(name, name == GL_PACK_ALIGNMENT || name == GL_UNPACK_ALIGNMENT ? 4 : 0);
+    }
+}
+
+// Pixel-store settings and bound pixel buffers a caller may have left from work of its own.
+struct CallerPixelState {
+    const char *name;
+    std::vector<std::pair<GLenum, GLint>> settings;
+    bool boundBuffers;
+};
+
+void PrintTo(const CallerPixelState &state, std::ostream *out)
+{
+    *out << state.name;
+}
+
+class WithCallersPixelState : public PictorGL, public testing::WithParamInterface<CallerPixelState> {};
+
+// A 3 x 3 rectangle at (1, 1) with a colour of its own in every pixel; its pixels, bottom row first.
+Bytes clearNinePixels()
+{
+    Bytes pixels;
+    glEnable(GL_SCISSOR_TEST);
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            const Bytes colour = {uint8_t(10 + 80 * column), uint8_t(20 + 70 * row), uint8_t(200 - 15 * (3 * row + column))};
+            glScissor(1 + column, 1 + row, 1, 1);
+            glClearColor(colour[0] / 255.0f, colour[1] / 255.0f, colour[2] / 255.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            pixels = concat({pixels, colour});
+        }
+    }
+    glDisable(GL_SCISSOR_TEST);
+    return pixels;
+}
+
+TEST_P(WithCallersPixelState, CaptureAndUploadGiveTheRightPixelsAndLeaveItAlone)
+{
+    const CallerPixelState state = GetParam();
+    const Bytes framePixels = clearNinePixels();
+    Bytes imagePixels;
+    for (uint8_t i = 0; i < 27; ++i)
+        imagePixels.push_back(uint8_t(i * 9 + 1));
+    const std::string imagePath = dir_.path("nine.tga");
+    ASSERT_EQ(SaveDataToTGA(imagePath.c_str(), 3, 3, 24, imagePixels.data()), 0);
+
+    for (const auto &setting : state.settings)
+        glPixelStorei(setting.first, setting.second);
+    GLuint buffers[2] = {0, 0};
+    if (state.boundBuffers) {
+        glGenBuffers(2, buffers);
+        const Bytes filler(4096, 0x55);
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, buffers[0]);
+        glBufferData(GL_PIXEL_PACK_BUFFER, GLsizeiptr(filler.size()), filler.data(), GL_STREAM_READ);
+        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, buffers[1]);
+        glBufferData(GL_PIXEL_UNPACK_BUFFER, GLsizeiptr(filler.size()), filler.data(), GL_STREAM_DRAW);
+    }
+    const std::vector<GLint> before = pixelState();
+
+    const std::string capturePath = dir_.path("capture.tga");
+    OutputCapture capture(STDOUT_FILENO);
+    SaveFramebufferToTGA(capturePath.c_str(), 1, 1, 3, 3);
+    EXPECT_EQ(capture.text(), "SaveDataToTGA returned 0\n");
+    EXPECT_EQ(pixelState(), before) << "after the capture";
+    GLuint tex = 0;
+    PictorTextureSimple(imagePath.c_str(), &tex);
+    ASSERT_NE(tex, 0u);
+    EXPECT_EQ(pixelState(), before) << "after the upload";
+
+    resetPixelState();
+    glDeleteBuffers(2, buffers);
+    TextureData captured{};
+    ASSERT_EQ(PictorTextureData(capturePath.c_str(), &captured), 1);
+    EXPECT_EQ(Bytes(captured.imageData, captured.imageData + framePixels.size()), framePixels);
+    std::free(captured.imageData);
+    Bytes uploaded(imagePixels.size(), 0xEE);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, uploaded.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    EXPECT_EQ(uploaded, imagePixels);
+    glDeleteTextures(1, &tex);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, WithCallersPixelState,
+    testing::Values(CallerPixelState{"RowLength", {{GL_PACK_ROW_LENGTH, 64}, {GL_UNPACK_ROW_LENGTH, 64}}, false},
+                    CallerPixelState{"SkipRows", {{GL_PACK_SKIP_ROWS, 2}, {GL_UNPACK_SKIP_ROWS, 2}}, false},
+                    CallerPixelState{"SkipPixels", {{GL_PACK_SKIP_PIXELS, 3}, {GL_UNPACK_SKIP_PIXELS, 3}}, false},
+                    CallerPixelState{"BoundPixelBuffers", {}, true},
+                    CallerPixelState{"AllAtOnce",
+                                     {{GL_PACK_SWAP_BYTES, 1},   {GL_PACK_LSB_FIRST, 1},    {GL_PACK_ROW_LENGTH, 7},
+                                      {GL_PACK_IMAGE_HEIGHT, 5}, {GL_PACK_SKIP_ROWS, 1},    {GL_PACK_SKIP_PIXELS, 2},
+                                      {GL_PACK_SKIP_IMAGES, 1},  {GL_PACK_ALIGNMENT, 8},    {GL_UNPACK_SWAP_BYTES, 1},
+                                      {GL_UNPACK_LSB_FIRST, 1},  {GL_UNPACK_ROW_LENGTH, 7}, {GL_UNPACK_IMAGE_HEIGHT, 5},
+                                      {GL_UNPACK_SKIP_ROWS, 1},  {GL_UNPACK_SKIP_PIXELS, 2}, {GL_UNPACK_SKIP_IMAGES, 1},
+                                      {GL_UNPACK_ALIGNMENT, 2}},
+                                     true}),
+    [](const testing::TestParamInfo<CallerPixelState> &info) { return std::string(info.param.name); });
+
+// A framebuffer object with one colour renderbuffer, or with none when format is 0.
+struct Framebuffer {
+    GLuint framebuffer = 0;
+    GLuint renderbuffer = 0;
+};
+
+Framebuffer makeFramebuffer(GLenum format, GLsizei samples)
+{
+    Framebuffer made;
+    glGenFramebuffers(1, &made.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, made.framebuffer);
+    if (format != 0) {
+        glGenRenderbuffers(1, &made.renderbuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, made.renderbuffer);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, 16, 16);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, made.renderbuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return made;
+}
+
+void deleteFramebuffer(Framebuffer *made)
+{
+    glDeleteFramebuffers(1, &made->framebuffer);
+    glDeleteRenderbuffers(1, &made->renderbuffer);
+}
+
+struct UnreadableFramebuffer {
+    const char *name;
+    GLenum format;
+    GLsizei samples;
+    bool boundForDrawingToo;
+    bool noReadBuffer;
+    const char *reason;
+};
+
+void PrintTo(const UnreadableFramebuffer &source, std::ostream *out)
+{
+    *out << source.name;
+}
+
+class CaptureFrom : public PictorGL, public testing::WithParamInterface<UnreadableFramebuffer> {};
+
+TEST_P(CaptureFrom, AnUnreadableFramebufferWritesNoFileAndSaysWhy)
+{
+    const UnreadableFramebuffer source = GetParam();
+    Framebuffer made = makeFramebuffer(source.format, source.samples);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, made.framebuffer);
+    if (source.boundForDrawingToo)
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, made.framebuffer);
+    if (source.noReadBuffer)
+        glReadBuffer(GL_NONE);
+    const GLint drawBinding = integer(GL_DRAW_FRAMEBUFFER_BINDING);
+    // The caller's pending error stays for the caller to see.
+    glEnable(GL_TEXTURE_2D);
+
+    const std::string path = dir_.path("unread.tga");
+    OutputCapture capture(STDOUT_FILENO);
+    SaveFramebufferToTGA(path.c_str(), 0, 0, 3, 3);
+    EXPECT_EQ(capture.text(), "cannot capture into " + path + ": the read framebuffer " + source.reason + "\n");
+    EXPECT_TRUE(readFile(path).empty());
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_ENUM));
+    EXPECT_EQ(integer(GL_READ_FRAMEBUFFER_BINDING), GLint(made.framebuffer));
+    EXPECT_EQ(integer(GL_DRAW_FRAMEBUFFER_BINDING), drawBinding);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    deleteFramebuffer(&made);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, CaptureFrom,
+    testing::Values(UnreadableFramebuffer{"MultisampledForReadingOnly", GL_RGBA8, 4, false, false, "is multisampled"},
+                    UnreadableFramebuffer{"MultisampledForBoth", GL_RGBA8, 4, true, false, "is multisampled"},
+                    UnreadableFramebuffer{"WithoutAttachments", 0, 0, false, false, "is incomplete"},
+                    UnreadableFramebuffer{"ReadBufferNone", GL_RGBA8, 0, false, true, "has no colour buffer to read"},
+                    UnreadableFramebuffer{"IntegerColours", GL_RGBA8UI, 0, false, false, "holds integer colours"}),
+    [](const testing::TestParamInfo<UnreadableFramebuffer> &info) { return std::string(info.param.name); });
+
+// The check of the read framebuffer leaves a readable one, and the draw framebuffer, as they were.
+TEST_F(PictorGL, FramebufferObjectBoundForReadingOnlyIsCaptured)
+{
+    Framebuffer made = makeFramebuffer(GL_RGBA8, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, made.framebuffer);
+    glClearColor(0.0f, 0.6f, 0.2f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+
+    const std::string path = dir_.path("object.tga");
+    OutputCapture capture(STDOUT_FILENO);
+    SaveFramebufferToTGA(path.c_str(), 0, 0, 3, 1);
+    EXPECT_EQ(capture.text(), "SaveDataToTGA returned 0\n");
+    EXPECT_EQ(integer(GL_READ_FRAMEBUFFER_BINDING), GLint(made.framebuffer));
+    EXPECT_EQ(integer(GL_DRAW_FRAMEBUFFER_BINDING), 0);
+    TextureData texture{};
+    ASSERT_EQ(PictorTextureData(path.c_str(), &texture), 1);
+    EXPECT_EQ(Bytes(texture.imageData, texture.imageData + 9), (Bytes{0, 153, 51, 0, 153, 51, 0, 153, 51}));
+    std::free(texture.imageData);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    deleteFramebuffer(&made);
 }
 
 }  // namespace

@@ -114,6 +114,63 @@ TEST(SaveTGA, WritesTheRecordAndLeavesItAlone)
     std::free(back.imageData);
 }
 
+struct RecordSides {
+    GLuint width, height;
+};
+
+void PrintTo(const RecordSides &sides, std::ostream *out)
+{
+    *out << sides.width << " x " << sides.height;
+}
+
+class SaveTGAOfSides : public testing::TestWithParam<RecordSides> {};
+
+// The file's sides are 16-bit: a side of 65536 would be written as 0 and the pixels after it lost.
+TEST_P(SaveTGAOfSides, AboveTheFormatsLimitIsRefusedAndWritesNoFile)
+{
+    const RecordSides sides = GetParam();
+    TempDir dir;
+    const std::string path = dir.path("side.tga");
+    Bytes pixels(size_t(sides.width) * sides.height, 9);
+    TextureData texture{};
+    texture.imageData = pixels.data();
+    texture.bpp = 8;
+    texture.width = sides.width;
+    texture.height = sides.height;
+    OutputCapture capture(STDOUT_FILENO);
+    SaveTGA(&texture, path.c_str());
+    EXPECT_EQ(capture.text(), "cannot save " + std::to_string(sides.width) + " x " + std::to_string(sides.height) +
+                                  " pixels into " + path + "\n");
+    EXPECT_TRUE(readFile(path).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(TooLarge, SaveTGAOfSides,
+                         testing::Values(RecordSides{65536, 1}, RecordSides{1, 65536}, RecordSides{65537, 2}),
+                         [](const testing::TestParamInfo<RecordSides> &info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
+
+TEST(SaveTGA, WritesTheWidestSideTheFormatHolds)
+{
+    TempDir dir;
+    const std::string path = dir.path("widest.tga");
+    const Bytes pixels = pattern(65535);
+    TextureData texture{};
+    texture.imageData = const_cast<GLubyte *>(pixels.data());
+    texture.bpp = 8;
+    texture.width = 65535;
+    texture.height = 1;
+    OutputCapture capture(STDOUT_FILENO);
+    SaveTGA(&texture, path.c_str());
+    EXPECT_EQ(capture.text(), "");
+    TextureData back{};
+    ASSERT_EQ(PictorTextureData(path.c_str(), &back), 1);
+    EXPECT_EQ(back.width, 65535u);
+    EXPECT_EQ(back.height, 1u);
+    EXPECT_EQ(Bytes(back.imageData, back.imageData + pixels.size()), pixels);
+    std::free(back.imageData);
+}
+
 // AddressSanitizer's shadow memory alone is larger than any address space limit a test can set.
 bool underAddressSanitizer()
 {
