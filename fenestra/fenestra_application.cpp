@@ -20,8 +20,10 @@ namespace fenestra {
 
 void FNApplication::terminate(plat::PlatObject*)
 {
-    // Only the flag: the process goes on, glutMainLoop returns after the event in hand.
+    // The process goes on and glutMainLoop returns. A popup menu's choice is
+    // handled inside the wait, with no event for the loop: the wake gives one.
     gRunning = 0;
+    wakeLoopIfStopped();
 }
 
 void wakeLoopIfStopped()

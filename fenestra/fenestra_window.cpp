@@ -120,7 +120,7 @@ int glutCreateWindow(const char* windowTitle)
 
     lastWidth = static_cast<float>(gWindowInitWidth);
     lastHeight = static_cast<float>(gWindowInitHeight);
-    return theView->id;
+    return 0;
 }
 
 void glutDisplayFunc(void (*func)(void)) { gDisplay = func; }

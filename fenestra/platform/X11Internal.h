@@ -62,6 +62,10 @@ unsigned xModifiersFromEquivalent(unsigned long mask);
 // Shift, Control, Alt and the like alone: they give the view no key event.
 bool isModifierOnlyKey(XKeyEvent* xkey);
 
+// Gives the window and its view the cursor the hide count asks for; a window
+// made while the cursor is hidden starts hidden.
+void applyHideCountToWindow(PlatWindow* window);
+
 // Popup menu plumbing for the application's dispatch.
 void popupMenuOpen(PlatApplication* app, PlatMenu* menu, int rootX, int rootY, Time time);
 bool popupMenuHandleEvent(PlatApplication* app, XEvent* xevent);

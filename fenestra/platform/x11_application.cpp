@@ -13,16 +13,32 @@ namespace {
 
 PlatApplication* sSharedApplication = nullptr;
 
+// The window's view when it is marked and could be drawn now.
+PlatView* viewToDisplay(PlatWindow* window)
+{
+    PlatView* view = window->contentView();
+    if (view != nullptr && view->needsDisplay() && window->isVisible())
+        return view;
+    return nullptr;
+}
+
 // Draws every marked view once; a draw may mark again for the next pass.
 void displayMarkedViews(PlatApplication* app)
 {
     for (PlatWindow* window : app->windows()) {
-        PlatView* view = window->contentView();
-        if (view != nullptr && view->needsDisplay() && window->isVisible()) {
+        if (PlatView* view = viewToDisplay(window)) {
             view->setNeedsDisplay(false);
             view->drawRect(view->frame());
         }
     }
+}
+
+bool anyViewToDisplay(PlatApplication* app)
+{
+    for (PlatWindow* window : app->windows())
+        if (viewToDisplay(window) != nullptr)
+            return true;
+    return false;
 }
 
 // Blocks until the X connection (if open) has data or `seconds` pass (< 0: no
@@ -190,6 +206,9 @@ PlatEvent* PlatApplication::nextEvent(double timeoutSeconds)
         double wait = PlatTimer::secondsUntilNextFire();
         if (deadline >= 0 && (wait < 0 || wait > deadline - now))
             wait = deadline - now;
+        // A view marked during its draw is drawn again on the next pass.
+        if (haveDisplay && anyViewToDisplay(this))
+            wait = 0;
         if (!haveDisplay && wait < 0)
             return nullptr; // nothing could ever arrive
         waitForConnection(haveDisplay, wait);

@@ -78,8 +78,26 @@ unsigned short macKeyCode(KeySym unshifted, unsigned xkeycode)
     return static_cast<unsigned short>(xkeycode);
 }
 
-// Fills `event`'s characters from a keysym and the Latin-1 text Xlib gave.
-void setCharacters(PlatEvent* event, KeySym keysym, const char* latin1, int length)
+// The Unicode character a keysym stands for: Latin-1 keysyms are their code
+// point, Unicode keysyms carry it, and the euro sign has a keysym of its own.
+bool unicodeFromKeysym(KeySym keysym, unsigned* codePoint)
+{
+    if ((keysym >= 0x20 && keysym <= 0x7E) || (keysym >= 0xA0 && keysym <= 0xFF))
+        *codePoint = static_cast<unsigned>(keysym);
+    else if ((keysym & 0xFF000000) == 0x01000000)
+        *codePoint = static_cast<unsigned>(keysym & 0x00FFFFFF);
+    else if (keysym == XK_EuroSign)
+        *codePoint = 0x20AC;
+    else
+        return false;
+    return true;
+}
+
+// Fills `event`'s characters from a keysym and the text Xlib gave. That text
+// is in the program's locale: only an ASCII byte (control codes, Return, the
+// keypad's digits) reads the same in all of them, so any other character
+// comes from the keysym.
+void setCharacters(PlatEvent* event, KeySym keysym, const char* text, int length)
 {
     event->m_characters.clear();
     event->m_hasCharacters = false;
@@ -90,13 +108,9 @@ void setCharacters(PlatEvent* event, KeySym keysym, const char* latin1, int leng
         return;
     }
     unsigned codePoint;
-    if (length > 0)
-        codePoint = static_cast<unsigned char>(latin1[0]); // Latin-1 is Unicode's first page
-    else if ((keysym & 0xFF000000) == 0x01000000)
-        codePoint = static_cast<unsigned>(keysym & 0x00FFFFFF);
-    else if (keysym == XK_EuroSign)
-        codePoint = 0x20AC;
-    else
+    if (length == 1 && static_cast<unsigned char>(text[0]) < 0x80)
+        codePoint = static_cast<unsigned char>(text[0]);
+    else if (!unicodeFromKeysym(keysym, &codePoint))
         return;
     unsigned char byte;
     if (!macOSRomanFromUnicode(codePoint, &byte))

@@ -28,23 +28,31 @@ Cursor blankCursor()
     return sBlankCursor;
 }
 
+} // namespace
+
+void applyHideCountToWindow(PlatWindow* window)
+{
+    X11Connection& c = x11();
+    Window targets[2] = {window->m_xwindow,
+                         window->contentView() != nullptr ? window->contentView()->m_drawable : 0};
+    for (Window target : targets) {
+        if (target == 0)
+            continue;
+        if (sHideCount > 0)
+            XDefineCursor(c.display, target, blankCursor());
+        else
+            XUndefineCursor(c.display, target);
+    }
+}
+
+namespace {
+
 // The cursor of every window of ours follows the hide count.
 void applyCursor()
 {
-    X11Connection& c = x11();
-    for (PlatWindow* window : PlatApplication::sharedApplication()->windows()) {
-        Window targets[2] = {window->m_xwindow,
-                             window->contentView() != nullptr ? window->contentView()->m_drawable : 0};
-        for (Window target : targets) {
-            if (target == 0)
-                continue;
-            if (sHideCount > 0)
-                XDefineCursor(c.display, target, blankCursor());
-            else
-                XUndefineCursor(c.display, target);
-        }
-    }
-    XFlush(c.display);
+    for (PlatWindow* window : PlatApplication::sharedApplication()->windows())
+        applyHideCountToWindow(window);
+    XFlush(x11().display);
 }
 
 } // namespace

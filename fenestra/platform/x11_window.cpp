@@ -240,6 +240,7 @@ bool PlatWindow::setContentView(PlatView* view)
         XReparentWindow(c.display, view->m_drawable, m_xwindow, 0, 0);
         XResizeWindow(c.display, view->m_drawable, positiveSize(m_contentWidth),
                       positiveSize(m_contentHeight));
+        applyHideCountToWindow(this);
         return true;
     }
 
@@ -269,6 +270,7 @@ bool PlatWindow::setContentView(PlatView* view)
     }
     view->m_drawable = drawable;
     registerX11Window(drawable, this);
+    applyHideCountToWindow(this);
     XMapWindow(c.display, drawable);
     return true;
 }

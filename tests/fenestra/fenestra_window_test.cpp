@@ -11,10 +11,14 @@
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xcomposite.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
 
+#include <time.h>
+
 #include <algorithm>
+#include <clocale>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -88,6 +92,18 @@ void pointerAt(Display* display, int* rootX, int* rootY)
     int x, y;
     unsigned mask;
     XQueryPointer(display, DefaultRootWindow(display), &root, &child, rootX, rootY, &x, &y, &mask);
+}
+
+// Whether the cursor the server shows now has no visible pixel.
+bool cursorIsBlank(Display* display)
+{
+    syncLibraryConnection();
+    XFixesCursorImage* image = XFixesGetCursorImage(display);
+    bool blank = true;
+    for (int i = 0; i < image->width * image->height; ++i)
+        blank = blank && (image->pixels[i] & 0xFF000000u) == 0;
+    XFree(image);
+    return blank;
 }
 
 bool windowMapped(Display* display)
@@ -182,8 +198,10 @@ TEST(FenestraWindow, ASecondWindowBecomesTheOneTheGlobalsAddress)
         plat::PlatWindow* first = fenestra::window;
         glutInitWindowSize(200, 100);
         glutInitWindowPosition(300, 200);
-        EXPECT_EQ(glutCreateWindow("second"), 1);
+        // 0 on success for every window; the view keeps the window's number.
+        EXPECT_EQ(glutCreateWindow("second"), 0);
         EXPECT_EQ(windowCount, 2);
+        EXPECT_EQ(fenestra::theView->id, 1);
         EXPECT_NE(fenestra::window, first);
         XInput input;
         int x = 0, y = 0;
@@ -317,6 +335,71 @@ TEST(FenestraLoop, ManyRedisplayRequestsGiveOneDraw)
     });
 }
 
+// Continuous animation without a timer: a redisplay asked for during the draw
+// is drawn on the next pass, with no input and no tick to wake the loop. The
+// loop would otherwise wait for an event that never comes, past the time limit.
+TEST(FenestraLoop, ARedisplayFromTheDisplayCallbackIsDrawnAgainAtOnce)
+{
+    runIsolated(
+        [] {
+            openWindow();
+            static double first, last;
+            glutDisplayFunc([] {
+                last = nowSeconds();
+                if (++sDisplayCalls == 1)
+                    first = last;
+                if (sDisplayCalls == 50)
+                    glutExit();
+                else
+                    glutPostRedisplay();
+            });
+            glutMainLoop();
+            EXPECT_EQ(sDisplayCalls, 50);
+            EXPECT_LT(last - first, 2.0);
+        },
+        5);
+}
+
+// The wait does not spin while the only marked view cannot be drawn: its
+// window is hidden. Process CPU time over a stretch of waiting shows it.
+TEST(FenestraLoop, AMarkedViewOfAHiddenWindowCostsNoCPU)
+{
+    runIsolated([] {
+        openWindow();
+        XInput input;
+        Display* d = input.display();
+        static double start, cpuAtStart, cpuUsed;
+        auto cpuSeconds = [] {
+            timespec t;
+            clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+            return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+        };
+        Script script;
+        script.waitFor("the first draw", [] { return sDisplayCalls > 0; });
+        script.act([&input] {
+            input.key(XK_Control_L, true);
+            input.tap(XK_h);
+            input.key(XK_Control_L, false);
+        });
+        script.waitFor("the window to hide", [d] { return !windowMapped(d); });
+        script.act([cpuSeconds] {
+            glutPostRedisplay();
+            start = nowSeconds();
+            cpuAtStart = cpuSeconds();
+        });
+        script.waitFor("300 ms", [cpuSeconds] {
+            if (nowSeconds() - start < 0.3)
+                return false;
+            cpuUsed = cpuSeconds() - cpuAtStart;
+            return true;
+        });
+        script.act([&input] { showAllByKeys(input); });
+        script.waitFor("the draw once shown", [] { return !fenestra::theView->needsDisplay(); });
+        runScript(script);
+        EXPECT_LT(cpuUsed, 0.1) << "the loop spun while the window was hidden";
+    });
+}
+
 // A stop asked for outside input events must not wait for a further event.
 TEST(FenestraLoop, AStopFromTheDisplayCallbackEndsTheLoopAtOnce)
 {
@@ -408,74 +491,97 @@ TEST(FenestraWindow, WithoutA32CoreContextTheWindowFailsWithOneLine)
     });
 }
 
-TEST(FenestraKeys, KeysDeliverTheirCodesDownAndUp)
+namespace {
+
+// Presses each key of the table in a window of its own and checks the byte its
+// key-down and key-up deliver.
+void expectKeyCodes()
 {
     struct Case {
         KeySym keysym;
-        bool shift;
+        KeySym modifier; // held around the key, or 0
         unsigned char code;
     };
-    const Case cases[] = {
-        {XK_a, false, 97},       {XK_equal, true, 43},   {XK_minus, false, 45},
-        {XK_space, false, 32},   {XK_Return, false, 13}, {XK_Tab, false, 9},
-        {XK_Escape, false, 27},  {XK_Left, false, 28},   {XK_Up, false, 29},
-        {XK_Right, false, 30},   {XK_Down, false, 31},   {XK_F1, false, 1},
-        {XK_F7, false, 7},       {XK_F8, false, 100},    {XK_F10, false, 109},
-        {XK_F12, false, 111},    {XK_Prior, false, 22},  {XK_Next, false, 23},
-        {XK_Home, false, 24},    {XK_End, false, 25},    {XK_Delete, false, 26},
-        {XK_eacute, false, 0x8E}, // its Mac OS Roman byte
-        {XK_dead_acute, false, 0}, // a dead key types nothing yet
+    static const Case cases[] = {
+        {XK_a, 0, 97},          {XK_equal, XK_Shift_L, 43}, {XK_minus, 0, 45},
+        {XK_space, 0, 32},      {XK_Return, 0, 13},         {XK_Tab, 0, 9},
+        {XK_Escape, 0, 27},     {XK_Left, 0, 28},           {XK_Up, 0, 29},
+        {XK_Right, 0, 30},      {XK_Down, 0, 31},           {XK_F1, 0, 1},
+        {XK_F7, 0, 7},          {XK_F8, 0, 100},            {XK_F10, 0, 109},
+        {XK_F12, 0, 111},       {XK_Prior, 0, 22},          {XK_Next, 0, 23},
+        {XK_Home, 0, 24},       {XK_End, 0, 25},            {XK_Delete, 0, 26},
+        {XK_a, XK_Control_L, 1}, // a control code
+        // Their Mac OS Roman bytes: a Latin-1 keysym, a Unicode one (oe), the euro's.
+        {XK_eacute, 0, 0x8E},   {0x1000153, 0, 0xCF},       {XK_EuroSign, 0, 0xDB},
+        {XK_eacute, XK_Control_L, 0x8E},
+        {XK_dead_acute, 0, 0}, // a dead key types nothing yet
     };
-    runIsolated([&cases] {
-        openWindow();
-        XInput input;
-        Display* d = input.display();
-        // Xvfb's US map lacks these keysyms: spare keycodes carry them.
-        const KeySym unmapped[] = {XK_eacute, XK_dead_acute};
-        std::vector<std::pair<KeySym, KeyCode>> spare;
-        for (KeySym keysym : unmapped)
-            spare.emplace_back(keysym, input.bindSpareKeycode(keysym));
-        auto press = [&input, spare](KeySym keysym, bool down) {
-            for (const auto& entry : spare) {
-                if (entry.first == keysym) {
-                    input.keycode(entry.second, down);
-                    return;
-                }
+    openWindow();
+    XInput input;
+    Display* d = input.display();
+    // Xvfb's US map lacks these keysyms: spare keycodes carry them.
+    const KeySym unmapped[] = {XK_eacute, 0x1000153, XK_EuroSign, XK_dead_acute};
+    std::vector<std::pair<KeySym, KeyCode>> spare;
+    for (KeySym keysym : unmapped)
+        spare.emplace_back(keysym, input.bindSpareKeycode(keysym));
+    auto press = [&input, spare](KeySym keysym, bool down) {
+        for (const auto& entry : spare) {
+            if (entry.first == keysym) {
+                input.keycode(entry.second, down);
+                return;
             }
-            input.key(keysym, down);
-        };
-        int rootX, rootY;
-        contentPoint(d, 10, 20, &rootX, &rootY);
-        input.moveTo(rootX, rootY);
-
-        Script script;
-        for (const Case& c : cases) {
-            static size_t downs;
-            script.act([&input, &c, press] {
-                downs = static_cast<size_t>(countOf("key"));
-                if (c.shift)
-                    input.key(XK_Shift_L, true);
-                press(c.keysym, true);
-            });
-            script.waitFor("the key-down", [] { return static_cast<size_t>(countOf("key")) > downs; });
-            script.act([&input, &c, press] {
-                const Call* down = lastOf("key");
-                EXPECT_EQ(down->a, c.code) << "keysym 0x" << std::hex << c.keysym;
-                // Keyboard callbacks get window coordinates: y counts upward.
-                EXPECT_EQ(down->b, 10);
-                EXPECT_EQ(down->c, 380);
-                EXPECT_EQ(glutKeyIsDown(c.code), 1) << "code " << int(c.code);
-                press(c.keysym, false);
-                if (c.shift)
-                    input.key(XK_Shift_L, false);
-            });
-            script.waitFor("the key-up", [] { return lastOf("keyup") != nullptr && sCalls.back().what == "keyup"; });
-            script.act([&c] {
-                EXPECT_EQ(lastOf("keyup")->a, c.code);
-                EXPECT_EQ(glutKeyIsDown(c.code), 0) << "code " << int(c.code);
-            });
         }
-        runScript(script, 20);
+        input.key(keysym, down);
+    };
+    int rootX, rootY;
+    contentPoint(d, 10, 20, &rootX, &rootY);
+    input.moveTo(rootX, rootY);
+
+    Script script;
+    for (const Case& c : cases) {
+        static size_t downs;
+        script.act([&input, &c, press] {
+            downs = static_cast<size_t>(countOf("key"));
+            if (c.modifier != 0)
+                input.key(c.modifier, true);
+            press(c.keysym, true);
+        });
+        script.waitFor("the key-down", [] { return static_cast<size_t>(countOf("key")) > downs; });
+        script.act([&input, &c, press] {
+            const Call* down = lastOf("key");
+            EXPECT_EQ(down->a, c.code) << "keysym 0x" << std::hex << c.keysym;
+            // Keyboard callbacks get window coordinates: y counts upward.
+            EXPECT_EQ(down->b, 10);
+            EXPECT_EQ(down->c, 380);
+            EXPECT_EQ(glutKeyIsDown(c.code), 1) << "code " << int(c.code);
+            press(c.keysym, false);
+            if (c.modifier != 0)
+                input.key(c.modifier, false);
+        });
+        script.waitFor("the key-up", [] { return lastOf("keyup") != nullptr && sCalls.back().what == "keyup"; });
+        script.act([&c] {
+            EXPECT_EQ(lastOf("keyup")->a, c.code);
+            EXPECT_EQ(glutKeyIsDown(c.code), 0) << "code " << int(c.code);
+        });
+    }
+    runScript(script, 20);
+}
+
+} // namespace
+
+TEST(FenestraKeys, KeysDeliverTheirCodesDownAndUp)
+{
+    runIsolated(expectKeyCodes);
+}
+
+// Xlib's text for a key is in the program's locale; the bytes must not be.
+TEST(FenestraKeys, KeysDeliverTheSameCodesInAUtf8Locale)
+{
+    runIsolated([] {
+        const std::string before = setlocale(LC_ALL, nullptr);
+        ASSERT_NE(setlocale(LC_ALL, "C.UTF-8"), nullptr) << "no C.UTF-8 locale";
+        expectKeyCodes();
+        setlocale(LC_ALL, before.c_str());
     });
 }
 
@@ -657,40 +763,62 @@ TEST(FenestraMenu, TheMiniMenuHoldsItsFourCommands)
     });
 }
 
+namespace {
+
+// Opens the popup with a right click in the window and chooses Quit.
+void quitFromThePopup(bool composited)
+{
+    openWindow();
+    XInput input;
+    Display* d = input.display();
+    if (composited) {
+        // As on a composited desktop: every top-level window draws off screen,
+        // so the popup's closing exposes nothing of the view.
+        int event, error;
+        ASSERT_TRUE(XCompositeQueryExtension(d, &event, &error)) << "no Composite extension";
+        XCompositeRedirectSubwindows(d, DefaultRootWindow(d), CompositeRedirectAutomatic);
+        XSync(d, False);
+    }
+    Script script;
+    script.act([&] {
+        int rootX, rootY;
+        contentPoint(d, 100, 100, &rootX, &rootY);
+        input.moveTo(rootX, rootY);
+        input.button(3, true);
+        input.button(3, false);
+    });
+    script.waitFor("the popup", [] { return plat::platformPopupMenuIsOpen(); });
+    script.act([&] {
+        Window popup = plat::platformPopupMenuWindow();
+        XWindowAttributes attributes;
+        XGetWindowAttributes(d, popup, &attributes);
+        Window child;
+        int x, y;
+        XTranslateCoordinates(d, popup, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+        int itemHeight = attributes.height / 4;
+        input.moveTo(x + attributes.width / 2, y + itemHeight * 3 + itemHeight / 2);
+        input.button(1, true);
+        input.button(1, false);
+    });
+    script.waitFor("the loop to stop", [] { return false; });
+    runScript(script, 5);
+    EXPECT_FALSE(script.timedOut());
+    EXPECT_EQ(gRunning, 0);
+    EXPECT_FALSE(plat::platformPopupMenuIsOpen());
+    EXPECT_EQ(countOf("mouse"), 0); // the menu's clicks are not the view's
+}
+
+} // namespace
+
 TEST(FenestraMenu, QuitFromThePopupEndsTheLoop)
 {
-    runIsolated([] {
-        openWindow();
-        XInput input;
-        Display* d = input.display();
-        Script script;
-        script.act([&] {
-            int rootX, rootY;
-            contentPoint(d, 100, 100, &rootX, &rootY);
-            input.moveTo(rootX, rootY);
-            input.button(3, true);
-            input.button(3, false);
-        });
-        script.waitFor("the popup", [] { return plat::platformPopupMenuIsOpen(); });
-        script.act([&] {
-            Window popup = plat::platformPopupMenuWindow();
-            XWindowAttributes attributes;
-            XGetWindowAttributes(d, popup, &attributes);
-            Window child;
-            int x, y;
-            XTranslateCoordinates(d, popup, DefaultRootWindow(d), 0, 0, &x, &y, &child);
-            int itemHeight = attributes.height / 4;
-            input.moveTo(x + attributes.width / 2, y + itemHeight * 3 + itemHeight / 2);
-            input.button(1, true);
-            input.button(1, false);
-        });
-        script.waitFor("the loop to stop", [] { return false; });
-        runScript(script, 5);
-        EXPECT_FALSE(script.timedOut());
-        EXPECT_EQ(gRunning, 0);
-        EXPECT_FALSE(plat::platformPopupMenuIsOpen());
-        EXPECT_EQ(countOf("mouse"), 0); // the menu's clicks are not the view's
-    });
+    runIsolated([] { quitFromThePopup(false); });
+}
+
+// Nothing but the choice itself may have to end the loop.
+TEST(FenestraMenu, QuitFromThePopupEndsTheLoopWhenItsClosingExposesNothing)
+{
+    runIsolated([] { quitFromThePopup(true); });
 }
 
 TEST(FenestraMenu, ControlQEndsTheLoopBeforeTheKeyReachesTheView)
@@ -877,15 +1005,7 @@ TEST(FenestraWindowManagement, CursorHideAndShowPair)
         int rootX, rootY;
         contentPoint(d, 200, 200, &rootX, &rootY);
         input.moveTo(rootX, rootY);
-        auto cursorBlank = [d] {
-            syncLibraryConnection();
-            XFixesCursorImage* image = XFixesGetCursorImage(d);
-            bool blank = true;
-            for (int i = 0; i < image->width * image->height; ++i)
-                blank = blank && (image->pixels[i] & 0xFF000000u) == 0;
-            XFree(image);
-            return blank;
-        };
+        auto cursorBlank = [d] { return cursorIsBlank(d); };
         EXPECT_FALSE(cursorBlank());
         glutHideCursor();
         glutHideCursor();
@@ -897,6 +1017,24 @@ TEST(FenestraWindowManagement, CursorHideAndShowPair)
         EXPECT_FALSE(cursorBlank());
         glutShowCursor(); // not hidden: no effect
         EXPECT_EQ(plat::cursorHideCount(), 0);
+    });
+}
+
+TEST(FenestraWindowManagement, ACursorHiddenBeforeTheWindowStaysHiddenOverIt)
+{
+    runIsolated([] {
+        glutInit(nullptr, nullptr);
+        glutHideCursor();
+        ASSERT_EQ(glutCreateWindow("hidden cursor"), 0);
+        XInput input;
+        Display* d = input.display();
+        int rootX, rootY;
+        contentPoint(d, 200, 200, &rootX, &rootY);
+        input.moveTo(rootX, rootY);
+        EXPECT_EQ(hidden, 1);
+        EXPECT_TRUE(cursorIsBlank(d));
+        glutShowCursor();
+        EXPECT_FALSE(cursorIsBlank(d));
     });
 }
 
@@ -928,7 +1066,7 @@ TEST(FenestraWindowManagement, TitlesShowAsUtf8AndLongOnesAreCut)
             shown += "\xC3\xA9";
         for (int i = 0; i < 254; ++i)
             restored += "\xEF\xBF\xBD";
-        ASSERT_EQ(glutCreateWindow(macRoman.c_str()), 1);
+        ASSERT_EQ(glutCreateWindow(macRoman.c_str()), 0);
         EXPECT_EQ(std::strlen(gTitle), 254u);
         EXPECT_EQ(windowTitle(d), shown);
         EXPECT_EQ(windowTitle(d, "WM_NAME"), shown);
