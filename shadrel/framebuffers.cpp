@@ -35,14 +35,27 @@ void setWrapAndFilters(GLint wrap, GLint filter)
 }
 
 // Makes the colour texture, leaves it bound to GL_TEXTURE_2D and attaches it.
+// The bound texture's storage, left undefined. A pixel unpack buffer the
+// caller has bound would make the missing data an offset into it (filling the
+// texture with the caller's bytes, or failing), so it is set aside meanwhile.
+void allocateTextureStorage(GLint internalFormat, GLsizei width, GLsizei height, GLenum format)
+{
+    GLint unpackBuffer = 0;
+    glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpackBuffer);
+    if (unpackBuffer != 0)
+        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, width, height, 0, format, GL_UNSIGNED_BYTE, nullptr);
+    if (unpackBuffer != 0)
+        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, static_cast<GLuint>(unpackBuffer));
+}
+
 void attachColorTexture(FBOstruct *fbo, int int_method, GLint internalFormat)
 {
     glGenTextures(1, &fbo->texid);
     std::fprintf(stderr, SHADREL_FBO_COLOR_TEXTURE, static_cast<int>(fbo->texid));
     glBindTexture(GL_TEXTURE_2D, fbo->texid);
     setWrapAndFilters(GL_REPEAT, int_method == 0 ? GL_NEAREST : GL_LINEAR);
-    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, fbo->width, fbo->height, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, nullptr);
+    allocateTextureStorage(internalFormat, fbo->width, fbo->height, GL_RGBA);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, fbo->texid, 0);
 }
 
@@ -50,8 +63,7 @@ void attachDepthTexture(FBOstruct *fbo)
 {
     glGenTextures(1, &fbo->depth);
     glBindTexture(GL_TEXTURE_2D, fbo->depth);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, fbo->width, fbo->height, 0,
-                 GL_DEPTH_COMPONENT, GL_UNSIGNED_BYTE, nullptr);
+    allocateTextureStorage(GL_DEPTH_COMPONENT16, fbo->width, fbo->height, GL_DEPTH_COMPONENT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);

@@ -186,6 +186,32 @@ TEST_F(InitFBO, IncompleteFramebufferIsReportedAndReturned)
     }
 }
 
+// A pixel unpack buffer of the caller's is no source for the new textures:
+// they get storage of their own size and the caller's buffer stays bound.
+TEST_F(InitFBO, CallersUnpackBufferIsNotReadIntoTheTextures)
+{
+    GLuint buffer = 0;
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, buffer);
+    const unsigned char bytes[16] = {200, 200, 200, 200};
+    glBufferData(GL_PIXEL_UNPACK_BUFFER, sizeof bytes, bytes, GL_STATIC_DRAW);
+    ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    FBO first = make([] { return initFBO(16, 8, 0); });
+    FBO second = make([] { return initFBO2(16, 8, 0, 1); });
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_EQ(integerState(GL_PIXEL_UNPACK_BUFFER_BINDING), static_cast<GLint>(buffer));
+    for (const FBOstruct *fbo : {first.get(), second.get()}) {
+        ASSERT_NE(fbo, nullptr);
+        EXPECT_EQ(textureLevel(fbo->texid, GL_TEXTURE_WIDTH), 16);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo->fb);
+        EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    EXPECT_EQ(textureLevel(second->depth, GL_TEXTURE_WIDTH), 16);
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    glDeleteBuffers(1, &buffer);
+}
+
 // ---- useFBO ---------------------------------------------------------------------
 
 class UseFBO : public GLTest {
