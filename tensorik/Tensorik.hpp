@@ -150,16 +150,17 @@ void uploadUniformIntToShader(GLuint program, const char *uniformName,
                               GLint value);
 void uploadUniformFloatToShader(GLuint program, const char *uniformName,
                                 GLfloat value);
-// count is the number of floats.
+// count is the number of floats; a null array uploads nothing.
 void uploadUniformFloatArrayToShader(GLuint program, const char *uniformName,
                                      const GLfloat *array, int count);
 void uploadUniformVec3ToShader(GLuint program, const char *uniformName,
                                vec3 v);
-// count is the number of vec3 records.
+// count is the number of vec3 records; a null array uploads nothing.
 void uploadUniformVec3ArrayToShader(GLuint program, const char *uniformName,
                                     const vec3 *array, int count);
 // Makes GL_TEXTURE0 + unit active (and leaves it so), then binds texture to
-// its GL_TEXTURE_2D target. Nothing is checked.
+// its GL_TEXTURE_2D target. A unit GL does not have leaves glActiveTexture's
+// error and binds nothing, so the active unit keeps its texture.
 void bindTextureToTextureUnit(GLuint texture, int unit);
 
 // The math above is defined inline, from the implementation both variants share.

@@ -52,7 +52,7 @@ void uploadUniformFloatArrayToShader(GLuint program, const char *uniformName,
                                      const GLfloat *array, int count) {
   const GLint loc =
       locateUniform("uploadUniformFloatArrayToShader", program, uniformName);
-  if (loc >= 0) glUniform1fv(loc, count, array);
+  if (loc >= 0 && array != nullptr) glUniform1fv(loc, count, array);  // GL would read through null
 }
 
 void uploadUniformVec3ToShader(GLuint program, const char *uniformName,
@@ -67,10 +67,15 @@ void uploadUniformVec3ArrayToShader(GLuint program, const char *uniformName,
                                     const vec3 *array, int count) {
   const GLint loc =
       locateUniform("uploadUniformVec3ArrayToShader", program, uniformName);
-  if (loc >= 0) glUniform3fv(loc, count, reinterpret_cast<const GLfloat *>(array));
+  if (loc >= 0 && array != nullptr)
+    glUniform3fv(loc, count, reinterpret_cast<const GLfloat *>(array));
 }
 
+// A unit GL does not have leaves its error with glActiveTexture, and the
+// texture unbound: bound, it would replace the caller's on the active unit.
 void bindTextureToTextureUnit(GLuint texture, int unit) {
   glActiveTexture(GL_TEXTURE0 + unit);
-  glBindTexture(GL_TEXTURE_2D, texture);
+  GLint units = 0;
+  glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &units);
+  if (unit >= 0 && unit < units) glBindTexture(GL_TEXTURE_2D, texture);
 }

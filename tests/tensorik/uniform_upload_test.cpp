@@ -328,6 +328,39 @@ TEST_F(Uploads, BindTextureToTextureUnitSelectsTheUnitFirst) {
   glDeleteTextures(2, textures);
 }
 
+// A unit GL lacks: glActiveTexture's error is left for the caller, and the
+// texture of the unit still active is not replaced.
+TEST_F(Uploads, BindTextureToAMissingUnitReplacesNoTexture) {
+  GLuint textures[2];
+  glGenTextures(2, textures);
+  GLint units = 0;
+  glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &units);
+  for (int unit : {-1, units, 100000}) {
+    glActiveTexture(GL_TEXTURE0 + 3);
+    glBindTexture(GL_TEXTURE_2D, textures[0]);
+    bindTextureToTextureUnit(textures[1], unit);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_INVALID_ENUM)) << unit;
+    GLint active = 0, bound = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(active, GL_TEXTURE0 + 3) << unit;
+    EXPECT_EQ(bound, static_cast<GLint>(textures[0])) << unit;
+  }
+  glActiveTexture(GL_TEXTURE0);
+  glDeleteTextures(2, textures);
+}
+
+// A null array with a count reads nothing: no upload, no crash.
+TEST_F(Uploads, NullArraysUploadNothing) {
+  const GLfloat floats[3] = {0.5f, -1.5f, 2.25f};
+  uploadUniformFloatArrayToShader(program_, "uFloats", floats, 3);
+  uploadUniformFloatArrayToShader(program_, "uFloats", nullptr, 3);
+  uploadUniformVec3ArrayToShader(program_, "uVecs", nullptr, 2);
+  EXPECT_EQ(readFloat("uFloats[1]"), -1.5f);
+  EXPECT_EQ(currentProgram(), static_cast<GLint>(program_));
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
