@@ -74,6 +74,14 @@ foreach(component Tensorik Meshwick Pictor Shadrel Fenestra)
     DESTINATION ${GLOBESHINE_CMAKE_DIR})
 endforeach()
 
+# The C++ runtime that Meshwick and Fenestra use, beyond what the C compiler
+# links anyway: a program linked by cc (pkg-config, a C-only CMake project)
+# needs it named.
+set(cxx_runtime ${CMAKE_CXX_IMPLICIT_LINK_LIBRARIES})
+list(REMOVE_ITEM cxx_runtime ${CMAKE_C_IMPLICIT_LINK_LIBRARIES})
+set(GLOBESHINE_CXX_RUNTIME ${cxx_runtime})
+list(TRANSFORM cxx_runtime PREPEND -l)
+list(JOIN cxx_runtime " " GLOBESHINE_PC_CXX_RUNTIME)
 configure_package_config_file(cmake/GlobeshineConfig.cmake.in
   ${PROJECT_BINARY_DIR}/cmake/GlobeshineConfig.cmake
   INSTALL_DESTINATION ${GLOBESHINE_CMAKE_DIR})
@@ -86,17 +94,14 @@ install(FILES
   DESTINATION ${GLOBESHINE_CMAKE_DIR})
 
 # pkg-config: the libraries are static only, so what they link goes in Libs
-# and Requires. A C program linked with cc adds the C++ runtime that
-# Meshwick and Fenestra use.
-set(cxx_runtime ${CMAKE_CXX_IMPLICIT_LINK_LIBRARIES})
-list(REMOVE_ITEM cxx_runtime ${CMAKE_C_IMPLICIT_LINK_LIBRARIES})
-list(TRANSFORM cxx_runtime PREPEND -l)
-list(JOIN cxx_runtime " " GLOBESHINE_PC_CXX_RUNTIME)
+# and Requires.
 
 # A path in a .pc file: under ${prefix} when relative to the install prefix.
+# pkg-config splits its values at spaces unless they are escaped.
 function(globeshine_pc_path variable dir)
   if(IS_ABSOLUTE ${dir})
-    set(${variable} ${dir} PARENT_SCOPE)
+    string(REPLACE " " "\\ " escaped "${dir}")
+    set(${variable} "${escaped}" PARENT_SCOPE)
   else()
     set(${variable} "\${prefix}/${dir}" PARENT_SCOPE)
   endif()
@@ -111,7 +116,7 @@ foreach(library tensorik meshwick pictor shadrel fenestra)
   set(staged ${PROJECT_BINARY_DIR}/cmake/pkgconfig/${library}.pc.in)
   set(written ${PROJECT_BINARY_DIR}/cmake/pkgconfig/${library}.pc)
   configure_file(cmake/pkgconfig/${library}.pc.in ${staged} @ONLY)
-  install(CODE "set(GLOBESHINE_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
+  install(CODE "string(REPLACE \" \" \"\\\\ \" GLOBESHINE_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
     configure_file(\"${staged}\" \"${written}\" @ONLY)")
   install(FILES ${written} DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 endforeach()

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs a build into a temporary prefix, then builds and runs, outside the
 # source tree, what a user of the installed libraries writes: a CMake project
-# that finds the Globeshine package, and a C program compiled with cc and
-# pkg-config. Both open a window on a private Xvfb; so does the installed demo.
+# that finds the Globeshine package, a C program compiled with cc and
+# pkg-config, and the same C program as a C-only CMake project. Each opens a
+# window on a private Xvfb; so does the installed demo.
 # Usage: tools/consumer-check.sh [build folder, default build]
 set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -83,15 +84,22 @@ pkgconfig_dir=$(dirname "$(find "$prefix" -name tensorik.pc -print -quit)")
 export PKG_CONFIG_PATH=$pkgconfig_dir
 modules=(tensorik meshwick pictor shadrel fenestra)
 pkg-config --exists "${modules[@]}" || fail "pkg-config does not find: ${modules[*]}"
-# shellcheck disable=SC2046 # the flags are meant to split into words
+# Through eval, which keeps the escaped spaces of a prefix that has them.
+eval "pc_flags=($(pkg-config --cflags --libs "${modules[@]}"))"
 cc -std=c11 -Wall -Wextra -Werror -o "$work/triangle_check" \
-  "$work/consumer/pkg-config/triangle_check.c" $(pkg-config --cflags --libs "${modules[@]}")
+  "$work/consumer/pkg-config/triangle_check.c" "${pc_flags[@]}"
 
-step "Running both, and the installed demo, on a private X server"
+step "C-only CMake project"
+quietly "$work/c-configure.log" cmake -S "$work/consumer/c-project" -B "$work/c-build" \
+  -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+quietly "$work/c-build.log" cmake --build "$work/c-build" -j"$(nproc)"
+
+step "Running the three, and the installed demo, on a private X server"
 start_private_x_server
 timeout 60 "$work/cmake-build/sphere_check" "$prefix/share/globeshine" "$work" ||
   fail "sphere_check failed"
 timeout 60 "$work/triangle_check" "$work" || fail "triangle_check failed"
+timeout 60 "$work/c-build/triangle_check" "$work" || fail "the C-only CMake project's triangle_check failed"
 # The demo runs until it is closed; three quiet seconds show it found its data.
 status=0
 timeout 3 "$prefix/bin/globeshine" >"$work/demo.log" 2>&1 || status=$?

@@ -7,7 +7,7 @@ packages=(
   # build
   build-essential cmake pkg-config git
   # GL through libglvnd, Mesa's software renderer, EGL for headless tests
-  libgl-dev libegl-dev libglx-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0
+  libgl-dev libopengl-dev libegl-dev libglx-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0
   # X11 for the windowing layer; XTest for input, XFixes for the cursor and
   # Composite for a redirected desktop in tests; a private X server
   libx11-dev libxext-dev libxtst-dev libxfixes-dev libxcomposite-dev xvfb xauth x11-utils openbox
