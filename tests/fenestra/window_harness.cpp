@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace fenestra_test {
 
@@ -48,6 +49,12 @@ void runIsolated(const std::function<void()>& body, double timeoutSeconds)
     pid_t child = fork();
     ASSERT_GE(child, 0) << "fork failed";
     if (child == 0) {
+        // The library may end the process itself (exit(0) on closing without
+        // glutInit): the checks that failed before must still count.
+        std::atexit([] {
+            if (::testing::Test::HasFailure())
+                _exit(1);
+        });
         body();
         std::fflush(stdout);
         std::fflush(stderr);
