@@ -397,6 +397,8 @@ bool macOSRomanFromUnicode(unsigned codePoint, unsigned char* byte);
 size_t utf8CutPoint(const char* text, size_t cut);
 // `text` as valid UTF-8: each byte of no valid sequence becomes U+FFFD.
 std::string validUtf8(const std::string& text);
+// Valid UTF-8 as Latin-1; false when a character lies beyond U+00FF.
+bool latin1FromUtf8(const std::string& utf8, std::string* latin1);
 
 /* ---- connection ---- */
 

@@ -134,4 +134,23 @@ std::string validUtf8(const std::string& text)
     return out;
 }
 
+bool latin1FromUtf8(const std::string& utf8, std::string* latin1)
+{
+    static const unsigned kLeadMask[5] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    latin1->clear();
+    for (size_t i = 0; i < utf8.size();) {
+        const size_t length = sequenceLength(static_cast<unsigned char>(utf8[i]));
+        if (length == 0 || length > utf8.size() - i)
+            return false;
+        unsigned codePoint = static_cast<unsigned char>(utf8[i]) & kLeadMask[length];
+        for (size_t k = 1; k < length; ++k)
+            codePoint = (codePoint << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        if (codePoint > 0xFF)
+            return false;
+        latin1->push_back(static_cast<char>(codePoint));
+        i += length;
+    }
+    return true;
+}
+
 } // namespace plat

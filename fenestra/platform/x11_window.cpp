@@ -354,8 +354,15 @@ void PlatWindow::setTitle(const std::string& text)
     int length = static_cast<int>(utf8Title.size());
     XChangeProperty(c.display, m_xwindow, c.atoms.netWmName, c.atoms.utf8String, 8,
                     PropModeReplace, bytes, length);
-    XChangeProperty(c.display, m_xwindow, XA_WM_NAME, c.atoms.utf8String, 8, PropModeReplace,
-                    bytes, length);
+    // The old name property holds Latin-1 text (what XFetchName and older
+    // tools read); a title beyond Latin-1 goes there as UTF-8, as managers read it.
+    std::string latin1;
+    if (latin1FromUtf8(utf8Title, &latin1))
+        XChangeProperty(c.display, m_xwindow, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(latin1.c_str()), static_cast<int>(latin1.size()));
+    else
+        XChangeProperty(c.display, m_xwindow, XA_WM_NAME, c.atoms.utf8String, 8, PropModeReplace,
+                        bytes, length);
     XFlush(c.display);
 }
 

@@ -1048,6 +1048,12 @@ TEST(FenestraWindowManagement, TitlesShowAsUtf8AndLongOnesAreCut)
         Display* d = input.display();
         EXPECT_EQ(windowTitle(d), "caf\xC3\xA9");
         EXPECT_STREQ(gTitle, "caf\x8E");
+        // The old name property in Latin-1, as XFetchName reads it.
+        EXPECT_EQ(windowTitle(d, "WM_NAME"), "caf\xE9");
+        char* fetched = nullptr;
+        ASSERT_NE(XFetchName(d, fenestraXWindow(), &fetched), 0);
+        EXPECT_STREQ(fetched, "caf\xE9");
+        XFree(fetched);
 
         std::string euros;
         for (int i = 0; i < 100; ++i)
@@ -1069,7 +1075,7 @@ TEST(FenestraWindowManagement, TitlesShowAsUtf8AndLongOnesAreCut)
         ASSERT_EQ(glutCreateWindow(macRoman.c_str()), 0);
         EXPECT_EQ(std::strlen(gTitle), 254u);
         EXPECT_EQ(windowTitle(d), shown);
-        EXPECT_EQ(windowTitle(d, "WM_NAME"), shown);
+        EXPECT_EQ(windowTitle(d, "WM_NAME"), std::string(300, '\xE9'));
         glutFullScreen();
         glutExitFullScreen();
         EXPECT_EQ(windowTitle(d), restored);
