@@ -28,6 +28,23 @@ Cursor blankCursor()
     return sBlankCursor;
 }
 
+// The cursor of every window of ours follows the hide count.
+void applyCursor()
+{
+    for (PlatWindow* window : PlatApplication::sharedApplication()->windows())
+        applyHideCountToWindow(window);
+    XFlush(x11().display);
+}
+
+// The warps whose motion has not come back yet: the requests from the first
+// to the last of them, and where the last one put the pointer.
+struct PendingWarps {
+    bool pending = false;
+    unsigned long firstRequest = 0, lastRequest = 0;
+    int rootX = 0, rootY = 0;
+};
+PendingWarps sWarps;
+
 } // namespace
 
 void applyHideCountToWindow(PlatWindow* window)
@@ -44,18 +61,6 @@ void applyHideCountToWindow(PlatWindow* window)
             XUndefineCursor(c.display, target);
     }
 }
-
-namespace {
-
-// The cursor of every window of ours follows the hide count.
-void applyCursor()
-{
-    for (PlatWindow* window : PlatApplication::sharedApplication()->windows())
-        applyHideCountToWindow(window);
-    XFlush(x11().display);
-}
-
-} // namespace
 
 FNRect mainScreenFrame()
 {
@@ -83,19 +88,6 @@ void cursorUnhide()
 }
 
 int cursorHideCount() { return sHideCount; }
-
-namespace {
-
-// The warps whose motion has not come back yet: the requests from the first
-// to the last of them, and where the last one put the pointer.
-struct PendingWarps {
-    bool pending = false;
-    unsigned long firstRequest = 0, lastRequest = 0;
-    int rootX = 0, rootY = 0;
-};
-PendingWarps sWarps;
-
-} // namespace
 
 void warpMouseCursorPosition(FNPoint topDownGlobal)
 {
