@@ -41,17 +41,17 @@ endforeach()
 globeshine_install_program_sources(tensorik_program)
 globeshine_install_program_sources(meshwick_program)
 
-# Meshwick's sources include its private headers as "meshwick/Internal.h".
+# Meshwick's sources include its private headers as "meshwick/internal.h".
 target_include_directories(meshwick_program INTERFACE
   $<INSTALL_INTERFACE:${GLOBESHINE_PROGRAM_SOURCE_DIR}>)
-install(FILES meshwick/Internal.h meshwick/Messages.h meshwick/Variant.h
+install(FILES meshwick/internal.h meshwick/messages.h meshwick/variant.h
   DESTINATION ${GLOBESHINE_PROGRAM_SOURCE_DIR}/meshwick)
 
 # Public headers; Tensorik.hpp defines its math through internal/.
 install(FILES tensorik/Tensorik.h tensorik/Tensorik.hpp
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tensorik)
 install(DIRECTORY tensorik/internal DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tensorik)
-install(FILES meshwick/Meshwick.h meshwick/Meshwick.hpp meshwick/MeshwickDeclarations.inc
+install(FILES meshwick/Meshwick.h meshwick/Meshwick.hpp meshwick/declarations.inc
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/meshwick)
 install(FILES pictor/Pictor.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/pictor)
 install(FILES shadrel/Shadrel.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/shadrel)

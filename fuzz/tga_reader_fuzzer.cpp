@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "fuzz_support.h"
-#include "pictor/TGASource.h"
+#include "pictor/tga_source.h"
 
 namespace {
 

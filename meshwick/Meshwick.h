@@ -21,7 +21,7 @@ extern "C" {
 #endif
 
 #define MESHWICK_MODEL_OWNERSHIP_FIELD
-#include "meshwick/MeshwickDeclarations.inc"
+#include "meshwick/declarations.inc"
 #undef MESHWICK_MODEL_OWNERSHIP_FIELD
 
 #ifdef __cplusplus

@@ -17,7 +17,7 @@
 
 // Nonzero when the five arrays belong to the caller (LoadDataToModel).
 #define MESHWICK_MODEL_OWNERSHIP_FIELD char externalData;
-#include "meshwick/MeshwickDeclarations.inc"
+#include "meshwick/declarations.inc"
 #undef MESHWICK_MODEL_OWNERSHIP_FIELD
 
 #endif

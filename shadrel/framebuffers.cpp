@@ -1,7 +1,7 @@
 // Framebuffer objects for off-screen rendering, and switching targets between them
 // and the screen.
 #include "shadrel/Shadrel.h"
-#include "shadrel_messages.h"
+#include "messages.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +18,7 @@ FBOstruct *newRecord(const char *constructor, int width, int height)
 {
     FBOstruct *fbo = static_cast<FBOstruct *>(std::calloc(1, sizeof(FBOstruct)));
     if (fbo == nullptr) {
-        std::fprintf(stderr, SHADREL_FBO_NO_MEMORY, constructor);
+        std::fprintf(stderr, SHADREL_MSG_FBO_NO_MEMORY, constructor);
         return nullptr;
     }
     fbo->width = width;
@@ -52,7 +52,7 @@ void allocateTextureStorage(GLint internalFormat, GLsizei width, GLsizei height,
 void attachColorTexture(FBOstruct *fbo, int int_method, GLint internalFormat)
 {
     glGenTextures(1, &fbo->texid);
-    std::fprintf(stderr, SHADREL_FBO_COLOR_TEXTURE, static_cast<int>(fbo->texid));
+    std::fprintf(stderr, SHADREL_MSG_FBO_COLOR_TEXTURE, static_cast<int>(fbo->texid));
     glBindTexture(GL_TEXTURE_2D, fbo->texid);
     setWrapAndFilters(GL_REPEAT, int_method == 0 ? GL_NEAREST : GL_LINEAR);
     allocateTextureStorage(internalFormat, fbo->width, fbo->height, GL_RGBA);
@@ -70,14 +70,14 @@ void attachDepthTexture(FBOstruct *fbo)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glBindTexture(GL_TEXTURE_2D, 0);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, fbo->depth, 0);
-    std::fprintf(stderr, SHADREL_FBO_DEPTH_TEXTURE, static_cast<int>(fbo->depth));
+    std::fprintf(stderr, SHADREL_MSG_FBO_DEPTH_TEXTURE, static_cast<int>(fbo->depth));
 }
 
 // The screen becomes the target again, whatever was bound before the constructor.
 FBOstruct *finishFramebuffer(FBOstruct *fbo)
 {
     CHECK_FRAMEBUFFER_STATUS();
-    std::fprintf(stderr, SHADREL_FBO_NAME, static_cast<int>(fbo->fb));
+    std::fprintf(stderr, SHADREL_MSG_FBO_NAME, static_cast<int>(fbo->fb));
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     return fbo;
 }

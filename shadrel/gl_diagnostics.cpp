@@ -1,6 +1,6 @@
 // GL error reports, implementation strings and framebuffer completeness.
 #include "shadrel/Shadrel.h"
-#include "shadrel_messages.h"
+#include "messages.h"
 
 #include <cstdio>
 #include <cstring>
@@ -35,22 +35,22 @@ extern "C" void printError(const char *functionName)
     for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError()) {
         if (isLastPrinted(error, label))
             continue;
-        std::fprintf(stderr, SHADREL_GL_ERROR, static_cast<unsigned>(error), label);
+        std::fprintf(stderr, SHADREL_MSG_GL_ERROR, static_cast<unsigned>(error), label);
         rememberPrinted(error, label);
     }
 }
 
 extern "C" void dumpInfo(void)
 {
-    std::printf(SHADREL_INFO_VENDOR, shadrelText(glGetString(GL_VENDOR)));
-    std::printf(SHADREL_INFO_RENDERER, shadrelText(glGetString(GL_RENDERER)));
-    std::printf(SHADREL_INFO_VERSION, shadrelText(glGetString(GL_VERSION)));
-    std::printf(SHADREL_INFO_GLSL, shadrelText(glGetString(GL_SHADING_LANGUAGE_VERSION)));
-    printError(SHADREL_INFO_ERROR_LABEL);
+    std::printf(SHADREL_MSG_INFO_VENDOR, shadrelText(glGetString(GL_VENDOR)));
+    std::printf(SHADREL_MSG_INFO_RENDERER, shadrelText(glGetString(GL_RENDERER)));
+    std::printf(SHADREL_MSG_INFO_VERSION, shadrelText(glGetString(GL_VERSION)));
+    std::printf(SHADREL_MSG_INFO_GLSL, shadrelText(glGetString(GL_SHADING_LANGUAGE_VERSION)));
+    printError(SHADREL_MSG_INFO_ERROR_LABEL);
 }
 
 extern "C" void CHECK_FRAMEBUFFER_STATUS(void)
 {
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-        std::fprintf(stderr, SHADREL_FRAMEBUFFER_INCOMPLETE);
+        std::fprintf(stderr, SHADREL_MSG_FRAMEBUFFER_INCOMPLETE);
 }

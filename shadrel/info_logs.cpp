@@ -1,6 +1,6 @@
 // Shader and program info logs, printed under a header naming the source files.
 #include "shadrel/Shadrel.h"
-#include "shadrel_messages.h"
+#include "messages.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +23,7 @@ void printLogText(GLuint object, GLint length, LogFetcher fetch)
     log[0] = '\0';
     fetch(object, length, nullptr, log);
     log[length - 1] = '\0';
-    std::fprintf(stderr, SHADREL_LOG_TEXT, log);
+    std::fprintf(stderr, SHADREL_MSG_LOG_TEXT, log);
     std::free(log);
 }
 
@@ -31,13 +31,13 @@ void printProgramHeader(const char *vfn, const char *ffn, const char *gfn,
                         const char *tcfn, const char *tefn)
 {
     if (ffn == nullptr)
-        std::fprintf(stderr, SHADREL_LOG_FROM_1, shadrelText(vfn));
+        std::fprintf(stderr, SHADREL_MSG_LOG_FROM_1, shadrelText(vfn));
     else if (gfn == nullptr)
-        std::fprintf(stderr, SHADREL_LOG_FROM_2, shadrelText(vfn), ffn);
+        std::fprintf(stderr, SHADREL_MSG_LOG_FROM_2, shadrelText(vfn), ffn);
     else if (tcfn == nullptr || tefn == nullptr)
-        std::fprintf(stderr, SHADREL_LOG_FROM_3, shadrelText(vfn), ffn, gfn);
+        std::fprintf(stderr, SHADREL_MSG_LOG_FROM_3, shadrelText(vfn), ffn, gfn);
     else
-        std::fprintf(stderr, SHADREL_LOG_FROM_5, shadrelText(vfn), ffn, gfn, tcfn, tefn);
+        std::fprintf(stderr, SHADREL_MSG_LOG_FROM_5, shadrelText(vfn), ffn, gfn, tcfn, tefn);
 }
 
 } // namespace
@@ -48,7 +48,7 @@ extern "C" void printShaderInfoLog(GLuint obj, const char *fn)
     glGetShaderiv(obj, GL_INFO_LOG_LENGTH, &length);
     if (!worthPrinting(length))
         return;
-    std::fprintf(stderr, SHADREL_LOG_FROM_1, shadrelText(fn));
+    std::fprintf(stderr, SHADREL_MSG_LOG_FROM_1, shadrelText(fn));
     printLogText(obj, length, glGetShaderInfoLog);
 }
 

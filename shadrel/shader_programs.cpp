@@ -1,6 +1,6 @@
 // Shader programs from source texts and from source files.
 #include "shadrel/Shadrel.h"
-#include "shadrel_messages.h"
+#include "messages.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -68,7 +68,7 @@ extern "C" GLuint loadShadersGT(const char *vertFileName, const char *fragFileNa
         // The vertex file is required, so even a null vertex path is reported.
         const bool named = stage == 0 || paths[stage] != nullptr;
         if (named && sources[stage] == nullptr)
-            std::fprintf(stderr, SHADREL_READ_FAILED, shadrelText(paths[stage]));
+            std::fprintf(stderr, SHADREL_MSG_READ_FAILED, shadrelText(paths[stage]));
     }
 
     GLuint program = 0;

@@ -73,7 +73,7 @@ check() {  # check PAGE HEADER...
 }
 
 check docs/tensorik.md tensorik/Tensorik.h tensorik/Tensorik.hpp
-check docs/meshwick.md meshwick/Meshwick.h meshwick/Meshwick.hpp meshwick/MeshwickDeclarations.inc
+check docs/meshwick.md meshwick/Meshwick.h meshwick/Meshwick.hpp meshwick/declarations.inc
 check docs/pictor.md pictor/Pictor.h
 check docs/shadrel.md shadrel/Shadrel.h
 check docs/fenestra.md fenestra/Fenestra.h

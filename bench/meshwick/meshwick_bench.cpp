@@ -18,7 +18,7 @@
 
 #include <tiny_obj_loader.h>
 
-#include "meshwick/Internal.h"
+#include "meshwick/internal.h"
 #if MESHWICK_BENCH_GL
 #include "gl_context.h"
 #endif

@@ -1,7 +1,7 @@
 // Pixel formats and OpenGL contexts on GLX.
-#include "X11Internal.h"
+#include "x11_internal.h"
 
-#include "../FenestraMessages.h"
+#include "../messages.h"
 
 #include <GL/glx.h>
 #include <GL/glxext.h>
@@ -146,7 +146,7 @@ PlatPixelFormat* PlatPixelFormat::create(const unsigned* attributes)
     X11Connection& c = x11();
     int major = 0, minor = 0;
     if (!glXQueryVersion(c.display, &major, &minor) || major < 1 || (major == 1 && minor < 3)) {
-        setPlatformError(kFenestraNoGLXReason);
+        setPlatformError(FENESTRA_MSG_NO_GLX_REASON);
         return nullptr;
     }
     Request request = parseAttributes(attributes);
@@ -166,7 +166,7 @@ PlatPixelFormat* PlatPixelFormat::create(const unsigned* attributes)
     if (best < 0) {
         if (configs != nullptr)
             XFree(configs);
-        setPlatformError(kFenestraNoConfigReason);
+        setPlatformError(FENESTRA_MSG_NO_CONFIG_REASON);
         return nullptr;
     }
     GLXFBConfig config = configs[best];
@@ -201,13 +201,13 @@ PlatGLContext* PlatGLContext::create(const PlatPixelFormat* format, PlatGLContex
     X11ErrorTrap trap;
     if (format->profileVersion == static_cast<int>(kProfile32Core)) {
         if (!hasExtension(c.display, c.screen, "GLX_ARB_create_context_profile")) {
-            setPlatformError(kFenestraNoProfileReason);
+            setPlatformError(FENESTRA_MSG_NO_PROFILE_REASON);
             return nullptr;
         }
         auto createContext = reinterpret_cast<PFNGLXCREATECONTEXTATTRIBSARBPROC>(
             glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXCreateContextAttribsARB")));
         if (createContext == nullptr) {
-            setPlatformError(kFenestraNoProfileReason);
+            setPlatformError(FENESTRA_MSG_NO_PROFILE_REASON);
             return nullptr;
         }
         const int attributes[] = {
@@ -222,7 +222,7 @@ PlatGLContext* PlatGLContext::create(const PlatPixelFormat* format, PlatGLContex
         context = glXCreateNewContext(c.display, config, GLX_RGBA_TYPE, shared, True);
     }
     if (trap.failed() || context == nullptr) {
-        setPlatformXError(kFenestraContextFailedReason, trap.errorCode());
+        setPlatformXError(FENESTRA_MSG_CONTEXT_FAILED_REASON, trap.errorCode());
         return nullptr;
     }
     PlatGLContext* result = new PlatGLContext;

@@ -1,5 +1,5 @@
 // Repeating timers on the main thread, fired from inside the event wait.
-#include "X11Internal.h"
+#include "x11_internal.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // The text encodings of titles and keys: Mac OS Roman (both directions, from
 // the public code table) and UTF-8.
-#include "Platform.h"
+#include "platform.h"
 
 namespace plat {
 

@@ -1,5 +1,5 @@
 // The application object: the event wait and the dispatch of events.
-#include "X11Internal.h"
+#include "x11_internal.h"
 
 #include <poll.h>
 

@@ -1,7 +1,7 @@
 // The X connection, its atoms, the window registry and the error trap.
-#include "X11Internal.h"
+#include "x11_internal.h"
 
-#include "../FenestraMessages.h"
+#include "../messages.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -115,7 +115,7 @@ bool platformOpenDisplay()
     if (display == nullptr) {
         const char* name = std::getenv("DISPLAY");
         char line[512];
-        snprintf(line, sizeof line, kFenestraNoDisplayReason, name != nullptr ? name : "");
+        snprintf(line, sizeof line, FENESTRA_MSG_NO_DISPLAY_REASON, name != nullptr ? name : "");
         setPlatformError(line);
         return false;
     }

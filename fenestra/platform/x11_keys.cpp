@@ -1,5 +1,5 @@
 // X key events into the characters and macOS key codes the view expects.
-#include "X11Internal.h"
+#include "x11_internal.h"
 
 #include <X11/keysym.h>
 

@@ -1,5 +1,5 @@
 // The main menu as a popup at the pointer: X11 has no menu bar.
-#include "X11Internal.h"
+#include "x11_internal.h"
 
 #include <cctype>
 #include <cstring>

@@ -1,5 +1,5 @@
 // The main screen, the cursor, the pointer and the resource directory.
-#include "X11Internal.h"
+#include "x11_internal.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 // Windows and views: creation, geometry, style, title, focus and their events.
-#include "X11Internal.h"
+#include "x11_internal.h"
 
-#include "../FenestraMessages.h"
+#include "../messages.h"
 
 #include <X11/Xatom.h>
 
@@ -211,7 +211,7 @@ PlatWindow* PlatWindow::create(FNRect contentRect, unsigned styleMask)
                                    InputOutput, CopyFromParent,
                                    CWBackPixmap | CWBorderPixel | CWEventMask, &attributes);
     if (trap.failed()) {
-        setPlatformXError(kFenestraNoXWindowReason, trap.errorCode());
+        setPlatformXError(FENESTRA_MSG_NO_X_WINDOW_REASON, trap.errorCode());
         return nullptr;
     }
 
@@ -254,7 +254,7 @@ bool PlatWindow::setContentView(PlatView* view)
     if (view->m_visualId != 0) {
         visual = visualForId(view->m_visualId, &depth);
         if (visual == nullptr) {
-            setPlatformError(kFenestraLostVisualReason);
+            setPlatformError(FENESTRA_MSG_LOST_VISUAL_REASON);
             return false;
         }
         attributes.colormap = XCreateColormap(c.display, c.root, visual, AllocNone);
@@ -265,7 +265,7 @@ bool PlatWindow::setContentView(PlatView* view)
                                     positiveSize(m_contentHeight), 0, depth, InputOutput, visual,
                                     valueMask, &attributes);
     if (trap.failed()) {
-        setPlatformXError(kFenestraNoXWindowReason, trap.errorCode());
+        setPlatformXError(FENESTRA_MSG_NO_X_WINDOW_REASON, trap.errorCode());
         return false;
     }
     view->m_drawable = drawable;

@@ -4,7 +4,7 @@
 
 #include "window_harness.h"
 
-#include "FenestraInternal.h"
+#include "internal.h"
 #include "x_server.h"
 
 #include <GL/gl.h>

@@ -2,8 +2,8 @@
 
 #include "window_harness.h"
 
-#include "FenestraInternal.h"
-#include "platform/X11Internal.h"
+#include "internal.h"
+#include "platform/x11_internal.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>

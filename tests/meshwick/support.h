@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "meshwick/Internal.h"
+#include "meshwick/internal.h"
 #include "scratch.h"
 
 std::string CapturedStdout(const std::function<void()> &run);

@@ -8,7 +8,7 @@
 #include <fcntl.h>
 #include <string>
 
-#include "meshwick/Internal.h"
+#include "meshwick/internal.h"
 #include "scratch.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Textures and frame-buffer capture with a real OpenGL 3.2 core context.
 #include "gl_context.h"
 #include "pictor/Pictor.h"
-#include "pictor_test_support.h"
+#include "support.h"
 
 #include <gtest/gtest.h>
 

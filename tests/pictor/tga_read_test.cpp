@@ -1,7 +1,7 @@
 // Reading TGA files the tests write byte by byte.
 #include "pictor/Pictor.h"
-#include "pictor/TGASource.h"
-#include "pictor_test_support.h"
+#include "pictor/tga_source.h"
+#include "support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Real third-party TGA files: each gives the result its row in tga/REFERENCE.md states.
 #include "pictor/Pictor.h"
-#include "pictor_test_support.h"
+#include "support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Writing TGA files, and reading back what was written.
 #include "pictor/Pictor.h"
-#include "pictor_test_support.h"
+#include "support.h"
 
 #include <gtest/gtest.h>
 

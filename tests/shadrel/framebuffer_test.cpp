@@ -1,5 +1,5 @@
 // initFBO, initFBO2 and useFBO on real Mesa framebuffers.
-#include "shadrel_test_support.h"
+#include "support.h"
 
 #include <array>
 #include <cstdlib>

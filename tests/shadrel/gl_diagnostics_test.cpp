@@ -1,6 +1,6 @@
 // printError's memory of the last printed error, dumpInfo and the framebuffer
 // completeness report, with errors raised by Mesa itself.
-#include "shadrel_test_support.h"
+#include "support.h"
 
 #include <cstring>
 #include <string>

@@ -1,6 +1,6 @@
 // readFile, the info-log printers, compileShaders and the file loaders, with
 // shaders compiled by Mesa.
-#include "shadrel_test_support.h"
+#include "support.h"
 
 #include <chrono>
 #include <condition_variable>

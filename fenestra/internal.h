@@ -1,0 +1,77 @@
+// Fenestra's own classes and the state that is not part of the C interface.
+#ifndef FENESTRA_INTERNAL_H
+#define FENESTRA_INTERNAL_H
+
+#include "fenestra/Fenestra.h"
+#include "platform/platform.h"
+
+#include <sys/time.h>
+
+#include <cstddef>
+
+namespace fenestra {
+
+class NanoView : public plat::PlatView, public plat::PlatWindowDelegate {
+public:
+    // The order of the methods follows the class's method list.
+    void drawRect(FNRect dirtyRect) override;
+    void windowWillClose(plat::PlatWindow* sender) override;
+    // False when the pixel format or the context could not be made.
+    bool initWithFrame(FNRect frame);
+    void keyDown(plat::PlatEvent* event) override;
+    void keyUp(plat::PlatEvent* event) override;
+    void mouseDown(plat::PlatEvent* event) override;
+    void mouseUp(plat::PlatEvent* event) override;
+    void mouseDragged(plat::PlatEvent* event) override;
+    void mouseMoved(plat::PlatEvent* event) override;
+    bool acceptsFirstResponder() override;
+    bool becomeFirstResponder() override;
+    bool resignFirstResponder() override;
+    void windowDidResize(plat::PlatWindow* sender) override;
+    bool isFlipped() override;
+
+    plat::PlatGLContext* m_context = nullptr;
+    plat::PlatPixelFormat* m_pixelFormat = nullptr;
+    int id = 0;
+};
+
+class TimerController : public plat::PlatObject {
+public:
+    void timerFireMethod(plat::PlatTimer* timer);
+};
+
+class FNApplication : public plat::PlatApplication {
+public:
+    void terminate(plat::PlatObject* sender) override;
+};
+
+extern plat::PlatApplication* NSApp;
+extern plat::PlatWindow* window;
+extern NanoView* theView;
+extern plat::PlatTimer* gTimer;
+extern TimerController* myTimerController;
+extern struct timeval timeStart;
+
+// The fixed attribute list every context is made from; 19 words ending in 0.
+constexpr int kPixelFormatAttributeCount = 19;
+extern const unsigned pixelFormatAttributes[kPixelFormatAttributeCount];
+
+// The one translation routine behind keyDown: and keyUp:.
+void doKeyboardEvent(plat::PlatEvent* event, void (*callback)(unsigned char, int, int),
+                     int keyMapValue);
+// A macOS virtual key code to the delivered code when the characters give none.
+unsigned char keyCodeFromVirtualKey(unsigned short virtualKeyCode);
+
+// Milliseconds between two times of day, in the library's 32-bit arithmetic.
+int elapsedMilliseconds(struct timeval start, struct timeval now);
+enum class TitleEncoding { MacOSRoman, Utf8 };
+// Copies a NUL-terminated string into a record of `capacity` bytes; a cut
+// falls between two characters of the title's encoding. Returns the bytes copied.
+size_t copyTitleRecord(char* record, size_t capacity, const char* title, TitleEncoding encoding);
+
+// After a callback that is no input event: a stop it asked for ends the loop now.
+void wakeLoopIfStopped();
+
+} // namespace fenestra
+
+#endif

@@ -1,0 +1,146 @@
+// The window, its view and context, drawing and the callback registry.
+#include "internal.h"
+#include "messages.h"
+
+#include <cstdio>
+
+using namespace fenestra;
+
+namespace {
+
+void reportNoWindow(const std::string& reason)
+{
+    std::fprintf(stderr, FENESTRA_MSG_NO_WINDOW, reason.c_str());
+}
+
+} // namespace
+
+namespace fenestra {
+
+bool NanoView::initWithFrame(FNRect frame)
+{
+    unsigned attributes[kPixelFormatAttributeCount];
+    for (int i = 0; i < kPixelFormatAttributeCount; ++i)
+        attributes[i] = pixelFormatAttributes[i];
+    m_pixelFormat = plat::PlatPixelFormat::create(attributes);
+    if (m_pixelFormat == nullptr)
+        return false;
+    m_context = plat::PlatGLContext::create(m_pixelFormat, nullptr);
+    if (m_context == nullptr)
+        return false;
+    plat::PlatView::initWithFrame(frame, m_pixelFormat);
+    m_context->makeCurrentContext();
+    return true;
+}
+
+void NanoView::drawRect(FNRect)
+{
+    m_context->makeCurrentContext();
+    m_context->clearDrawable();
+    m_context->setView(this);
+    if (gDisplay != nullptr)
+        gDisplay();
+    m_context->flushBuffer();
+    plat::PlatGLContext::clearCurrentContext();
+    wakeLoopIfStopped();
+}
+
+void NanoView::windowWillClose(plat::PlatWindow*)
+{
+    plat::PlatApplication::sharedApplication()->terminate(this);
+}
+
+} // namespace fenestra
+
+extern "C" {
+
+void glutInitWindowSize(int width, int height)
+{
+    gWindowInitWidth = width;
+    gWindowInitHeight = height;
+}
+
+void glutInitWindowPosition(int x, int y)
+{
+    gWindowInitPositionX = x;
+    gWindowInitPositionY = y;
+}
+
+void glutInitDisplayMode(unsigned int) {}
+
+void glutInitContextVersion(int, int) {}
+
+int glutCreateWindow(const char* windowTitle)
+{
+    if (NSApp == nullptr)
+        NSApp = plat::PlatApplication::sharedApplication();
+    NSApp->setActivationPolicy(plat::PlatActivationPolicy::Regular);
+    if (!plat::platformOpenDisplay()) {
+        reportNoWindow(plat::platformLastError());
+        return -1;
+    }
+    if (windowTitle == nullptr)
+        windowTitle = "";
+
+    double screenHeight = plat::mainScreenFrame().size.height;
+    FNRect content = {{static_cast<double>(gWindowInitPositionX),
+                       screenHeight - gWindowInitPositionY - gWindowInitHeight},
+                      {static_cast<double>(gWindowInitWidth), static_cast<double>(gWindowInitHeight)}};
+
+    NanoView* view = new NanoView;
+    if (!view->initWithFrame(content)) {
+        reportNoWindow(plat::platformLastError());
+        return -1;
+    }
+    unsigned style = plat::PlatWindowStyleTitled | plat::PlatWindowStyleClosable |
+                     plat::PlatWindowStyleMiniaturizable | plat::PlatWindowStyleResizable;
+    plat::PlatWindow* newWindow = plat::PlatWindow::create(content, style);
+    if (newWindow == nullptr) {
+        reportNoWindow(plat::platformLastError());
+        return -1;
+    }
+    window = newWindow;
+    window->setTitle(plat::utf8FromMacOSRoman(windowTitle));
+    copyTitleRecord(gTitle, sizeof gTitle, windowTitle, TitleEncoding::MacOSRoman);
+
+    theView = view;
+    theView->id = windowCount;
+    ++windowCount;
+
+    window->setAcceptsMouseMovedEvents(true);
+    NSApp->activateIgnoringOtherApps(true);
+    window->setDelegate(theView);
+    if (!window->setContentView(theView)) {
+        reportNoWindow(plat::platformLastError());
+        theView = nullptr;
+        return -1;
+    }
+    window->makeKeyAndOrderFront(nullptr);
+    window->makeFirstResponder(theView);
+
+    lastWidth = static_cast<float>(gWindowInitWidth);
+    lastHeight = static_cast<float>(gWindowInitHeight);
+    return 0;
+}
+
+void glutDisplayFunc(void (*func)(void)) { gDisplay = func; }
+
+void glutReshapeFunc(void (*func)(int, int)) { gReshape = func; }
+
+void glutKeyboardFunc(void (*func)(unsigned char, int, int)) { gKey = func; }
+
+void glutMouseFunc(void (*func)(int, int, int, int)) { gMouseFunc = func; }
+
+void glutMotionFunc(void (*func)(int, int)) { gMouseDragged = func; }
+
+void glutPassiveMotionFunc(void (*func)(int, int)) { gMouseMoved = func; }
+
+void glutPostRedisplay(void)
+{
+    if (theView != nullptr)
+        theView->setNeedsDisplay(true);
+}
+
+void glutSwapBuffers(void) {}
+
+} // extern "C"

@@ -1,0 +1,153 @@
+// Resizing, full screen, cursor, pointer warp, title and state queries.
+#include "internal.h"
+#include "messages.h"
+
+#include <GL/gl.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+using namespace fenestra;
+
+namespace {
+
+constexpr unsigned kTitledStyle = plat::PlatWindowStyleTitled | plat::PlatWindowStyleClosable |
+                                  plat::PlatWindowStyleMiniaturizable |
+                                  plat::PlatWindowStyleResizable;
+
+} // namespace
+
+namespace fenestra {
+
+void NanoView::windowDidResize(plat::PlatWindow*)
+{
+    m_context->setView(theView);
+    m_context->makeCurrentContext();
+    FNRect frame = theView->frame();
+    glViewport(0, 0, static_cast<GLsizei>(frame.size.width), static_cast<GLsizei>(frame.size.height));
+    lastWidth = static_cast<float>(frame.size.width);
+    lastHeight = static_cast<float>(frame.size.height);
+    std::printf(FENESTRA_MSG_RESIZE, lastWidth, lastHeight);
+    if (gReshape != nullptr)
+        gReshape(static_cast<int>(frame.size.width), static_cast<int>(frame.size.height));
+}
+
+int elapsedMilliseconds(struct timeval start, struct timeval now)
+{
+    int64_t seconds = static_cast<int64_t>(now.tv_sec) - static_cast<int64_t>(start.tv_sec);
+    int32_t micros = static_cast<int32_t>(now.tv_usec - start.tv_usec);
+    int64_t millis = seconds * 1000 + micros / 1000;
+    return static_cast<int>(static_cast<uint32_t>(millis));
+}
+
+size_t copyTitleRecord(char* record, size_t capacity, const char* title, TitleEncoding encoding)
+{
+    size_t length = std::strlen(title);
+    if (length >= capacity) {
+        length = capacity - 1;
+        // In Mac OS Roman every byte is a character; in UTF-8 a sequence stays whole.
+        if (encoding == TitleEncoding::Utf8)
+            length = plat::utf8CutPoint(title, length);
+    }
+    std::memcpy(record, title, length);
+    record[length] = '\0';
+    return length;
+}
+
+} // namespace fenestra
+
+extern "C" {
+
+void glutFullScreen(void)
+{
+    if (gFullScreen || window == nullptr)
+        return;
+    gFullScreen = 1;
+    gSavedWindowPosition = window->frame();
+    window->setStyleMask(plat::PlatWindowStyleBorderless);
+    window->setFrame(plat::mainScreenFrame(), true);
+    window->makeKeyAndOrderFront(nullptr);
+    window->makeFirstResponder(theView);
+}
+
+void glutExitFullScreen(void)
+{
+    if (!gFullScreen || window == nullptr)
+        return;
+    gFullScreen = 0;
+    window->setStyleMask(kTitledStyle);
+    window->setFrame(gSavedWindowPosition, true);
+    window->makeKeyAndOrderFront(nullptr);
+    window->makeFirstResponder(theView);
+    window->setTitle(gTitle);
+}
+
+void glutToggleFullScreen(void)
+{
+    if (gFullScreen)
+        glutExitFullScreen();
+    else
+        glutFullScreen();
+}
+
+void glutHideCursor(void)
+{
+    if (hidden)
+        return;
+    plat::cursorHide();
+    hidden = 1;
+}
+
+void glutShowCursor(void)
+{
+    if (!hidden)
+        return;
+    plat::cursorUnhide();
+    hidden = 0;
+}
+
+void glutWarpPointer(int x, int y)
+{
+    if (window == nullptr)
+        return;
+    FNRect origin = window->convertRectToScreen({{0, 0}, {0, 0}});
+    double screenHeight = plat::mainScreenFrame().size.height;
+    double bottomEdge = screenHeight - origin.origin.y;
+    double contentHeight = window->contentView()->frame().size.height;
+    plat::warpMouseCursorPosition({x + origin.origin.x, y - contentHeight + bottomEdge});
+    plat::associateMouseAndMouseCursorPosition(true);
+}
+
+void glutSetWindowTitle(const char* title)
+{
+    if (title == nullptr)
+        title = "";
+    copyTitleRecord(gTitle, sizeof gTitle, title, TitleEncoding::Utf8);
+    if (window != nullptr)
+        window->setTitle(title);
+}
+
+int glutGet(int type)
+{
+    struct timeval now;
+    switch (type) {
+    case GLUT_WINDOW_WIDTH:
+        return static_cast<int>(lastWidth);
+    case GLUT_WINDOW_HEIGHT:
+        return static_cast<int>(lastHeight);
+    case GLUT_ELAPSED_TIME:
+        gettimeofday(&now, nullptr);
+        return elapsedMilliseconds(timeStart, now);
+    case FENESTRA_STOP_REQUESTED:
+        return gRunning == 0;
+    case FENESTRA_MOUSE_X:
+        return static_cast<int>(gMousePosition.x);
+    case FENESTRA_MOUSE_Y:
+        return static_cast<int>(gMousePosition.y);
+    default:
+        return 0;
+    }
+}
+
+} // extern "C"

@@ -1,0 +1,74 @@
+// Drawing a model with a shader program whose attributes are bound by name.
+#include "meshwick/internal.h"
+#include "meshwick/messages.h"
+
+namespace {
+
+// Sets up one attribute from buffer, or warns when the program lacks it.
+// The position buffer is bound before its lookup, the others after theirs.
+void BindAttribute(GLuint program, const char *name, const GLuint *bufferToBind,
+                   GLint components, const char *caller)
+{
+  const GLint location = glGetAttribLocation(program, name);
+  if (location < 0) {
+    ATTRIBUTE_WARNING(caller, name);
+    return;
+  }
+  if (bufferToBind != nullptr)
+    glBindBuffer(GL_ARRAY_BUFFER, *bufferToBind);
+  glVertexAttribPointer(static_cast<GLuint>(location), components, GL_FLOAT, GL_FALSE, 0, nullptr);
+  glEnableVertexAttribArray(static_cast<GLuint>(location));
+}
+
+}  // namespace
+
+void ATTRIBUTE_WARNING(const char *caller, const char *name)
+{
+  static unsigned int errorCount = 0;  // for the whole process, both draw operations
+  if (errorCount < MESHWICK_ATTRIBUTE_WARNING_LIMIT)
+    fprintf(stderr, MESHWICK_MSG_ATTRIBUTE_NOT_FOUND, caller, name);
+  else if (errorCount == MESHWICK_ATTRIBUTE_WARNING_LIMIT)
+    fprintf(stderr, MESHWICK_MSG_TOO_MANY_WARNINGS, caller, MESHWICK_ATTRIBUTE_WARNING_LIMIT);
+  else
+    return;
+  ++errorCount;
+}
+
+// The attributes are set up again on every draw and recorded in the vertex
+// array; arrays enabled earlier stay enabled.
+BIND_ATTRIBUTES_LINKAGE void BIND_ATTRIBUTES(Model *m, GLuint program,
+                                             const char *vertexVariableName,
+                                             const char *normalVariableName,
+                                             const char *texCoordVariableName,
+                                             const char *caller)
+{
+  glBindVertexArray(m->vao);
+  glUseProgram(program);
+  glBindBuffer(GL_ARRAY_BUFFER, m->vb);
+  if (vertexVariableName != nullptr)
+    BindAttribute(program, vertexVariableName, nullptr, 3, caller);
+  if (normalVariableName != nullptr)
+    BindAttribute(program, normalVariableName, &m->nb, 3, caller);
+  if (m->texCoordArray != nullptr && texCoordVariableName != nullptr)
+    BindAttribute(program, texCoordVariableName, &m->tb, 2, caller);
+}
+
+void DrawModel(Model *m, GLuint program, const char *vertexVariableName,
+               const char *normalVariableName, const char *texCoordVariableName)
+{
+  if (m == nullptr)
+    return;
+  BIND_ATTRIBUTES(m, program, vertexVariableName, normalVariableName, texCoordVariableName,
+                  "DrawModel");
+  glDrawElements(GL_TRIANGLES, m->numIndices, GL_UNSIGNED_INT, nullptr);
+}
+
+void DrawWireframeModel(Model *m, GLuint program, const char *vertexVariableName,
+                        const char *normalVariableName, const char *texCoordVariableName)
+{
+  if (m == nullptr)
+    return;
+  BIND_ATTRIBUTES(m, program, vertexVariableName, normalVariableName, texCoordVariableName,
+                  "DrawWireframeModel");
+  glDrawElements(GL_LINE_STRIP, m->numIndices, GL_UNSIGNED_INT, nullptr);
+}

@@ -1,0 +1,163 @@
+// The two-pass OBJ loader: a counting pass, arrays at their exact sizes, a
+// filling pass; each pass ends by loading the material library.
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "meshwick/internal.h"
+#include "meshwick/messages.h"
+
+namespace {
+
+// The OBJ file's folder: its name up to the last "/", unless that is the first byte.
+std::string FolderOf(const char *objName)
+{
+  const char *slash = strrchr(objName, '/');
+  if (slash == nullptr || slash == objName)
+    return std::string();
+  return std::string(objName, static_cast<size_t>(slash - objName + 1));
+}
+
+// "mtllib" names are looked up beside the OBJ file first, then as written.
+Mtl **ParseNamedLibrary(const char *objName, const char *libName)
+{
+  if (libName[0] == '\0')
+    return nullptr;
+  const std::string folder = FolderOf(objName);
+  if (!folder.empty() && libName[0] != '/') {
+    Mtl **list = ParseMTL((folder + libName).c_str());
+    if (list != nullptr)
+      return list;
+  }
+  return ParseMTL(libName);
+}
+
+// For "sphere.obj": "sphere_obj.mtl", then "sphere.mtl"; a name that does
+// not fit the fallback buffer skips that fallback.
+Mtl **ParseFallbackLibraries(const char *objName)
+{
+  const size_t length = strlen(objName);
+  if (length <= 4)
+    return nullptr;
+  char name[kFallbackNameSize];
+  Mtl **list = nullptr;
+  if (length + 4 < sizeof name) {
+    memcpy(name, objName, length);
+    name[length - 4] = '_';
+    memcpy(name + length, ".mtl", 5);
+    list = ParseMTL(name);
+  }
+  if (list == nullptr && length < sizeof name) {
+    memcpy(name, objName, length - 4);
+    memcpy(name + length - 4, ".mtl", 5);
+    list = ParseMTL(name);
+  }
+  return list;
+}
+
+void LoadMaterialList(const char *objName)
+{
+  DisposeMtlList(gMaterials);  // the first pass's list, when this is the second
+  gMaterials = nullptr;
+  if (gMtlLibName != nullptr)
+    gMaterials = ParseNamedLibrary(objName, gMtlLibName);
+  if (gMaterials == nullptr)
+    gMaterials = ParseFallbackLibraries(objName);
+}
+
+// Sized by the first pass: element arrays for what it counted, index lists
+// for every reference, group starts and name slots for every group.
+bool AllocateMeshArrays(Mesh *mesh)
+{
+  const char *op = "LoadOBJ";
+  const size_t references = static_cast<size_t>(gParse.coordCount) + 1;
+  if (gParse.vertCount > 0)
+    mesh->vertices = static_cast<vec3 *>(AllocateZeroed(gParse.vertCount, sizeof(vec3), op));
+  if (gParse.texCount > 0)
+    mesh->textureCoords = static_cast<vec2 *>(AllocateZeroed(gParse.texCount, sizeof(vec2), op));
+  if (gParse.normalsCount > 0)
+    mesh->vertexNormals = static_cast<vec3 *>(AllocateZeroed(gParse.normalsCount, sizeof(vec3), op));
+  mesh->coordIndex = static_cast<int *>(AllocateZeroed(references, sizeof(int), op));
+  if (gParse.hasNormalIndices)
+    mesh->normalsIndex = static_cast<int *>(AllocateZeroed(references, sizeof(int), op));
+  if (gParse.hasTexCoordIndices)
+    mesh->textureIndex = static_cast<int *>(AllocateZeroed(references, sizeof(int), op));
+  gMtlNameList = static_cast<char **>(AllocateZeroed(mesh->groupCount + 1, sizeof(char *), op));
+  mesh->coordStarts = static_cast<int *>(AllocateZeroed(mesh->groupCount + 2, sizeof(int), op));
+
+  gParse.vertSlots = gParse.vertCount;
+  gParse.texSlots = gParse.texCount;
+  gParse.normalsSlots = gParse.normalsCount;
+  gParse.coordSlots = gParse.coordCount;
+  gParse.mtlNameSlots = mesh->groupCount + 1;
+  gParse.coordStartSlots = mesh->groupCount + 2;
+  return (mesh->vertices != nullptr || gParse.vertCount == 0) &&
+         (mesh->textureCoords != nullptr || gParse.texCount == 0) &&
+         (mesh->vertexNormals != nullptr || gParse.normalsCount == 0) &&
+         mesh->coordIndex != nullptr &&
+         (mesh->normalsIndex != nullptr || !gParse.hasNormalIndices) &&
+         (mesh->textureIndex != nullptr || !gParse.hasTexCoordIndices) &&
+         gMtlNameList != nullptr && mesh->coordStarts != nullptr;
+}
+
+// Back to the mesh of a file that could not be read: no arrays, no groups.
+void ClearMesh(Mesh *mesh)
+{
+  FreeMeshArrays(mesh);
+  ReleaseMtlNameList();
+  *mesh = Mesh();
+  gParse.vertSlots = gParse.texSlots = gParse.normalsSlots = gParse.coordSlots = 0;
+  gParse.coordStartSlots = gParse.mtlNameSlots = 0;
+}
+
+int Smaller(int a, int b) { return a < b ? a : b; }
+
+}  // namespace
+
+char ParseOBJ(const char *filename, Mesh *theMesh)
+{
+  TextSource src;
+  if (!OpenTextFile(&src, filename)) {
+    fprintf(stderr, MESHWICK_MSG_CANNOT_OPEN, filename);
+    return -1;
+  }
+  ParseOBJText(&src, theMesh);
+  CloseText(&src);
+  LoadMaterialList(filename);
+  return 0;
+}
+
+Mesh *LoadOBJ(const char *filename)
+{
+  Mesh *mesh = static_cast<Mesh *>(calloc(1, sizeof(Mesh)));
+  if (mesh == nullptr)
+    return nullptr;
+  gParse = ParseState();
+  gParse.hasPositionIndices = true;
+  gMtlNameList = nullptr;
+  gMtlLibName = nullptr;
+  gMaterials = nullptr;
+
+  ParseOBJ(filename, mesh);
+  if (!AllocateMeshArrays(mesh)) {
+    fprintf(stderr, MESHWICK_MSG_TOO_LARGE, filename);
+    ClearMesh(mesh);
+    return mesh;
+  }
+  mesh->groupCount = 0;
+  // Cleared here too: a file gone by now leaves the second pass unread, and
+  // the first pass's counts would describe arrays that were never filled.
+  ClearElementCounts();
+  ParseOBJ(filename, mesh);
+
+  // Never more than the arrays hold, should the file have grown meanwhile.
+  mesh->vertexCount = Smaller(gParse.vertCount, gParse.vertSlots);
+  mesh->texCount = Smaller(gParse.texCount, gParse.texSlots);
+  mesh->normalsCount = Smaller(gParse.normalsCount, gParse.normalsSlots);
+  mesh->coordCount = Smaller(gParse.coordCount, gParse.coordSlots);
+
+  const int outOfRange = CountOutOfRangeReferences(mesh);
+  if (outOfRange > 0)
+    fprintf(stderr, MESHWICK_MSG_OUT_OF_RANGE, filename, outOfRange);
+  return mesh;
+}

@@ -1,0 +1,204 @@
+// The one reader of Meshwick's file text, and the line rules it shares with
+// the public ParseLine.
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "meshwick/internal.h"
+
+namespace {
+
+// Large enough that reading costs one system call per quarter megabyte.
+const size_t kBufferSize = 256 * 1024;
+
+// The line rules, one byte at a time (ParseLine must not read past the line
+// of a caller's FILE): at most 2047 bytes are consumed per call, skipped line
+// breaks included; a line break ends a line that holds something and is
+// skipped otherwise, so blank lines and "\r\n" pairs never make a line.
+// Every other byte value, 0xFF included, is text.
+template <class NextByte>
+void ReadLineFrom(NextByte nextByte, char *line)
+{
+  int length = 0;
+  for (size_t consumed = 0; consumed < kLineBudget; ++consumed) {
+    const int c = nextByte();
+    if (c == EOF) {
+      gParse.atFileEnd = true;
+      break;
+    }
+    if (c == '\n' || c == '\r') {
+      if (length > 0)
+        break;
+      continue;
+    }
+    line[length++] = static_cast<char>(c);
+  }
+  line[length] = '\0';
+}
+
+bool IsLineBreak(unsigned char c) { return c == '\n' || c == '\r'; }
+
+// The next "\r" at or after index at of the window, or the window's end. The
+// answer is kept: a file without "\r" costs one search per window.
+size_t NextCarriageReturn(TextSource *src, size_t at)
+{
+  if (!src->crKnown || at < src->crFrom || at > src->crAt) {
+    const void *cr = memchr(src->data + at, '\r', src->size - at);
+    src->crFrom = at;
+    src->crAt = cr != nullptr ? static_cast<size_t>(static_cast<const unsigned char *>(cr) - src->data) : src->size;
+    src->crKnown = true;
+  }
+  return src->crAt;
+}
+
+// Bytes before the first "\n" or "\r" of the n bytes at the read position.
+size_t RunToLineBreak(TextSource *src, size_t n)
+{
+  const unsigned char *p = src->data + src->pos;
+  const void *lf = memchr(p, '\n', n);
+  size_t run = lf != nullptr ? static_cast<size_t>(static_cast<const unsigned char *>(lf) - p) : n;
+  const size_t cr = NextCarriageReturn(src, src->pos) - src->pos;
+  return cr < run ? cr : run;
+}
+
+// Keeps at least a line's budget of bytes at hand, or all the file has left:
+// the bytes not yet read move to the front of the window, the rest is refilled.
+void EnsureLineAtHand(TextSource *src)
+{
+  if (src->file == nullptr || src->ended || src->size - src->pos >= kLineBudget)
+    return;
+  const size_t kept = src->size - src->pos;
+  memmove(src->buffer, src->buffer + src->pos, kept);
+  src->pos = 0;
+  src->size = kept;
+  src->crKnown = false;
+  while (src->size < kBufferSize && !src->ended) {
+    const size_t got = fread(src->buffer + src->size, 1, kBufferSize - src->size, src->file);
+    src->size += got;
+    src->ended = got == 0;
+  }
+}
+
+// Only a regular file has an end the two passes can both reach: a folder
+// holds no text, a device such as /dev/zero never ends, a pipe gives its text
+// to the first pass only. Opened without waiting, a pipe with no writer is
+// refused at once instead of blocking the load.
+FILE *OpenRegularFile(const char *path)
+{
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0)
+    return nullptr;
+  struct stat info;
+  FILE *file = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? fdopen(fd, "rb") : nullptr;
+  if (file == nullptr)
+    close(fd);
+  return file;
+}
+
+}  // namespace
+
+bool OpenTextFile(TextSource *src, const char *path)
+{
+  *src = TextSource();
+  src->file = OpenRegularFile(path);
+  if (src->file == nullptr)
+    return false;
+  // One byte past the window holds the NUL of a last line without a line break.
+  src->buffer = static_cast<unsigned char *>(malloc(kBufferSize + 1));
+  if (src->buffer == nullptr) {
+    CloseText(src);
+    return false;
+  }
+  src->data = src->buffer;
+  return true;
+}
+
+void OpenTextMemory(TextSource *src, const void *bytes, size_t size)
+{
+  *src = TextSource();
+  src->data = static_cast<const unsigned char *>(bytes);
+  src->size = size;
+  src->ended = true;
+}
+
+void RewindText(TextSource *src)
+{
+  src->pos = 0;
+  if (src->file != nullptr) {
+    rewind(src->file);
+    src->size = 0;
+    src->ended = false;
+    src->crKnown = false;
+  }
+}
+
+void CloseText(TextSource *src)
+{
+  if (src->file != nullptr)
+    fclose(src->file);
+  free(src->buffer);
+  *src = TextSource();
+}
+
+// ReadLineFrom's rules on the window. A line of a file that ends in a line
+// break is handed out in place, the break overwritten by its NUL; any other
+// line is copied into spare.
+char *NextLineInGeneral(TextSource *src, char *spare)
+{
+  size_t budget = kLineBudget;  // bytes this call may still consume
+  for (;;) {
+    EnsureLineAtHand(src);
+    const unsigned char *p = src->data + src->pos;
+    const size_t available = src->size - src->pos;
+    size_t skipped = 0;
+    while (skipped < available && skipped < budget && IsLineBreak(p[skipped]))
+      ++skipped;
+    src->pos += skipped;
+    budget -= skipped;
+    if (budget == 0) {
+      src->lineLength = 0;
+      spare[0] = '\0';
+      return spare;
+    }
+    if (skipped < available)
+      break;
+    if (src->ended) {
+      gParse.atFileEnd = true;
+      src->lineLength = 0;
+      spare[0] = '\0';
+      return spare;
+    }
+  }
+  // What is at hand holds the whole line, or the file's end comes first.
+  const size_t available = src->size - src->pos < budget ? src->size - src->pos : budget;
+  unsigned char *start = const_cast<unsigned char *>(src->data) + src->pos;
+  const size_t run = RunToLineBreak(src, available);
+  src->pos += run;
+  const bool brokenOff = run < available;
+  if (brokenOff)
+    ++src->pos;  // the line break that ends the line is consumed
+  else if (run < budget)
+    gParse.atFileEnd = true;  // the file ended inside the line
+  src->lineLength = run;
+  if (src->file != nullptr && run < budget) {
+    start[run] = '\0';  // the consumed break, or the byte past the file's end
+    return reinterpret_cast<char *>(start);
+  }
+  memcpy(spare, start, run);
+  spare[run] = '\0';
+  return spare;
+}
+
+void ReadLine(TextSource *src, char *line)
+{
+  const char *text = NextLine(src, line);
+  if (text != line)
+    strcpy(line, text);
+}
+
+void ParseLine(FILE *fp, char *line)
+{
+  ReadLineFrom([fp]() { return getc(fp); }, line);
+}
