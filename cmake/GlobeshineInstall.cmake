@@ -1,11 +1,9 @@
-# Installation: the five static libraries and their headers, the sources the
-# program variants compile into each program, the CMake package (one export
-# set per component) and pkg-config files for the module variants.
+# Installation: the five libraries and the two program variants as static
+# archives with their headers, the CMake package (one export set per
+# component) and a pkg-config file for each archive.
 include(CMakePackageConfigHelpers)
 
 set(GLOBESHINE_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Globeshine)
-# Program variants are sources, not libraries: they are installed as data.
-set(GLOBESHINE_PROGRAM_SOURCE_DIR ${CMAKE_INSTALL_DATADIR}/globeshine/src)
 
 # Installed consumers find every header under <prefix>/include/<library>/.
 function(globeshine_add_installed_include_root target)
@@ -15,37 +13,9 @@ function(globeshine_add_installed_include_root target)
   endif()
 endfunction()
 
-# Copies a program variant's sources, keeping their folders relative to the
-# project, and points the installed interface at the copies.
-function(globeshine_install_program_sources target)
-  get_target_property(sources ${target} INTERFACE_SOURCES)
-  set(interface_sources "")
-  foreach(source IN LISTS sources)
-    if(source MATCHES "^\\$<")
-      list(APPEND interface_sources "${source}")
-      continue()
-    endif()
-    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${source})
-    get_filename_component(folder ${relative} DIRECTORY)
-    install(FILES ${source} DESTINATION ${GLOBESHINE_PROGRAM_SOURCE_DIR}/${folder})
-    list(APPEND interface_sources
-      "$<BUILD_INTERFACE:${source}>"
-      "$<INSTALL_INTERFACE:${GLOBESHINE_PROGRAM_SOURCE_DIR}/${relative}>")
-  endforeach()
-  set_property(TARGET ${target} PROPERTY INTERFACE_SOURCES "${interface_sources}")
-endfunction()
-
 foreach(target tensorik tensorik_program meshwick meshwick_program pictor shadrel fenestra)
   globeshine_add_installed_include_root(${target})
 endforeach()
-globeshine_install_program_sources(tensorik_program)
-globeshine_install_program_sources(meshwick_program)
-
-# Meshwick's sources include its private headers as "meshwick/internal.h".
-target_include_directories(meshwick_program INTERFACE
-  $<INSTALL_INTERFACE:${GLOBESHINE_PROGRAM_SOURCE_DIR}>)
-install(FILES meshwick/internal.h meshwick/messages.h meshwick/variant.h
-  DESTINATION ${GLOBESHINE_PROGRAM_SOURCE_DIR}/meshwick)
 
 # Public headers; Tensorik.hpp defines its math through internal/.
 install(FILES tensorik/Tensorik.h tensorik/Tensorik.hpp
@@ -112,7 +82,7 @@ globeshine_pc_path(GLOBESHINE_PC_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR})
 # The prefix is known only at install time (cmake --install --prefix), so
 # each file is written with everything else now and the prefix then.
 set(GLOBESHINE_PC_PREFIX "@GLOBESHINE_PC_PREFIX@")
-foreach(library tensorik meshwick pictor shadrel fenestra)
+foreach(library tensorik tensorik_program meshwick meshwick_program pictor shadrel fenestra)
   set(staged ${PROJECT_BINARY_DIR}/cmake/pkgconfig/${library}.pc.in)
   set(written ${PROJECT_BINARY_DIR}/cmake/pkgconfig/${library}.pc)
   configure_file(cmake/pkgconfig/${library}.pc.in ${staged} @ONLY)

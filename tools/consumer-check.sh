@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs a build into a temporary prefix, then builds and runs, outside the
 # source tree, what a user of the installed libraries writes: a CMake project
-# that finds the Globeshine package, a C program compiled with cc and
-# pkg-config, and the same C program as a C-only CMake project. Each opens a
+# that finds the Globeshine package, a plain Makefile that asks pkg-config for
+# the flags of a C and a C++ program, and the C program as a C-only CMake
+# project. Each opens a
 # window on a private Xvfb; so does the installed demo.
 # Usage: tools/consumer-check.sh [build folder, default build]
 set -euo pipefail
@@ -79,26 +80,30 @@ fi
 grep -q 'Globeshine has no component "Nonesuch"' "$work/unknown.log" ||
   { cat "$work/unknown.log" >&2; fail "no message naming the unknown component"; }
 
-step "C program with cc and pkg-config"
+step "Plain Makefile with pkg-config: C on the module variants, C++ on the program variants"
 pkgconfig_dir=$(dirname "$(find "$prefix" -name tensorik.pc -print -quit)")
 export PKG_CONFIG_PATH=$pkgconfig_dir
-modules=(tensorik meshwick pictor shadrel fenestra)
+modules=(tensorik tensorik_program meshwick meshwick_program pictor shadrel fenestra)
 pkg-config --exists "${modules[@]}" || fail "pkg-config does not find: ${modules[*]}"
-# Through eval, which keeps the escaped spaces of a prefix that has them.
-eval "pc_flags=($(pkg-config --cflags --libs "${modules[@]}"))"
-cc -std=c11 -Wall -Wextra -Werror -o "$work/triangle_check" \
-  "$work/consumer/pkg-config/triangle_check.c" "${pc_flags[@]}"
+fma=0
+[ "$check_fma" = ON ] && fma=1
+quietly "$work/make.log" make -C "$work/consumer/pkg-config" -j"$(nproc)" PROGRAMS="$work/consumer/programs" FMA=$fma
+if [ "$fma" = 1 ]; then
+  "$work/consumer/pkg-config/exact_sums" ||
+    fail "the sums of a program built with -mfma and pkg-config's flags were fused"
+fi
 
 step "C-only CMake project"
 quietly "$work/c-configure.log" cmake -S "$work/consumer/c-project" -B "$work/c-build" \
   -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 quietly "$work/c-build.log" cmake --build "$work/c-build" -j"$(nproc)"
 
-step "Running the three, and the installed demo, on a private X server"
+step "Running the four, and the installed demo, on a private X server"
 start_private_x_server
 timeout 60 "$work/cmake-build/sphere_check" "$prefix/share/globeshine" "$work" ||
   fail "sphere_check failed"
-timeout 60 "$work/triangle_check" "$work" || fail "triangle_check failed"
+timeout 60 "$work/consumer/pkg-config/triangle_check" "$work" || fail "the Makefile's triangle_check failed"
+timeout 60 "$work/consumer/pkg-config/model_check" "$work" || fail "the Makefile's model_check failed"
 timeout 60 "$work/c-build/triangle_check" "$work" || fail "the C-only CMake project's triangle_check failed"
 # The demo runs until it is closed; three quiet seconds show it found its data.
 status=0

@@ -1,6 +1,7 @@
 /* Draws a triangle with the module variants in a Fenestra window, checks a
    little Tensorik arithmetic, the picture on screen and a TGA copy of it, and
-   quits. Built with cc and pkg-config. Exit status: number of failed checks.
+   quits. Built by a plain Makefile with pkg-config and by a C-only CMake
+   project. Exit status: number of failed checks.
    Usage: triangle_check <folder for the TGA copy> */
 #include <stdio.h>
 #include <stdlib.h>
