@@ -5,27 +5,8 @@ include(CMakePackageConfigHelpers)
 
 set(GLOBESHINE_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Globeshine)
 
-# Installed consumers find every header under <prefix>/include/<library>/.
-function(globeshine_add_installed_include_root target)
-  get_target_property(roots ${target} INTERFACE_INCLUDE_DIRECTORIES)
-  if(NOT roots MATCHES "INSTALL_INTERFACE")
-    target_include_directories(${target} INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
-  endif()
-endfunction()
-
-foreach(target tensorik tensorik_program meshwick meshwick_program pictor shadrel fenestra)
-  globeshine_add_installed_include_root(${target})
-endforeach()
-
-# Public headers; Tensorik.hpp defines its math through internal/.
-install(FILES tensorik/Tensorik.h tensorik/Tensorik.hpp
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tensorik)
-install(DIRECTORY tensorik/internal DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tensorik)
-install(FILES meshwick/Meshwick.h meshwick/Meshwick.hpp meshwick/declarations.inc
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/meshwick)
-install(FILES pictor/Pictor.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/pictor)
-install(FILES shadrel/Shadrel.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/shadrel)
-install(FILES fenestra/Fenestra.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/fenestra)
+# Each library's CMakeLists.txt installs its public headers
+# (globeshine_public_headers).
 
 # The GL usage every library shares, exported as Globeshine::gl.
 set_target_properties(globeshine_gl PROPERTIES EXPORT_NAME gl)
@@ -52,7 +33,7 @@ list(REMOVE_ITEM cxx_runtime ${CMAKE_C_IMPLICIT_LINK_LIBRARIES})
 set(GLOBESHINE_CXX_RUNTIME ${cxx_runtime})
 list(TRANSFORM cxx_runtime PREPEND -l)
 list(JOIN cxx_runtime " " GLOBESHINE_PC_CXX_RUNTIME)
-configure_package_config_file(cmake/GlobeshineConfig.cmake.in
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/GlobeshineConfig.cmake.in
   ${PROJECT_BINARY_DIR}/cmake/GlobeshineConfig.cmake
   INSTALL_DESTINATION ${GLOBESHINE_CMAKE_DIR})
 # 0.x releases may change the interface with every minor version.
@@ -85,7 +66,7 @@ set(GLOBESHINE_PC_PREFIX "@GLOBESHINE_PC_PREFIX@")
 foreach(library tensorik tensorik_program meshwick meshwick_program pictor shadrel fenestra)
   set(staged ${PROJECT_BINARY_DIR}/cmake/pkgconfig/${library}.pc.in)
   set(written ${PROJECT_BINARY_DIR}/cmake/pkgconfig/${library}.pc)
-  configure_file(cmake/pkgconfig/${library}.pc.in ${staged} @ONLY)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/pkgconfig/${library}.pc.in ${staged} @ONLY)
   install(CODE "string(REPLACE \" \" \"\\\\ \" GLOBESHINE_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
     configure_file(\"${staged}\" \"${written}\" @ONLY)")
   install(FILES ${written} DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
