@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
-# Installs a build into a temporary prefix, then builds and runs, outside the
-# source tree, what a user of the installed libraries writes: a CMake project
-# that finds the Globeshine package, a plain Makefile that asks pkg-config for
-# the flags of a C and a C++ program, and the C program as a C-only CMake
-# project. Each opens a
-# window on a private Xvfb; so does the installed demo.
+# Uses the libraries from other projects every way a user does, outside the
+# source tree. From an install into a temporary prefix (with a space in its
+# name): a CMake project that finds the Globeshine package, a plain Makefile
+# that asks pkg-config for the flags of a C and a C++ program, and the C
+# program as a C-only CMake project. From a fresh copy of the source tree: a
+# parent project that adds it with add_subdirectory, and one that gets it with
+# FetchContent from a git repository; neither may get a test, benchmark,
+# example or tool of ours, a forced build type or a private header. Every
+# program draws in a window on a private Xvfb and checks its pixels; so does
+# the installed demo.
 # Usage: tools/consumer-check.sh [build folder, default build]
 set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=$(cd "${1:-$source_dir/build}" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/globeshine-consumer.XXXXXX")
-prefix=$work/prefix
+prefix="$work/install prefix"
+jobs=$(nproc)
+[ "$jobs" -le 8 ] || jobs=8
 xvfb_pid=""
 
 cleanup() {
@@ -65,7 +71,7 @@ case $found in
   "$prefix"/*) ;;
   *) fail "find_package took Globeshine from '$found', not from the temporary prefix" ;;
 esac
-quietly "$work/build.log" cmake --build "$work/cmake-build" -j"$(nproc)"
+quietly "$work/build.log" cmake --build "$work/cmake-build" -j"$jobs"
 if [ "$check_fma" = ON ]; then
   "$work/cmake-build/exact_sums" || fail "the program variant's sums were fused in a program built with -mfma"
 else
@@ -87,7 +93,7 @@ modules=(tensorik tensorik_program meshwick meshwick_program pictor shadrel fene
 pkg-config --exists "${modules[@]}" || fail "pkg-config does not find: ${modules[*]}"
 fma=0
 [ "$check_fma" = ON ] && fma=1
-quietly "$work/make.log" make -C "$work/consumer/pkg-config" -j"$(nproc)" PROGRAMS="$work/consumer/programs" FMA=$fma
+quietly "$work/make.log" make -C "$work/consumer/pkg-config" -j"$jobs" PROGRAMS="$work/consumer/programs" FMA=$fma
 if [ "$fma" = 1 ]; then
   "$work/consumer/pkg-config/exact_sums" ||
     fail "the sums of a program built with -mfma and pkg-config's flags were fused"
@@ -96,15 +102,96 @@ fi
 step "C-only CMake project"
 quietly "$work/c-configure.log" cmake -S "$work/consumer/c-project" -B "$work/c-build" \
   -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-quietly "$work/c-build.log" cmake --build "$work/c-build" -j"$(nproc)"
+quietly "$work/c-build.log" cmake --build "$work/c-build" -j"$jobs"
 
-step "Running the four, and the installed demo, on a private X server"
+# A copy of the source tree as a fresh clone has it: no build folders.
+copy_source_tree() {
+  local into=$1
+  mkdir -p "$into"
+  if git -C "$source_dir" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    # Tracked and new files alike, so that work not yet committed is checked too.
+    git -C "$source_dir" ls-files -z --cached --others --exclude-standard |
+      tar -C "$source_dir" --null -T - --ignore-failed-read -cf - 2>/dev/null | tar -C "$into" -xf -
+  else
+    tar -C "$source_dir" --exclude='./build*' -cf - . | tar -C "$into" -xf -
+  fi
+}
+
+# What a parent project may find of ours: the seven libraries, beside its own
+# two programs and the targets every Makefile has.
+expected_targets="fenestra meshwick meshwick_program model_check pictor shadrel tensorik tensorik_program triangle_check"
+builtin_targets=" all clean depend edit_cache install install/local install/strip list_install_components rebuild_cache test "
+check_parent_build() {
+  local name=$1 dir=$2
+  local build_type
+  build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$dir/CMakeCache.txt")
+  [ -z "$build_type" ] || fail "$name: the parent's empty build type became '$build_type'"
+
+  local targets="" target
+  while read -r target; do
+    case $target in */*.[ois]) continue ;; esac
+    [[ $builtin_targets == *" $target "* ]] || targets="$targets $target"
+  done < <(cmake --build "$dir" --target help | sed -n 's/^\.\.\. \([^ ]*\).*/\1/p' | sort)
+  [ "${targets# }" = "$expected_targets" ] ||
+    fail "$name: the parent has the targets [${targets# }], expected [$expected_targets]"
+
+  local tests
+  tests=$(cd "$dir" && ctest -N | sed -n 's/^ *Test *#[0-9]*: //p' | sort | tr '\n' ' ')
+  [ "$tests" = "parent_model_check parent_triangle_check " ] ||
+    fail "$name: the parent's tests are [$tests], not only its own two"
+
+  # The headers reachable from the parent's own programs are exactly the installed ones.
+  local reachable installed
+  reachable=$(grep '"command": .*/consumer/programs/' "$dir/compile_commands.json" |
+    grep -o -- '-I[^ "]*' | sed 's/^-I//' | sort -u |
+    while read -r include; do
+      for library in tensorik meshwick pictor shadrel fenestra; do
+        if [ -d "$include/$library" ]; then (cd "$include" && find -L "$library" -type f); fi
+      done
+    done | sort -u)
+  installed=$(cd "$prefix/include" && find . -type f | sed 's|^\./||' | sort)
+  [ "$reachable" = "$installed" ] || {
+    diff <(echo "$installed") <(echo "$reachable") >&2 || true
+    fail "$name: the headers a parent reaches differ from the installed ones (> only in the parent)"
+  }
+}
+
+# Configures with no build type and nothing of Globeshine's set, then builds.
+build_parent() {
+  local name=$1 dir=$2
+  shift 2
+  quietly "$work/$name-configure.log" cmake -S "$work/consumer/parent-project" -B "$dir" \
+    -DCMAKE_EXPORT_COMPILE_COMMANDS=ON "$@"
+  check_parent_build "$name" "$dir"
+  quietly "$work/$name-build.log" cmake --build "$dir" -j"$jobs"
+}
+
+step "Parent project with add_subdirectory of a fresh copy of the source tree"
+copy_source_tree "$work/globeshine"
+build_parent subdirectory "$work/subdirectory-build" -DGLOBESHINE_SOURCE="$work/globeshine"
+
+step "Parent project with FetchContent from a git repository in a local folder"
+git -C "$work/globeshine" init -q
+git -C "$work/globeshine" add -A
+git -C "$work/globeshine" -c user.name=consumer-check -c user.email=consumer-check@localhost \
+  commit -q -m "Globeshine as a user fetches it"
+build_parent fetchcontent "$work/fetchcontent-build" -DGLOBESHINE_GIT="$work/globeshine" \
+  -DGLOBESHINE_GIT_TAG="$(git -C "$work/globeshine" rev-parse HEAD)"
+grep -q 'globeshine-src' "$work/fetchcontent-build/compile_commands.json" ||
+  fail "FetchContent did not build Globeshine from its own clone"
+
+step "Running the programs, and the installed demo, on a private X server"
 start_private_x_server
 timeout 60 "$work/cmake-build/sphere_check" "$prefix/share/globeshine" "$work" ||
   fail "sphere_check failed"
 timeout 60 "$work/consumer/pkg-config/triangle_check" "$work" || fail "the Makefile's triangle_check failed"
 timeout 60 "$work/consumer/pkg-config/model_check" "$work" || fail "the Makefile's model_check failed"
 timeout 60 "$work/c-build/triangle_check" "$work" || fail "the C-only CMake project's triangle_check failed"
+for parent in subdirectory fetchcontent; do
+  for program in triangle_check model_check; do
+    timeout 60 "$work/$parent-build/$program" "$work" || fail "the $parent parent's $program failed"
+  done
+done
 # The demo runs until it is closed; three quiet seconds show it found its data.
 status=0
 timeout 3 "$prefix/bin/globeshine" >"$work/demo.log" 2>&1 || status=$?
