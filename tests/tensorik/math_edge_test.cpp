@@ -15,6 +15,7 @@ using face::at;
 using face::fromRows;
 using face::fromRows3;
 using face::sameBits;
+using face::sameValue;
 using face::v3;
 
 namespace {
@@ -397,31 +398,15 @@ TEST_P(StorageMode, CompositesAreBitExact) {
   }
 }
 
-// Equal bits, or NaN on both sides: which of two NaN operands an operation
-// passes on (their sign and payload) is the processor's choice, not a formula's.
-// The same goes for the sign a compiler gives a NaN it negates (-(a * b) or (-a) * b).
-bool sameValue(float a, float b) { return sameBits(a, b) || (std::isnan(a) && std::isnan(b)); }
-
 void expectSameValues(const float *got, const float *want, int n, const std::string &what) {
   for (int i = 0; i < n; i++)
     EXPECT_TRUE(sameValue(got[i], want[i])) << what << " [" << i << "]: got " << got[i] << ", want " << want[i];
 }
 
-// The vectorised kernels against the formulas written out element by element,
-// on inputs that mix ordinary values with zeros of both signs, subnormals,
-// huge values, infinities and NaNs: any reordered sum, fused product or lost
-// signed zero shows up as a bit difference.
+// The kernels (in lanes or in their portable form, whichever the build has)
+// against the formulas written out element by element, on mixed values.
 TEST_P(StorageMode, KernelsMatchTheScalarFormulasBitForBit) {
-  std::mt19937 random(11);
-  const float specials[] = {0.0f, -0.0f, 1.0f, -1.0f, 1e-40f, -3e38f, 3e38f, kNaN,
-                            std::numeric_limits<float>::infinity(),
-                            -std::numeric_limits<float>::infinity()};
-  std::uniform_real_distribution<float> ordinary(-4, 4);
-  std::uniform_int_distribution<int> pick(0, 19);
-  const auto value = [&] {
-    const int k = pick(random);
-    return k < 10 ? specials[k] : ordinary(random);
-  };
+  face::MixedValues value(11);
   const bool colMajor = cm();
   const auto A = [colMajor](const mat4 &m, int r, int c) { return at(m, r, c, colMajor); };
   for (int i = 0; i < 4000; i++) {
