@@ -1,5 +1,5 @@
 // Tensorik, program variant: the same records and formulas as Tensorik.h,
-// with C++ overloads, record constructors, operator* and uniform uploads.
+// with C++ overloads, record constructors, operators and uniform uploads.
 //
 // The records' layout is the module variant's; the operations both variants
 // share, with their conventions, are in tensorik/internal/declarations.inc.
@@ -56,6 +56,55 @@ mat4 S(vec3 s);                                // S(s.x, s.y, s.z)
 mat4 lookAt(vec3 p, vec3 l, vec3 v);           // lookAtv
 mat3 inverse(mat3 m);                          // InvertMat3
 mat4 inverse(mat4 m);                          // InvertMat4
+
+// Operators. Each is one named function, so its bits are that function's;
+// where the library names none, the operation runs component by component,
+// x first: a + b is (a.x + b.x, a.y + b.y, ...), -a flips each sign, a * s
+// is (a.x * s, ...), s * a is a * s, a / s is (a.x / s, ...) (a division in
+// each component, not a product with 1 / s). a op= b is a = a op b.
+vec3 operator+(vec3 a, vec3 b);                   // VectorAdd
+vec3 operator-(vec3 a, vec3 b);                   // VectorSub
+vec3 operator*(vec3 a, GLfloat s);                // ScalarMult
+vec3 operator*(GLfloat s, vec3 a);                // ScalarMult(a, s)
+vec3 operator/(vec3 a, GLfloat s);
+vec3 operator-(vec3 a);
+vec2 operator+(vec2 a, vec2 b);
+vec2 operator-(vec2 a, vec2 b);
+vec2 operator*(vec2 a, GLfloat s);
+vec2 operator*(GLfloat s, vec2 a);
+vec2 operator/(vec2 a, GLfloat s);
+vec2 operator-(vec2 a);
+vec4 operator+(vec4 a, vec4 b);
+vec4 operator-(vec4 a, vec4 b);
+vec4 operator*(vec4 a, GLfloat s);
+vec4 operator*(GLfloat s, vec4 a);
+vec4 operator/(vec4 a, GLfloat s);
+vec4 operator-(vec4 a);
+vec2 &operator+=(vec2 &a, vec2 b);
+vec2 &operator-=(vec2 &a, vec2 b);
+vec2 &operator*=(vec2 &a, GLfloat s);
+vec2 &operator/=(vec2 &a, GLfloat s);
+vec3 &operator+=(vec3 &a, vec3 b);
+vec3 &operator-=(vec3 &a, vec3 b);
+vec3 &operator*=(vec3 &a, GLfloat s);
+vec3 &operator/=(vec3 &a, GLfloat s);
+vec4 &operator+=(vec4 &a, vec4 b);
+vec4 &operator-=(vec4 &a, vec4 b);
+vec4 &operator*=(vec4 &a, GLfloat s);
+vec4 &operator/=(vec4 &a, GLfloat s);
+vec4 operator*(const mat4 &a, vec4 b);           // MultVec4
+vec3 operator*(const mat4 &a, vec3 b);           // MultVec3: b as a point, w = 1
+vec3 operator*(const mat3 &a, vec3 b);           // MultMat3Vec3
+mat3 operator*(const mat3 &a, const mat3 &b);    // MultMat3
+mat4 operator+(const mat4 &a, const mat4 &b);    // MatrixAdd
+// Through the converting constructors these would drop a w or turn two
+// mat3 into a mat4 without a word; spell the conversion where it is meant.
+vec3 operator+(vec3 a, vec4 b) = delete;
+vec3 operator+(vec4 a, vec3 b) = delete;
+vec3 operator-(vec3 a, vec4 b) = delete;
+vec3 operator-(vec4 a, vec3 b) = delete;
+vec3 operator*(const mat3 &a, vec4 b) = delete;
+mat4 operator+(const mat3 &a, const mat3 &b) = delete;
 
 // Uniform uploads. Each one returns at once for a null uniformName;
 // otherwise it makes `program` current (and leaves it so), looks the uniform
