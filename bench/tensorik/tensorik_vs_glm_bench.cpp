@@ -215,6 +215,12 @@ KERNEL_PAIR(cofactorsOfRows4, {
   form::dividedCofactors3(c, in.scalars[a], r.m);
   return r;
 })
+KERNEL_PAIR(invert4, {
+  (void)b;
+  Out16 r;
+  form::invert4(mat4Of(a), r.m);
+  return r;
+})
 #endif
 
 }  // namespace

@@ -407,41 +407,13 @@ struct Formulas {
     return quotients3(c, DET);
   }
 
+  // Six 2x2 minors s0..s5 of the first two stored groups and six c0..c5 of
+  // the last two, det = s0*c5 - s1*c4 + s2*c3 + s3*c2 - s4*c1 + s5*c0 and
+  // each element a three-term sum of minors times elements, times 1 / det
+  // (kernels.hpp's portable form writes all sixteen out).
   static mat4 InvertMat4(const mat4 &in) {
-    const float *a = in.m;
-    const float s0 = a[0] * a[5] - a[1] * a[4];
-    const float s1 = a[0] * a[6] - a[2] * a[4];
-    const float s2 = a[0] * a[7] - a[3] * a[4];
-    const float s3 = a[1] * a[6] - a[2] * a[5];
-    const float s4 = a[1] * a[7] - a[3] * a[5];
-    const float s5 = a[2] * a[7] - a[3] * a[6];
-    const float c0 = a[8] * a[13] - a[9] * a[12];
-    const float c1 = a[8] * a[14] - a[10] * a[12];
-    const float c2 = a[8] * a[15] - a[11] * a[12];
-    const float c3 = a[9] * a[14] - a[10] * a[13];
-    const float c4 = a[9] * a[15] - a[11] * a[13];
-    const float c5 = a[10] * a[15] - a[11] * a[14];
-    const float det =
-        s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0;
-    const float q = 1.0f / det;  // no singularity test: 0 gives inf/NaN
     mat4 r;
-    float *b = r.m;
-    b[0] = (a[5] * c5 - a[6] * c4 + a[7] * c3) * q;
-    b[1] = (-a[1] * c5 + a[2] * c4 - a[3] * c3) * q;
-    b[2] = (a[13] * s5 - a[14] * s4 + a[15] * s3) * q;
-    b[3] = (-a[9] * s5 + a[10] * s4 - a[11] * s3) * q;
-    b[4] = (-a[4] * c5 + a[6] * c2 - a[7] * c1) * q;
-    b[5] = (a[0] * c5 - a[2] * c2 + a[3] * c1) * q;
-    b[6] = (-a[12] * s5 + a[14] * s2 - a[15] * s1) * q;
-    b[7] = (a[8] * s5 - a[10] * s2 + a[11] * s1) * q;
-    b[8] = (a[4] * c4 - a[5] * c2 + a[7] * c0) * q;
-    b[9] = (-a[0] * c4 + a[1] * c2 - a[3] * c0) * q;
-    b[10] = (a[12] * s4 - a[13] * s2 + a[15] * s0) * q;
-    b[11] = (-a[8] * s4 + a[9] * s2 - a[11] * s0) * q;
-    b[12] = (-a[4] * c3 + a[5] * c1 - a[6] * c0) * q;
-    b[13] = (a[0] * c3 - a[1] * c1 + a[2] * c0) * q;
-    b[14] = (-a[12] * s3 + a[13] * s1 - a[14] * s0) * q;
-    b[15] = (a[8] * s3 - a[9] * s1 + a[10] * s0) * q;
+    kernels::invert4(in.m, r.m);
     return r;
   }
 

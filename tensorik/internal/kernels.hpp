@@ -263,6 +263,96 @@ inline void dividedCofactors3(const Cofactors3 &c, float DET, float *out) {
 }  // namespace lanes
 #endif
 
+// ---- 4x4 inverse by 2x2 minors, storage indices only ----
+namespace portable {
+inline void invert4(const float *a, float *b) {
+  const float s0 = a[0] * a[5] - a[1] * a[4];
+  const float s1 = a[0] * a[6] - a[2] * a[4];
+  const float s2 = a[0] * a[7] - a[3] * a[4];
+  const float s3 = a[1] * a[6] - a[2] * a[5];
+  const float s4 = a[1] * a[7] - a[3] * a[5];
+  const float s5 = a[2] * a[7] - a[3] * a[6];
+  const float c0 = a[8] * a[13] - a[9] * a[12];
+  const float c1 = a[8] * a[14] - a[10] * a[12];
+  const float c2 = a[8] * a[15] - a[11] * a[12];
+  const float c3 = a[9] * a[14] - a[10] * a[13];
+  const float c4 = a[9] * a[15] - a[11] * a[13];
+  const float c5 = a[10] * a[15] - a[11] * a[14];
+  const float det = s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0;
+  const float q = 1.0f / det;  // no singularity test: 0 gives inf/NaN
+  b[0] = (a[5] * c5 - a[6] * c4 + a[7] * c3) * q;
+  b[1] = (-a[1] * c5 + a[2] * c4 - a[3] * c3) * q;
+  b[2] = (a[13] * s5 - a[14] * s4 + a[15] * s3) * q;
+  b[3] = (-a[9] * s5 + a[10] * s4 - a[11] * s3) * q;
+  b[4] = (-a[4] * c5 + a[6] * c2 - a[7] * c1) * q;
+  b[5] = (a[0] * c5 - a[2] * c2 + a[3] * c1) * q;
+  b[6] = (-a[12] * s5 + a[14] * s2 - a[15] * s1) * q;
+  b[7] = (a[8] * s5 - a[10] * s2 + a[11] * s1) * q;
+  b[8] = (a[4] * c4 - a[5] * c2 + a[7] * c0) * q;
+  b[9] = (-a[0] * c4 + a[1] * c2 - a[3] * c0) * q;
+  b[10] = (a[12] * s4 - a[13] * s2 + a[15] * s0) * q;
+  b[11] = (-a[8] * s4 + a[9] * s2 - a[11] * s0) * q;
+  b[12] = (-a[4] * c3 + a[5] * c1 - a[6] * c0) * q;
+  b[13] = (a[0] * c3 - a[1] * c1 + a[2] * c0) * q;
+  b[14] = (-a[12] * s3 + a[13] * s1 - a[14] * s0) * q;
+  b[15] = (a[8] * s3 - a[9] * s1 + a[10] * s0) * q;
+}
+}  // namespace portable
+#ifdef TENSORIK_HAS_LANES
+namespace lanes {
+// The twelve minors in three groups (s0..s3; s4, s5, c0, c1; c2..c5), each
+// lane x*y - z*w with the operands as written. Result row k is group k: its
+// lanes are b[4k] .. b[4k+3], and each of its three terms is an element of
+// one stored column, taken in the order rows 1, 0, 3, 2 (Xj below), its sign
+// flipped where the term is subtracted or negated, times the minor that lane
+// uses (Yn: cn, cn, sn, sn). The determinant's six products run in lanes,
+// its sum left to right in scalars.
+inline void invert4(const float *a, float *b) {
+  const Groups4 m = loadGroups(a);
+  const Lanes4 g0 = m.g[0], g1 = m.g[1], g2 = m.g[2], g3 = m.g[3];
+  const Lanes4 A = __builtin_shufflevector(g0, g0, 0, 0, 0, 1) * __builtin_shufflevector(g1, g1, 1, 2, 3, 2) -
+                   __builtin_shufflevector(g0, g0, 1, 2, 3, 2) * __builtin_shufflevector(g1, g1, 0, 0, 0, 1);
+  const Lanes4 B = __builtin_shufflevector(g0, g2, 1, 2, 4, 4) * __builtin_shufflevector(g1, g3, 3, 3, 5, 6) -
+                   __builtin_shufflevector(g0, g2, 3, 3, 5, 6) * __builtin_shufflevector(g1, g3, 1, 2, 4, 4);
+  const Lanes4 C = __builtin_shufflevector(g2, g2, 0, 1, 1, 2) * __builtin_shufflevector(g3, g3, 3, 2, 3, 3) -
+                   __builtin_shufflevector(g2, g2, 3, 2, 3, 3) * __builtin_shufflevector(g3, g3, 0, 1, 1, 2);
+
+  // s0*c5, s1*c4, s2*c3, s3*c2 and s4*c1, s5*c0
+  const Lanes4 dA = A * __builtin_shufflevector(C, C, 3, 2, 1, 0);
+  const Lanes4 dB = B * __builtin_shufflevector(B, B, 3, 2, 1, 0);
+  const float det = dA[0] - dA[1] + dA[2] + dA[3] - dB[0] + dB[1];
+  const Lanes4 q = splat(1.0f / det);  // no singularity test: 0 gives inf/NaN
+
+  const Lanes4 lo01 = __builtin_shufflevector(g1, g0, 0, 4, 1, 5);  // a4, a0, a5, a1
+  const Lanes4 hi01 = __builtin_shufflevector(g1, g0, 2, 6, 3, 7);  // a6, a2, a7, a3
+  const Lanes4 lo23 = __builtin_shufflevector(g3, g2, 0, 4, 1, 5);  // a12, a8, a13, a9
+  const Lanes4 hi23 = __builtin_shufflevector(g3, g2, 2, 6, 3, 7);  // a14, a10, a15, a11
+  const Lanes4 X0 = __builtin_shufflevector(lo01, lo23, 0, 1, 4, 5);
+  const Lanes4 X1 = __builtin_shufflevector(lo01, lo23, 2, 3, 6, 7);
+  const Lanes4 X2 = __builtin_shufflevector(hi01, hi23, 0, 1, 4, 5);
+  const Lanes4 X3 = __builtin_shufflevector(hi01, hi23, 2, 3, 6, 7);
+  const Bits4 plusMinus = {0, INT32_MIN, 0, INT32_MIN}, minusPlus = {INT32_MIN, 0, INT32_MIN, 0};
+
+  const Lanes4 Y0 = __builtin_shufflevector(B, A, 2, 2, 4, 4);
+  const Lanes4 Y1 = __builtin_shufflevector(B, A, 3, 3, 5, 5);
+  const Lanes4 Y2 = __builtin_shufflevector(C, A, 0, 0, 6, 6);
+  const Lanes4 Y3 = __builtin_shufflevector(C, A, 1, 1, 7, 7);
+  const Lanes4 Y4 = __builtin_shufflevector(C, B, 2, 2, 4, 4);
+  const Lanes4 Y5 = __builtin_shufflevector(C, B, 3, 3, 5, 5);
+
+  const Lanes4 r0 = flipSigns(X1, plusMinus) * Y5 + flipSigns(X2, minusPlus) * Y4 +
+                    flipSigns(X3, plusMinus) * Y3;
+  const Lanes4 r1 = flipSigns(X0, minusPlus) * Y5 + flipSigns(X2, plusMinus) * Y2 +
+                    flipSigns(X3, minusPlus) * Y1;
+  const Lanes4 r2 = flipSigns(X0, plusMinus) * Y4 + flipSigns(X1, minusPlus) * Y2 +
+                    flipSigns(X3, plusMinus) * Y0;
+  const Lanes4 r3 = flipSigns(X0, minusPlus) * Y3 + flipSigns(X1, plusMinus) * Y1 +
+                    flipSigns(X2, minusPlus) * Y0;
+  storeGroups(b, {{r0 * q, r1 * q, r2 * q, r3 * q}});
+}
+}  // namespace lanes
+#endif
+
 // ---- a vec3 result, made ready to be returned ----
 // On x86-64 a vec3 comes back with x and y in one register. Left to itself,
 // GCC gathers the operands of cross in pairs with 8-byte loads over two

@@ -82,6 +82,20 @@ TEST(Kernels, CofactorsInLanesMatchThePortableForms) {
   }
 }
 
+// Three million, as the inverse's lanes mix all sixteen inputs through
+// twelve minors: rare meetings of specials (an infinite minor times a zero
+// element, a zero determinant with a NaN) need many draws.
+TEST(Kernels, InverseInLanesMatchesThePortableForm) {
+  face::MixedValues value(41);
+  for (int i = 0; i < 3000000; i++) {
+    float a[16], fast[16], slow[16];
+    fill(a, value);
+    lanes::invert4(a, fast);
+    portable::invert4(a, slow);
+    ASSERT_TRUE(sameValues(fast, slow)) << "invert4 sample " << i;
+  }
+}
+
 TEST(Kernels, PairingForReturnKeepsTheVector) {
   face::MixedValues value(31);
   for (int i = 0; i < 1000; i++) {

@@ -472,12 +472,24 @@ TEST_P(StorageMode, KernelsMatchTheScalarFormulasBitForBit) {
     const float c2 = e[8] * e[15] - e[11] * e[12], c3 = e[9] * e[14] - e[10] * e[13];
     const float c4 = e[9] * e[15] - e[11] * e[13], c5 = e[10] * e[15] - e[11] * e[14];
     const float qd = 1.0f / (s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0);
-    const float inv4[4] = {(e[5] * c5 - e[6] * c4 + e[7] * c3) * qd,
-                           (-e[1] * c5 + e[2] * c4 - e[3] * c3) * qd,
-                           (e[13] * s5 - e[14] * s4 + e[15] * s3) * qd,
-                           (-e[9] * s5 + e[10] * s4 - e[11] * s3) * qd};
+    const float inv4[16] = {(e[5] * c5 - e[6] * c4 + e[7] * c3) * qd,
+                            (-e[1] * c5 + e[2] * c4 - e[3] * c3) * qd,
+                            (e[13] * s5 - e[14] * s4 + e[15] * s3) * qd,
+                            (-e[9] * s5 + e[10] * s4 - e[11] * s3) * qd,
+                            (-e[4] * c5 + e[6] * c2 - e[7] * c1) * qd,
+                            (e[0] * c5 - e[2] * c2 + e[3] * c1) * qd,
+                            (-e[12] * s5 + e[14] * s2 - e[15] * s1) * qd,
+                            (e[8] * s5 - e[10] * s2 + e[11] * s1) * qd,
+                            (e[4] * c4 - e[5] * c2 + e[7] * c0) * qd,
+                            (-e[0] * c4 + e[1] * c2 - e[3] * c0) * qd,
+                            (e[12] * s4 - e[13] * s2 + e[15] * s0) * qd,
+                            (-e[8] * s4 + e[9] * s2 - e[11] * s0) * qd,
+                            (-e[4] * c3 + e[5] * c1 - e[6] * c0) * qd,
+                            (e[0] * c3 - e[1] * c1 + e[2] * c0) * qd,
+                            (-e[12] * s3 + e[13] * s1 - e[14] * s0) * qd,
+                            (e[8] * s3 - e[9] * s1 + e[10] * s0) * qd};
     const mat4 inverted = InvertMat4(a);
-    for (int k = 0; k < 4; k++)
+    for (int k = 0; k < 16; k++)
       ASSERT_TRUE(sameValue(inverted.m[k], inv4[k])) << "InvertMat4 " << k << " sample " << i;
 
     const float g[9] = {e[0], e[1], e[2], e[4], e[5], e[6], e[8], e[9], e[10]};
