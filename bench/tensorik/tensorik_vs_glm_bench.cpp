@@ -1,5 +1,6 @@
-// Each operation of Tensorik next to GLM's equivalent. Inputs cycle through
-// a pool of random values so neither side can fold a constant.
+// Each operation of Tensorik next to GLM's equivalent, and each lane kernel
+// next to its portable form. Inputs cycle through a pool of random values so
+// neither side can fold a constant.
 // Run (the command in docs/performance.md): build/bin/tensorik_bench with
 // --benchmark_repetitions=21 --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>

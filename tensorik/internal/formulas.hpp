@@ -401,7 +401,7 @@ struct Formulas {
   static mat3 InverseTranspose(const mat4 &in) {
     const float *m = in.m;
     const kernels::Cofactors3 c = kernels::cofactorsOfRows4(m);
-    // Lane x of the groups: a33*a22 - a32*a23, a33*a12 - a32*a13, a23*a12 - a22*a13
+    // Cofactor x of each group: a33*a22 - a32*a23, a33*a12 - a32*a13, a23*a12 - a22*a13
     const float DET = m[0] * kernels::cofactor(c, 0, 0) - m[4] * kernels::cofactor(c, 1, 0) +
                       m[8] * kernels::cofactor(c, 2, 0);
     return quotients3(c, DET);
