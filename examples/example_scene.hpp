@@ -28,8 +28,8 @@ inline Framing frameModels(Model *const *models)
         }
     if (low.x > high.x)  // no vertices at all
         return {vec3(0, 0, 0), 1};
-    const vec3 centre = ScalarMult(VectorAdd(low, high), 0.5f);
-    const float radius = Norm(VectorSub(high, centre));
+    const vec3 centre = (low + high) * 0.5f;
+    const float radius = Norm(high - centre);
     return {centre, radius > 0 ? radius : 1};
 }
 

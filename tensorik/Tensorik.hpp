@@ -1,14 +1,9 @@
 // Tensorik, program variant: the same records and formulas as Tensorik.h,
-// with C++ overloads, record constructors, operator* and uniform uploads.
+// with C++ overloads, record constructors, operators and uniform uploads.
 //
-// Records: vec2/vec3/vec4 are 2, 3, 4 consecutive floats, mat3/mat4 hold 9
-// or 16 floats in `m`; the layout is the module variant's. Vectors are column
-// vectors multiplied on the right; a translation sits in the last column.
-// Storage order follows `transposed`: 0 (default) stores A(r,c) at m[r*4+c]
-// (upload with GL_TRUE), non-zero at m[c*4+r].
-//
-// No math function allocates, validates or reports: degenerate input gives
-// infinities or NaNs. A program uses this variant or Tensorik.h, not both.
+// The records' layout is the module variant's; the operations both variants
+// share, with their conventions, are in tensorik/internal/declarations.inc.
+// A program uses this variant or Tensorik.h, not both.
 #ifndef TENSORIK_TENSORIK_HPP
 #define TENSORIK_TENSORIK_HPP
 
@@ -45,100 +40,71 @@ struct mat4 {
   mat4(mat3 m3);  // as mat3tomat4
 };
 
-// Storage mode of every mode-aware function: 0 row-major, else column-major.
-extern char transposed;
-void SetTransposed(char t);
+#include "tensorik/internal/declarations.inc"
 
-// Construction. SetMat3/SetMat4 store their arguments in index order.
-vec3 SetVector(GLfloat x, GLfloat y, GLfloat z);
-vec3 SetVec3(GLfloat x, GLfloat y, GLfloat z);
-vec2 SetVec2(GLfloat x, GLfloat y);
-vec4 SetVec4(GLfloat x, GLfloat y, GLfloat z, GLfloat w);
-mat3 SetMat3(GLfloat p0, GLfloat p1, GLfloat p2, GLfloat p3, GLfloat p4,
-             GLfloat p5, GLfloat p6, GLfloat p7, GLfloat p8);
-mat4 SetMat4(GLfloat p0, GLfloat p1, GLfloat p2, GLfloat p3, GLfloat p4,
-             GLfloat p5, GLfloat p6, GLfloat p7, GLfloat p8, GLfloat p9,
-             GLfloat p10, GLfloat p11, GLfloat p12, GLfloat p13, GLfloat p14,
-             GLfloat p15);
-mat4 IdentityMatrix();
-
-// Vector arithmetic on vec3; every sum runs left to right.
-vec3 VectorAdd(vec3 a, vec3 b);
-vec3 VectorSub(vec3 a, vec3 b);
-vec3 ScalarMult(vec3 a, GLfloat s);
+// The program variant's names for three vector operations.
 GLfloat dot(vec3 a, vec3 b);
 vec3 cross(vec3 a, vec3 b);
-GLfloat Norm(vec3 a);
 // Zero vector gives three NaNs.
 vec3 normalize(vec3 a);
-// Unit normal of the triangle a, b, c; a degenerate triangle gives NaNs.
-vec3 CalcNormalVector(vec3 a, vec3 b, vec3 c);
-// Writes the part of v along n through vn and the rest through vp; both
-// pointers must be valid (they may be the same). A zero n gives vn = 0, vp = v.
-void SplitVector(vec3 v, vec3 n, vec3 *vn, vec3 *vp);
 
-// Matrix arithmetic. Mult(a, b) is a*b: applied to a point, b acts first.
-mat4 Mult(mat4 a, mat4 b);
-mat4 operator*(const mat4 &a, const mat4 &b);
-mat3 MultMat3(mat3 a, mat3 b);
-mat4 MatrixAdd(mat4 a, mat4 b);
-// b as a point (w = 1), upper three rows, no division.
-vec3 MultVec3(mat4 a, vec3 b);
-vec3 MultMat3Vec3(mat3 a, vec3 b);
-vec4 MultVec4(mat4 a, vec4 b);
-mat4 transpose(mat4 m);
-mat3 transpose(mat3 m);
-mat3 TransposeMat3(mat3 m);
+// Overloads: each is the named function written beside it.
+mat4 operator*(const mat4 &a, const mat4 &b);  // Mult
+mat3 transpose(mat3 m);                        // TransposeMat3
+mat4 S(GLfloat s);                             // S(s, s, s)
+mat4 S(vec3 s);                                // S(s.x, s.y, s.z)
+mat4 lookAt(vec3 p, vec3 l, vec3 v);           // lookAtv
+mat3 inverse(mat3 m);                          // InvertMat3
+mat4 inverse(mat4 m);                          // InvertMat4
 
-// Conversions.
-mat3 mat4tomat3(mat4 m);
-mat4 mat3tomat4(mat3 m);
-vec3 vec4tovec3(vec4 v);
-vec4 vec3tovec4(vec3 v);
-
-// Printing to standard output, in storage order.
-void printMat4(mat4 m);
-void printMat3(mat3 m);
-void printVec3(vec3 in);
-
-// Transform builders; angles in radians.
-mat4 Rx(GLfloat a);
-mat4 Ry(GLfloat a);
-mat4 Rz(GLfloat a);
-mat4 T(GLfloat tx, GLfloat ty, GLfloat tz);
-mat4 S(GLfloat sx, GLfloat sy, GLfloat sz);
-mat4 S(GLfloat s);
-mat4 S(vec3 s);
-// Rotation by fi about axis through the origin; an axis with |x|, |y| below
-// 1e-7 gives Rz(fi) when z > 0, else Rz(-fi).
-mat4 ArbRotate(vec3 axis, GLfloat fi);
-// The matrix forming cross(a, v); its entry (3,3) is 0.
-mat4 CrossMatrix(vec3 a);
-// World-to-eye matrix for eye p looking at l with up v; p = l gives NaNs.
-mat4 lookAtv(vec3 p, vec3 l, vec3 v);
-mat4 lookAt(vec3 p, vec3 l, vec3 v);
-mat4 lookAt(GLfloat px, GLfloat py, GLfloat pz, GLfloat lx, GLfloat ly,
-            GLfloat lz, GLfloat vx, GLfloat vy, GLfloat vz);
-
-// Projections; equal planes divide by zero.
-mat4 perspective(GLfloat fovyInDegrees, GLfloat aspectRatio, GLfloat znear,
-                 GLfloat zfar);
-mat4 frustum(GLfloat left, GLfloat right, GLfloat bottom, GLfloat top,
-             GLfloat znear, GLfloat zfar);
-mat4 ortho(GLfloat left, GLfloat right, GLfloat bottom, GLfloat top,
-           GLfloat near, GLfloat far);
-
-// Inversion. A determinant of exactly 0 gives nine quiet NaNs (0x7FC00000)
-// for the 3x3 forms; InvertMat4 has no singularity test.
-mat3 InvertMat3(mat3 in);
-// Transpose of the inverse of the upper-left 3x3 (carries normals).
-mat3 InverseTranspose(mat4 in);
-mat4 InvertMat4(mat4 a);
-mat3 inverse(mat3 m);
-mat4 inverse(mat4 m);
-// Replaces *R by a right-handed orthonormal rotation built from its first
-// two columns; translation and fourth row become 0, 0, 0, 1. R must be valid.
-void OrthoNormalizeMatrix(mat4 *R);
+// Operators. Each is one named function, so its bits are that function's;
+// where the library names none, the operation runs component by component,
+// x first: a + b is (a.x + b.x, a.y + b.y, ...), -a flips each sign, a * s
+// is (a.x * s, ...), s * a is a * s, a / s is (a.x / s, ...) (a division in
+// each component, not a product with 1 / s). a op= b is a = a op b.
+vec3 operator+(vec3 a, vec3 b);                   // VectorAdd
+vec3 operator-(vec3 a, vec3 b);                   // VectorSub
+vec3 operator*(vec3 a, GLfloat s);                // ScalarMult
+vec3 operator*(GLfloat s, vec3 a);                // ScalarMult(a, s)
+vec3 operator/(vec3 a, GLfloat s);
+vec3 operator-(vec3 a);
+vec2 operator+(vec2 a, vec2 b);
+vec2 operator-(vec2 a, vec2 b);
+vec2 operator*(vec2 a, GLfloat s);
+vec2 operator*(GLfloat s, vec2 a);
+vec2 operator/(vec2 a, GLfloat s);
+vec2 operator-(vec2 a);
+vec4 operator+(vec4 a, vec4 b);
+vec4 operator-(vec4 a, vec4 b);
+vec4 operator*(vec4 a, GLfloat s);
+vec4 operator*(GLfloat s, vec4 a);
+vec4 operator/(vec4 a, GLfloat s);
+vec4 operator-(vec4 a);
+vec2 &operator+=(vec2 &a, vec2 b);
+vec2 &operator-=(vec2 &a, vec2 b);
+vec2 &operator*=(vec2 &a, GLfloat s);
+vec2 &operator/=(vec2 &a, GLfloat s);
+vec3 &operator+=(vec3 &a, vec3 b);
+vec3 &operator-=(vec3 &a, vec3 b);
+vec3 &operator*=(vec3 &a, GLfloat s);
+vec3 &operator/=(vec3 &a, GLfloat s);
+vec4 &operator+=(vec4 &a, vec4 b);
+vec4 &operator-=(vec4 &a, vec4 b);
+vec4 &operator*=(vec4 &a, GLfloat s);
+vec4 &operator/=(vec4 &a, GLfloat s);
+vec4 operator*(const mat4 &a, vec4 b);           // MultVec4
+vec3 operator*(const mat4 &a, vec3 b);           // MultVec3: b as a point, w = 1
+vec3 operator*(const mat3 &a, vec3 b);           // MultMat3Vec3
+mat3 operator*(const mat3 &a, const mat3 &b);    // MultMat3
+mat4 operator+(const mat4 &a, const mat4 &b);    // MatrixAdd
+// Through the converting constructors these would drop a w or turn two
+// mat3 into a mat4 without a word; spell the conversion where it is meant.
+vec3 operator+(vec3 a, vec4 b) = delete;
+vec3 operator+(vec4 a, vec3 b) = delete;
+vec3 operator-(vec3 a, vec4 b) = delete;
+vec3 operator-(vec4 a, vec3 b) = delete;
+vec3 operator*(const mat3 &a, vec4 b) = delete;
+mat4 operator+(const mat3 &a, const mat3 &b) = delete;
 
 // Uniform uploads. Each one returns at once for a null uniformName;
 // otherwise it makes `program` current (and leaves it so), looks the uniform

@@ -72,7 +72,7 @@ check() {  # check PAGE HEADER...
   ' "$page" "$@" ) || status=1
 }
 
-check docs/tensorik.md tensorik/Tensorik.h tensorik/Tensorik.hpp
+check docs/tensorik.md tensorik/Tensorik.h tensorik/Tensorik.hpp tensorik/internal/declarations.inc
 check docs/meshwick.md meshwick/Meshwick.h meshwick/Meshwick.hpp meshwick/declarations.inc
 check docs/pictor.md pictor/Pictor.h
 check docs/shadrel.md shadrel/Shadrel.h

@@ -1,9 +1,11 @@
-// Each operation of Tensorik next to GLM's equivalent. Inputs cycle through
-// a pool of random values so neither side can fold a constant.
+// Each operation of Tensorik next to GLM's equivalent, and each lane kernel
+// next to its portable form. Inputs cycle through a pool of random values so
+// neither side can fold a constant.
 // Run (the command in docs/performance.md): build/bin/tensorik_bench with
 // --benchmark_repetitions=21 --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -14,6 +16,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "tensorik/Tensorik.hpp"
+#include "tensorik/internal/kernels.hpp"
 
 namespace {
 
@@ -56,6 +59,10 @@ const Inputs &inputs() {
   static const Inputs in;
   return in;
 }
+
+// Repetitions report their minimum beside the median.
+double minimumOf(const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); }
+#define BENCH(name) BENCHMARK(name)->ComputeStatistics("min", minimumOf)
 
 template <class Op>
 void run(benchmark::State &state, Op op) {
@@ -125,22 +132,97 @@ void GLM_lookAtv(benchmark::State &s) {
   });
 }
 
-BENCHMARK(Tensorik_Mult);
-BENCHMARK(GLM_Mult);
-BENCHMARK(Tensorik_MultVec4);
-BENCHMARK(GLM_MultVec4);
-BENCHMARK(GLM_MultVec4_sameSums);
-BENCHMARK(Tensorik_MultVec4_columnMajor);
-BENCHMARK(Tensorik_InvertMat4);
-BENCHMARK(GLM_InvertMat4);
-BENCHMARK(Tensorik_InvertMat3);
-BENCHMARK(GLM_InvertMat3);
-BENCHMARK(Tensorik_InverseTranspose);
-BENCHMARK(GLM_InverseTranspose);
-BENCHMARK(Tensorik_frustum);
-BENCHMARK(GLM_frustum);
-BENCHMARK(Tensorik_lookAtv);
-BENCHMARK(GLM_lookAtv);
+BENCH(Tensorik_Mult);
+BENCH(GLM_Mult);
+BENCH(Tensorik_MultVec4);
+BENCH(GLM_MultVec4);
+BENCH(GLM_MultVec4_sameSums);
+BENCH(Tensorik_MultVec4_columnMajor);
+BENCH(Tensorik_InvertMat4);
+BENCH(GLM_InvertMat4);
+BENCH(Tensorik_InvertMat3);
+BENCH(GLM_InvertMat3);
+BENCH(Tensorik_InverseTranspose);
+BENCH(GLM_InverseTranspose);
+BENCH(Tensorik_frustum);
+BENCH(GLM_frustum);
+BENCH(Tensorik_lookAtv);
+BENCH(GLM_lookAtv);
+
+#ifdef TENSORIK_HAS_LANES
+// Each kernel's lane form next to its portable form, called directly on the
+// same inputs (the library calls the lane form in this build).
+namespace lanes = tensorik::lanes;
+namespace portable = tensorik::portable;
+
+struct Out16 {
+  float m[16];
+};
+struct Out4 {
+  float e[4];
+};
+
+const float (&vec4Of(size_t i))[4] { return *reinterpret_cast<const float(*)[4]>(&in.vecs[i]); }
+const float (&mat4Of(size_t i))[16] { return in.mats[i].m; }
+
+#define KERNEL_PAIR(name, body)                                   \
+  void Lanes_##name(benchmark::State &s) {                        \
+    namespace form = lanes;                                       \
+    run(s, [](size_t a, size_t b) body);                          \
+  }                                                               \
+  void Portable_##name(benchmark::State &s) {                     \
+    namespace form = portable;                                    \
+    run(s, [](size_t a, size_t b) body);                          \
+  }                                                               \
+  BENCH(Lanes_##name);                                            \
+  BENCH(Portable_##name);
+
+KERNEL_PAIR(multiply4, {
+  Out16 r;
+  form::multiply4(mat4Of(a), mat4Of(b), false, r.m);
+  return r;
+})
+KERNEL_PAIR(multiply4_columnMajor, {
+  Out16 r;
+  form::multiply4(mat4Of(a), mat4Of(b), true, r.m);
+  return r;
+})
+KERNEL_PAIR(multiplyRows4, {
+  Out16 r;
+  form::multiplyRows4(mat4Of(a), mat4Of(b), false, r.m);
+  return r;
+})
+KERNEL_PAIR(multiplyVec4, {
+  Out4 r;
+  form::multiplyVec4(mat4Of(a), vec4Of(b), false, r.e);
+  return r;
+})
+KERNEL_PAIR(multiplyVec4_columnMajor, {
+  Out4 r;
+  form::multiplyVec4(mat4Of(a), vec4Of(b), true, r.e);
+  return r;
+})
+KERNEL_PAIR(cofactorsOfColumns3, {
+  (void)b;
+  Out16 r;
+  const form::Cofactors3 c = form::cofactorsOfColumns3(mat4Of(a));
+  form::dividedCofactors3(c, in.scalars[a], r.m);
+  return r;
+})
+KERNEL_PAIR(cofactorsOfRows4, {
+  (void)b;
+  Out16 r;
+  const form::Cofactors3 c = form::cofactorsOfRows4(mat4Of(a));
+  form::dividedCofactors3(c, in.scalars[a], r.m);
+  return r;
+})
+KERNEL_PAIR(invert4, {
+  (void)b;
+  Out16 r;
+  form::invert4(mat4Of(a), r.m);
+  return r;
+})
+#endif
 
 }  // namespace
 

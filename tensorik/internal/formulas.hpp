@@ -4,8 +4,8 @@
 //
 // Results must be bit-identical to the formulas as written: single precision,
 // every sum left to right, no fused multiply-add (the build uses
-// -ffp-contract=off). Vector code below only runs lanes side by side; within
-// a lane every sum keeps its order.
+// -ffp-contract=off). The inner loops of the products and inversions are in
+// internal/kernels.hpp, in lanes where the compiler has them.
 #ifndef TENSORIK_INTERNAL_FORMULAS_HPP
 #define TENSORIK_INTERNAL_FORMULAS_HPP
 
@@ -15,85 +15,9 @@
 #include <cstring>
 
 #include "tensorik/internal/formats.h"
+#include "tensorik/internal/kernels.hpp"
 
 namespace tensorik {
-
-// Four float lanes; GCC and Clang lower these to SSE on x86-64.
-typedef float Lanes4 __attribute__((vector_size(16)));
-typedef std::int32_t Bits4 __attribute__((vector_size(16)));
-
-inline Lanes4 loadLanes(const float *p) {
-  Lanes4 v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-inline void storeLanes(float *p, Lanes4 v) { std::memcpy(p, &v, sizeof v); }
-
-// The four stored groups of four floats of a mat4, kept in registers so that
-// builders feeding a product never round-trip through memory.
-struct Groups4 {
-  Lanes4 g[4];
-};
-
-inline Groups4 loadGroups(const float *m) {
-  return {{loadLanes(m), loadLanes(m + 4), loadLanes(m + 8), loadLanes(m + 12)}};
-}
-
-inline void storeGroups(float *m, const Groups4 &a) {
-  for (int i = 0; i < 4; i++) storeLanes(m + 4 * i, a.g[i]);
-}
-
-inline Groups4 transposeGroups(const Groups4 &a) {
-  const Lanes4 t0 = __builtin_shufflevector(a.g[0], a.g[1], 0, 4, 1, 5);
-  const Lanes4 t1 = __builtin_shufflevector(a.g[2], a.g[3], 0, 4, 1, 5);
-  const Lanes4 t2 = __builtin_shufflevector(a.g[0], a.g[1], 2, 6, 3, 7);
-  const Lanes4 t3 = __builtin_shufflevector(a.g[2], a.g[3], 2, 6, 3, 7);
-  return {{__builtin_shufflevector(t0, t1, 0, 1, 4, 5),
-           __builtin_shufflevector(t0, t1, 2, 3, 6, 7),
-           __builtin_shufflevector(t2, t3, 0, 1, 4, 5),
-           __builtin_shufflevector(t2, t3, 2, 3, 6, 7)}};
-}
-
-// out[r*4+c] = a[r*4]*b[c] + a[r*4+1]*b[c+4] + a[r*4+2]*b[c+8] + a[r*4+3]*b[c+12],
-// the four columns c in four lanes.
-inline Lanes4 rowTimesMatrix(Lanes4 ar, const Groups4 &b) {
-  return __builtin_shufflevector(ar, ar, 0, 0, 0, 0) * b.g[0] +
-         __builtin_shufflevector(ar, ar, 1, 1, 1, 1) * b.g[1] +
-         __builtin_shufflevector(ar, ar, 2, 2, 2, 2) * b.g[2] +
-         __builtin_shufflevector(ar, ar, 3, 3, 3, 3) * b.g[3];
-}
-
-// Column-major storage holds the transpose, and (A*B)^T = B^T * A^T: the
-// row-major kernel with swapped operands forms the same products (each
-// commuted) summed in the same order k = 0..3.
-inline Groups4 multiplyGroups(const Groups4 &a, const Groups4 &b, bool cm) {
-  const Groups4 &left = cm ? b : a, &right = cm ? a : b;
-  return {{rowTimesMatrix(left.g[0], right), rowTimesMatrix(left.g[1], right),
-           rowTimesMatrix(left.g[2], right), rowTimesMatrix(left.g[3], right)}};
-}
-
-// Result i = m[4i]*v.x + m[4i+1]*v.y + m[4i+2]*v.z + m[4i+3]*v.w for row-major
-// storage: the four row products are transposed so that lane i adds row i's
-// terms in their written order.
-inline Lanes4 rowMajorTimesVector(const float *m, Lanes4 v) {
-  const Lanes4 p0 = loadLanes(m) * v, p1 = loadLanes(m + 4) * v;
-  const Lanes4 p2 = loadLanes(m + 8) * v, p3 = loadLanes(m + 12) * v;
-  const Lanes4 t0 = __builtin_shufflevector(p0, p1, 0, 4, 1, 5);
-  const Lanes4 t1 = __builtin_shufflevector(p2, p3, 0, 4, 1, 5);
-  const Lanes4 t2 = __builtin_shufflevector(p0, p1, 2, 6, 3, 7);
-  const Lanes4 t3 = __builtin_shufflevector(p2, p3, 2, 6, 3, 7);
-  return __builtin_shufflevector(t0, t1, 0, 1, 4, 5) +
-         __builtin_shufflevector(t0, t1, 2, 3, 6, 7) +
-         __builtin_shufflevector(t2, t3, 0, 1, 4, 5) +
-         __builtin_shufflevector(t2, t3, 2, 3, 6, 7);
-}
-
-// The same sum for column-major storage, where the columns are the lanes.
-inline Lanes4 columnMajorTimesVector(const float *m, Lanes4 v) {
-  return loadLanes(m) * v[0] + loadLanes(m + 4) * v[1] + loadLanes(m + 8) * v[2] +
-         loadLanes(m + 12) * v[3];
-}
 
 template <class vec2, class vec3, class vec4, class mat3, class mat4,
           class Trig>
@@ -189,14 +113,12 @@ struct Formulas {
   }
 
   // ---- matrix arithmetic ----
-  static mat4 fromGroups(const Groups4 &a) {
-    mat4 r;
-    storeGroups(r.m, a);
-    return r;
-  }
-
+  // Element (r, c) is A(r,0)*B(0,c) + A(r,1)*B(1,c) + A(r,2)*B(2,c) +
+  // A(r,3)*B(3,c), stored for the mode.
   static mat4 Mult(const mat4 &a, const mat4 &b, bool colMajor) {
-    return fromGroups(multiplyGroups(loadGroups(a.m), loadGroups(b.m), colMajor));
+    mat4 r;
+    kernels::multiply4(a.m, b.m, colMajor, r.m);
+    return r;
   }
 
   static mat3 MultMat3(const mat3 &a, const mat3 &b, bool colMajor) {
@@ -247,9 +169,11 @@ struct Formulas {
                      rowTimesVec3(a, 2, b, cm));
   }
 
+  // Component i is A(i,0)*x + A(i,1)*y + A(i,2)*z + A(i,3)*w.
   static vec4 MultVec4(const mat4 &a, vec4 b, bool cm) {
-    const Lanes4 v = {b.x, b.y, b.z, b.w};
-    const Lanes4 out = cm ? columnMajorTimesVector(a.m, v) : rowMajorTimesVector(a.m, v);
+    const float v[4] = {b.x, b.y, b.z, b.w};
+    float out[4];
+    kernels::multiplyVec4(a.m, v, cm, out);
     return SetVec4(out[0], out[1], out[2], out[3]);
   }
 
@@ -375,13 +299,14 @@ struct Formulas {
     const vec3 n = normalize(VectorSub(p, l));
     const vec3 u = normalize(cross(v, n));
     v = cross(n, u);  // the corrected up vector, not normalised again
-    // Mult(rot, T(-p.x, -p.y, -p.z)), with both factors built in registers.
-    const Groups4 rot = {{Lanes4{u.x, u.y, u.z, 0.0f}, Lanes4{v.x, v.y, v.z, 0.0f},
-                          Lanes4{n.x, n.y, n.z, 0.0f}, Lanes4{0.0f, 0.0f, 0.0f, 1.0f}}};
-    const Groups4 trans = {{Lanes4{1.0f, 0.0f, 0.0f, -p.x}, Lanes4{0.0f, 1.0f, 0.0f, -p.y},
-                            Lanes4{0.0f, 0.0f, 1.0f, -p.z}, Lanes4{0.0f, 0.0f, 0.0f, 1.0f}}};
-    return fromGroups(cm ? multiplyGroups(transposeGroups(rot), transposeGroups(trans), true)
-                         : multiplyGroups(rot, trans, false));
+    // Mult(rot, T(-p.x, -p.y, -p.z)), both factors given by their rows.
+    const float rot[16] = {u.x, u.y, u.z, 0.0f, v.x,  v.y,  v.z,  0.0f,
+                           n.x, n.y, n.z, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+    const float trans[16] = {1.0f, 0.0f, 0.0f, -p.x, 0.0f, 1.0f, 0.0f, -p.y,
+                             0.0f, 0.0f, 1.0f, -p.z, 0.0f, 0.0f, 0.0f, 1.0f};
+    mat4 r;
+    kernels::multiplyRows4(rot, trans, cm, r.m);
+    return r;
   }
 
   // ---- projections ----
@@ -449,112 +374,46 @@ struct Formulas {
     return f;
   }
 
-  // The cofactor differences of a 3x3 given by its rows (x, y, z, any):
-  // group k holds the three cross-product differences of the other two
-  // rows, lanes x, y, z, each difference in its written order (a product
-  // may be commuted). A row's (y, x, x) and (z, z, y) lanes are shuffled as
-  // integers, which GCC keeps as copying shuffles of the row instead of
-  // rebuilding each from scalars.
-  struct Cofactors3 {
-    Lanes4 d[3];
-  };
-
-  static Lanes4 yxx(Lanes4 row) {
-    const Bits4 b = (Bits4)row;
-    return (Lanes4)__builtin_shufflevector(b, b, 1, 0, 0, 3);
-  }
-
-  static Lanes4 zzy(Lanes4 row) {
-    const Bits4 b = (Bits4)row;
-    return (Lanes4)__builtin_shufflevector(b, b, 2, 2, 1, 3);
-  }
-
-  static Cofactors3 cofactors3(Lanes4 r0, Lanes4 r1, Lanes4 r2) {
-    return {{yxx(r1) * zzy(r2) - zzy(r1) * yxx(r2), yxx(r0) * zzy(r2) - zzy(r0) * yxx(r2),
-             yxx(r0) * zzy(r1) - zzy(r0) * yxx(r1)}};
-  }
-
-  // Group k, negated where written (the middle lane of groups 0 and 2, the
-  // outer lanes of group 1), divided by DET and stored from index 3k; nine
-  // quiet NaNs when DET is exactly 0 (a NaN DET is not 0 and divides).
-  static mat3 quotients3(const Cofactors3 &c, float DET) {
-    const Bits4 middle = {0, INT32_MIN, 0, 0}, outer = {INT32_MIN, 0, INT32_MIN, 0};
-    const Lanes4 det = {DET, DET, DET, DET};
-    const Lanes4 q0 = (Lanes4)((Bits4)c.d[0] ^ middle) / det;
-    const Lanes4 q1 = (Lanes4)((Bits4)c.d[1] ^ outer) / det;
-    const Lanes4 q2 = (Lanes4)((Bits4)c.d[2] ^ middle) / det;
+  // The nine cofactor differences divided by DET (kernels::dividedCofactors3
+  // has their signs); nine quiet NaNs when DET is exactly 0 (a NaN DET is not
+  // 0 and divides).
+  static mat3 quotients3(const kernels::Cofactors3 &c, float DET) {
     mat3 r;
-    if (DET == 0.0f) {
+    kernels::dividedCofactors3(c, DET, r.m);
+    if (DET == 0.0f)
       for (float &e : r.m) e = quietNaN();
-      return r;
-    }
-    storeLanes(r.m, q0);
-    storeLanes(r.m + 3, q1);
-    std::memcpy(r.m + 6, &q2, 2 * sizeof(float));
-    r.m[8] = q2[2];
     return r;
   }
 
+  // out m[0] = (a33*a22 - a32*a23) / DET, m[1] = -(a33*a12 - a32*a13) / DET, ...
   // The written cofactors are symmetric under transposition, so with the
-  // stored columns as the rows group k is row k of the inverse. Read as
-  // scalars: a mat3 just built by scalar stores would stall a vector load
-  // that spans them.
+  // stored columns as the rows group k is row k of the inverse.
   static mat3 InvertMat3(const mat3 &in) {
     const float *m = in.m;
-    const Cofactors3 c = cofactors3(Lanes4{m[0], m[3], m[6], m[6]},
-                                    Lanes4{m[1], m[4], m[7], m[7]},
-                                    Lanes4{m[2], m[5], m[8], m[8]});
     // a11*(a33*a22 - a32*a23) - a21*(a33*a12 - a32*a13) + a31*(a23*a12 - a22*a13)
     const float DET = m[0] * (m[8] * m[4] - m[7] * m[5]) - m[3] * (m[8] * m[1] - m[7] * m[2]) +
                       m[6] * (m[5] * m[1] - m[4] * m[2]);
-    return quotients3(c, DET);
+    return quotients3(kernels::cofactorsOfColumns3(m), DET);
   }
 
   // Upper-left 3x3 in either mode. With the stored rows as the rows, group
   // k is column k of the inverse: the transposed result.
   static mat3 InverseTranspose(const mat4 &in) {
     const float *m = in.m;
-    const Cofactors3 c = cofactors3(loadLanes(m), loadLanes(m + 4), loadLanes(m + 8));
-    // Lane x of the groups: a33*a22 - a32*a23, a33*a12 - a32*a13, a23*a12 - a22*a13
-    const float DET = m[0] * c.d[0][0] - m[4] * c.d[1][0] + m[8] * c.d[2][0];
+    const kernels::Cofactors3 c = kernels::cofactorsOfRows4(m);
+    // Cofactor x of each group: a33*a22 - a32*a23, a33*a12 - a32*a13, a23*a12 - a22*a13
+    const float DET = m[0] * kernels::cofactor(c, 0, 0) - m[4] * kernels::cofactor(c, 1, 0) +
+                      m[8] * kernels::cofactor(c, 2, 0);
     return quotients3(c, DET);
   }
 
+  // Six 2x2 minors s0..s5 of the first two stored groups and six c0..c5 of
+  // the last two, det = s0*c5 - s1*c4 + s2*c3 + s3*c2 - s4*c1 + s5*c0 and
+  // each element a three-term sum of minors times elements, times 1 / det
+  // (kernels.hpp's portable form writes all sixteen out).
   static mat4 InvertMat4(const mat4 &in) {
-    const float *a = in.m;
-    const float s0 = a[0] * a[5] - a[1] * a[4];
-    const float s1 = a[0] * a[6] - a[2] * a[4];
-    const float s2 = a[0] * a[7] - a[3] * a[4];
-    const float s3 = a[1] * a[6] - a[2] * a[5];
-    const float s4 = a[1] * a[7] - a[3] * a[5];
-    const float s5 = a[2] * a[7] - a[3] * a[6];
-    const float c0 = a[8] * a[13] - a[9] * a[12];
-    const float c1 = a[8] * a[14] - a[10] * a[12];
-    const float c2 = a[8] * a[15] - a[11] * a[12];
-    const float c3 = a[9] * a[14] - a[10] * a[13];
-    const float c4 = a[9] * a[15] - a[11] * a[13];
-    const float c5 = a[10] * a[15] - a[11] * a[14];
-    const float det =
-        s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0;
-    const float q = 1.0f / det;  // no singularity test: 0 gives inf/NaN
     mat4 r;
-    float *b = r.m;
-    b[0] = (a[5] * c5 - a[6] * c4 + a[7] * c3) * q;
-    b[1] = (-a[1] * c5 + a[2] * c4 - a[3] * c3) * q;
-    b[2] = (a[13] * s5 - a[14] * s4 + a[15] * s3) * q;
-    b[3] = (-a[9] * s5 + a[10] * s4 - a[11] * s3) * q;
-    b[4] = (-a[4] * c5 + a[6] * c2 - a[7] * c1) * q;
-    b[5] = (a[0] * c5 - a[2] * c2 + a[3] * c1) * q;
-    b[6] = (-a[12] * s5 + a[14] * s2 - a[15] * s1) * q;
-    b[7] = (a[8] * s5 - a[10] * s2 + a[11] * s1) * q;
-    b[8] = (a[4] * c4 - a[5] * c2 + a[7] * c0) * q;
-    b[9] = (-a[0] * c4 + a[1] * c2 - a[3] * c0) * q;
-    b[10] = (a[12] * s4 - a[13] * s2 + a[15] * s0) * q;
-    b[11] = (-a[8] * s4 + a[9] * s2 - a[11] * s0) * q;
-    b[12] = (-a[4] * c3 + a[5] * c1 - a[6] * c0) * q;
-    b[13] = (a[0] * c3 - a[1] * c1 + a[2] * c0) * q;
-    b[14] = (-a[12] * s3 + a[13] * s1 - a[14] * s0) * q;
-    b[15] = (a[8] * s3 - a[9] * s1 + a[10] * s0) * q;
+    kernels::invert4(in.m, r.m);
     return r;
   }
 

@@ -5,7 +5,7 @@
 //               program: cross, dot, normalize
 //   overloads   program only: transpose(mat3), S(float), S(vec3),
 //               lookAt(vec3, vec3, vec3), inverse(mat3), inverse(mat4),
-//               operator*(mat4, mat4)
+//               the operators on vectors and matrices
 //   records     program only: constructors (none of them sets anything
 //               unless given values), vec3 from vec4, mat4 from mat3
 //   uploads     program only: the uniform upload helpers and

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <random>
 
 #ifdef TENSORIK_TEST_MODULE
 #include "tensorik/Tensorik.h"
@@ -39,6 +41,32 @@ inline std::uint32_t bitsOf(float f) {
 
 // Bitwise equality: tells -0 from +0 and compares NaNs by payload.
 inline bool sameBits(float a, float b) { return bitsOf(a) == bitsOf(b); }
+
+// Equal bits, or NaN on both sides: which of two NaN operands an operation
+// passes on (their sign and payload) is the processor's choice, not a formula's.
+// The same goes for the sign a compiler gives a NaN it negates (-(a * b) or (-a) * b).
+inline bool sameValue(float a, float b) { return sameBits(a, b) || (std::isnan(a) && std::isnan(b)); }
+
+// Half ordinary values in [-4, 4), half zeros of both signs, a subnormal,
+// huge values, infinities and NaN: inputs on which a reordered sum, a fused
+// product or a lost signed zero shows up as a bit difference.
+class MixedValues {
+ public:
+  explicit MixedValues(unsigned seed) : random_(seed) {}
+  float operator()() {
+    static const float specials[] = {0.0f, -0.0f, 1.0f, -1.0f, 1e-40f, -3e38f, 3e38f,
+                                     std::numeric_limits<float>::quiet_NaN(),
+                                     std::numeric_limits<float>::infinity(),
+                                     -std::numeric_limits<float>::infinity()};
+    const int k = pick_(random_);
+    return k < 10 ? specials[k] : ordinary_(random_);
+  }
+
+ private:
+  std::mt19937 random_;
+  std::uniform_real_distribution<float> ordinary_{-4, 4};
+  std::uniform_int_distribution<int> pick_{0, 19};
+};
 
 // Element (row, col) of the mathematical matrix for a storage mode.
 inline float at(const mat4 &m, int row, int col, bool colMajor) {

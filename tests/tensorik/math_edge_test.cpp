@@ -15,6 +15,7 @@ using face::at;
 using face::fromRows;
 using face::fromRows3;
 using face::sameBits;
+using face::sameValue;
 using face::v3;
 
 namespace {
@@ -397,31 +398,15 @@ TEST_P(StorageMode, CompositesAreBitExact) {
   }
 }
 
-// Equal bits, or NaN on both sides: which of two NaN operands an operation
-// passes on (their sign and payload) is the processor's choice, not a formula's.
-// The same goes for the sign a compiler gives a NaN it negates (-(a * b) or (-a) * b).
-bool sameValue(float a, float b) { return sameBits(a, b) || (std::isnan(a) && std::isnan(b)); }
-
 void expectSameValues(const float *got, const float *want, int n, const std::string &what) {
   for (int i = 0; i < n; i++)
     EXPECT_TRUE(sameValue(got[i], want[i])) << what << " [" << i << "]: got " << got[i] << ", want " << want[i];
 }
 
-// The vectorised kernels against the formulas written out element by element,
-// on inputs that mix ordinary values with zeros of both signs, subnormals,
-// huge values, infinities and NaNs: any reordered sum, fused product or lost
-// signed zero shows up as a bit difference.
+// The kernels (in lanes or in their portable form, whichever the build has)
+// against the formulas written out element by element, on mixed values.
 TEST_P(StorageMode, KernelsMatchTheScalarFormulasBitForBit) {
-  std::mt19937 random(11);
-  const float specials[] = {0.0f, -0.0f, 1.0f, -1.0f, 1e-40f, -3e38f, 3e38f, kNaN,
-                            std::numeric_limits<float>::infinity(),
-                            -std::numeric_limits<float>::infinity()};
-  std::uniform_real_distribution<float> ordinary(-4, 4);
-  std::uniform_int_distribution<int> pick(0, 19);
-  const auto value = [&] {
-    const int k = pick(random);
-    return k < 10 ? specials[k] : ordinary(random);
-  };
+  face::MixedValues value(11);
   const bool colMajor = cm();
   const auto A = [colMajor](const mat4 &m, int r, int c) { return at(m, r, c, colMajor); };
   for (int i = 0; i < 4000; i++) {
@@ -487,12 +472,24 @@ TEST_P(StorageMode, KernelsMatchTheScalarFormulasBitForBit) {
     const float c2 = e[8] * e[15] - e[11] * e[12], c3 = e[9] * e[14] - e[10] * e[13];
     const float c4 = e[9] * e[15] - e[11] * e[13], c5 = e[10] * e[15] - e[11] * e[14];
     const float qd = 1.0f / (s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0);
-    const float inv4[4] = {(e[5] * c5 - e[6] * c4 + e[7] * c3) * qd,
-                           (-e[1] * c5 + e[2] * c4 - e[3] * c3) * qd,
-                           (e[13] * s5 - e[14] * s4 + e[15] * s3) * qd,
-                           (-e[9] * s5 + e[10] * s4 - e[11] * s3) * qd};
+    const float inv4[16] = {(e[5] * c5 - e[6] * c4 + e[7] * c3) * qd,
+                            (-e[1] * c5 + e[2] * c4 - e[3] * c3) * qd,
+                            (e[13] * s5 - e[14] * s4 + e[15] * s3) * qd,
+                            (-e[9] * s5 + e[10] * s4 - e[11] * s3) * qd,
+                            (-e[4] * c5 + e[6] * c2 - e[7] * c1) * qd,
+                            (e[0] * c5 - e[2] * c2 + e[3] * c1) * qd,
+                            (-e[12] * s5 + e[14] * s2 - e[15] * s1) * qd,
+                            (e[8] * s5 - e[10] * s2 + e[11] * s1) * qd,
+                            (e[4] * c4 - e[5] * c2 + e[7] * c0) * qd,
+                            (-e[0] * c4 + e[1] * c2 - e[3] * c0) * qd,
+                            (e[12] * s4 - e[13] * s2 + e[15] * s0) * qd,
+                            (-e[8] * s4 + e[9] * s2 - e[11] * s0) * qd,
+                            (-e[4] * c3 + e[5] * c1 - e[6] * c0) * qd,
+                            (e[0] * c3 - e[1] * c1 + e[2] * c0) * qd,
+                            (-e[12] * s3 + e[13] * s1 - e[14] * s0) * qd,
+                            (e[8] * s3 - e[9] * s1 + e[10] * s0) * qd};
     const mat4 inverted = InvertMat4(a);
-    for (int k = 0; k < 4; k++)
+    for (int k = 0; k < 16; k++)
       ASSERT_TRUE(sameValue(inverted.m[k], inv4[k])) << "InvertMat4 " << k << " sample " << i;
 
     const float g[9] = {e[0], e[1], e[2], e[4], e[5], e[6], e[8], e[9], e[10]};
