@@ -1,6 +1,7 @@
 // Resizing, full screen, cursor, pointer warp, title and state queries.
 #include "internal.h"
 #include "messages.h"
+#include "text_encoding.h"
 
 #include <GL/gl.h>
 
@@ -48,11 +49,20 @@ size_t copyTitleRecord(char* record, size_t capacity, const char* title, TitleEn
         length = capacity - 1;
         // In Mac OS Roman every byte is a character; in UTF-8 a sequence stays whole.
         if (encoding == TitleEncoding::Utf8)
-            length = plat::utf8CutPoint(title, length);
+            length = utf8CutPoint(title, length);
     }
     std::memcpy(record, title, length);
     record[length] = '\0';
     return length;
+}
+
+void showTitle(plat::PlatWindow* window, const std::string& utf8)
+{
+    // Window managers drop or garble a name that is not UTF-8.
+    plat::PlatTitle title;
+    title.utf8 = validUtf8(utf8);
+    title.fitsLatin1 = latin1FromUtf8(title.utf8, &title.latin1);
+    window->setTitle(title);
 }
 
 } // namespace fenestra
@@ -80,7 +90,7 @@ void glutExitFullScreen(void)
     window->setFrame(gSavedWindowPosition, true);
     window->makeKeyAndOrderFront(nullptr);
     window->makeFirstResponder(theView);
-    window->setTitle(gTitle);
+    showTitle(window, gTitle);
 }
 
 void glutToggleFullScreen(void)
@@ -111,12 +121,7 @@ void glutWarpPointer(int x, int y)
 {
     if (window == nullptr)
         return;
-    FNRect origin = window->convertRectToScreen({{0, 0}, {0, 0}});
-    double screenHeight = plat::mainScreenFrame().size.height;
-    double bottomEdge = screenHeight - origin.origin.y;
-    double contentHeight = window->contentView()->frame().size.height;
-    plat::warpMouseCursorPosition({x + origin.origin.x, y - contentHeight + bottomEdge});
-    plat::associateMouseAndMouseCursorPosition(true);
+    window->warpPointer({static_cast<double>(x), static_cast<double>(y)});
 }
 
 void glutSetWindowTitle(const char* title)
@@ -125,7 +130,7 @@ void glutSetWindowTitle(const char* title)
         title = "";
     copyTitleRecord(gTitle, sizeof gTitle, title, TitleEncoding::Utf8);
     if (window != nullptr)
-        window->setTitle(title);
+        showTitle(window, title);
 }
 
 int glutGet(int type)

@@ -100,7 +100,7 @@ void sendNetWmState(Window xwindow, bool add, Atom state)
 
 void setNetWmStateProperty(Window xwindow, bool fullScreen)
 {
-    X11Connection& c = x11();
+    X11State& c = x11();
     if (fullScreen) {
         Atom state = c.atoms.netWmStateFullscreen;
         XChangeProperty(c.display, xwindow, c.atoms.netWmState, XA_ATOM, 32, PropModeReplace,
@@ -139,7 +139,7 @@ bool waitUntilViewable(Window xwindow)
 
 void readFrameExtents(PlatWindow* window)
 {
-    X11Connection& c = x11();
+    X11State& c = x11();
     Atom type;
     int format;
     unsigned long count, after;
@@ -182,25 +182,17 @@ void PlatView::initWithFrame(FNRect frame, const PlatPixelFormat* drawableFormat
     }
 }
 
-FNPoint PlatView::convertPointFromWindow(FNPoint point) const
-{
-    PlatView* self = const_cast<PlatView*>(this);
-    if (self->isFlipped())
-        return {point.x - m_frame.origin.x, m_frame.size.height - (point.y - m_frame.origin.y)};
-    return {point.x - m_frame.origin.x, point.y - m_frame.origin.y};
-}
-
 /* ---- window ---- */
 
-PlatWindow* PlatWindow::create(FNRect contentRect, unsigned styleMask)
+PlatWindow* PlatWindow::create(int left, int topFromScreenTop, int contentWidth,
+                               int contentHeight, unsigned styleMask)
 {
     if (!platformOpenDisplay())
         return nullptr;
-    X11Connection& c = x11();
-    int x, y;
-    topDownOrigin(contentRect, &x, &y);
-    unsigned width = positiveSize(contentRect.size.width);
-    unsigned height = positiveSize(contentRect.size.height);
+    X11State& c = x11();
+    int x = left, y = topFromScreenTop;
+    unsigned width = positiveSize(contentWidth);
+    unsigned height = positiveSize(contentHeight);
 
     XSetWindowAttributes attributes;
     attributes.background_pixmap = None; // the view covers it all: no flash
@@ -232,9 +224,8 @@ PlatWindow* PlatWindow::create(FNRect contentRect, unsigned styleMask)
 
 bool PlatWindow::setContentView(PlatView* view)
 {
-    X11Connection& c = x11();
+    X11State& c = x11();
     m_contentView = view;
-    view->m_window = this;
     view->m_frame = {{0, 0}, {m_contentWidth, m_contentHeight}};
     if (view->m_drawable != 0) {
         XReparentWindow(c.display, view->m_drawable, m_xwindow, 0, 0);
@@ -284,7 +275,7 @@ void PlatWindow::setAcceptsMouseMovedEvents(bool accepts)
 
 FNRect PlatWindow::frame() const
 {
-    X11Connection& c = x11();
+    X11State& c = x11();
     Window child;
     int rootX = 0, rootY = 0;
     XTranslateCoordinates(c.display, m_xwindow, c.root, 0, 0, &rootX, &rootY, &child);
@@ -345,21 +336,19 @@ void PlatWindow::setStyleMask(unsigned styleMask)
     XFlush(x11().display);
 }
 
-void PlatWindow::setTitle(const std::string& text)
+void PlatWindow::setTitle(const PlatTitle& title)
 {
-    X11Connection& c = x11();
-    // Managers drop or garble a name that is not UTF-8.
-    std::string utf8Title = validUtf8(text);
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(utf8Title.c_str());
-    int length = static_cast<int>(utf8Title.size());
+    X11State& c = x11();
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(title.utf8.c_str());
+    int length = static_cast<int>(title.utf8.size());
     XChangeProperty(c.display, m_xwindow, c.atoms.netWmName, c.atoms.utf8String, 8,
                     PropModeReplace, bytes, length);
     // The old name property holds Latin-1 text (what XFetchName and older
     // tools read); a title beyond Latin-1 goes there as UTF-8, as managers read it.
-    std::string latin1;
-    if (latin1FromUtf8(utf8Title, &latin1))
+    if (title.fitsLatin1)
         XChangeProperty(c.display, m_xwindow, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(latin1.c_str()), static_cast<int>(latin1.size()));
+                        reinterpret_cast<const unsigned char*>(title.latin1.c_str()),
+                        static_cast<int>(title.latin1.size()));
     else
         XChangeProperty(c.display, m_xwindow, XA_WM_NAME, c.atoms.utf8String, 8, PropModeReplace,
                         bytes, length);
@@ -368,7 +357,7 @@ void PlatWindow::setTitle(const std::string& text)
 
 void PlatWindow::makeKeyAndOrderFront(PlatObject*)
 {
-    X11Connection& c = x11();
+    X11State& c = x11();
     XMapRaised(c.display, m_xwindow);
     if (!waitUntilViewable(m_xwindow))
         return;
@@ -383,27 +372,14 @@ void PlatWindow::makeKeyAndOrderFront(PlatObject*)
     XFlush(c.display);
 }
 
-bool PlatWindow::makeFirstResponder(PlatView* view)
+void PlatWindow::warpPointer(FNPoint contentPoint)
 {
-    if (view != nullptr && !view->acceptsFirstResponder())
-        return false;
-    if (m_firstResponder != nullptr && m_firstResponder != view &&
-        !m_firstResponder->resignFirstResponder())
-        return false;
-    m_firstResponder = view;
-    if (view != nullptr)
-        view->becomeFirstResponder();
-    return true;
-}
-
-FNRect PlatWindow::convertRectToScreen(FNRect rect) const
-{
-    X11Connection& c = x11();
+    X11State& c = x11();
     Window child;
     int rootX = 0, rootY = 0;
     XTranslateCoordinates(c.display, m_xwindow, c.root, 0, 0, &rootX, &rootY, &child);
-    double bottom = screenHeight() - (rootY + m_contentHeight);
-    return {{rect.origin.x + rootX, rect.origin.y + bottom}, rect.size};
+    warpPointerToRoot(static_cast<int>(rootX + contentPoint.x),
+                      static_cast<int>(rootY + contentPoint.y));
 }
 
 void PlatWindow::orderOut()
@@ -421,57 +397,56 @@ void PlatWindow::miniaturize()
     XFlush(x11().display);
 }
 
-void PlatWindow::handleNativeEvent(PlatEvent* event)
+void handleWindowSystemEvent(PlatWindow* window, XEvent* xevent)
 {
-    X11Connection& c = x11();
-    XEvent* xevent = reinterpret_cast<XEvent*>(event->m_native);
+    X11State& c = x11();
     switch (xevent->type) {
     case ConfigureNotify: {
-        if (xevent->xconfigure.window != m_xwindow)
+        if (xevent->xconfigure.window != window->m_xwindow)
             break;
         double width = xevent->xconfigure.width, height = xevent->xconfigure.height;
-        if (width == m_contentWidth && height == m_contentHeight)
+        if (width == window->m_contentWidth && height == window->m_contentHeight)
             break;
-        m_contentWidth = width;
-        m_contentHeight = height;
-        if (m_contentView != nullptr) {
-            m_contentView->m_frame.size = {width, height};
-            if (m_contentView->m_drawable != 0)
-                XResizeWindow(c.display, m_contentView->m_drawable, positiveSize(width),
+        window->m_contentWidth = width;
+        window->m_contentHeight = height;
+        if (window->m_contentView != nullptr) {
+            window->m_contentView->m_frame.size = {width, height};
+            if (window->m_contentView->m_drawable != 0)
+                XResizeWindow(c.display, window->m_contentView->m_drawable, positiveSize(width),
                               positiveSize(height));
-            m_contentView->setNeedsDisplay(true);
+            window->m_contentView->setNeedsDisplay(true);
         }
-        if (m_delegate != nullptr)
-            m_delegate->windowDidResize(this);
+        if (window->m_delegate != nullptr)
+            window->m_delegate->windowDidResize(window);
         break;
     }
     case MapNotify:
-        if (xevent->xmap.window != m_xwindow)
+        if (xevent->xmap.window != window->m_xwindow)
             break;
-        m_mapped = true;
+        window->m_mapped = true;
         // Shown again by someone else (a manager's task list): the rest follow.
-        if (m_hiddenByApplication)
+        if (window->m_hiddenByApplication)
             PlatApplication::sharedApplication()->unhideAllApplications(nullptr);
         break;
     case UnmapNotify:
-        if (xevent->xunmap.window == m_xwindow)
-            m_mapped = false;
+        if (xevent->xunmap.window == window->m_xwindow)
+            window->m_mapped = false;
         break;
     case Expose:
-        if (xevent->xexpose.count == 0 && m_contentView != nullptr)
-            m_contentView->setNeedsDisplay(true);
+        if (xevent->xexpose.count == 0 && window->m_contentView != nullptr)
+            window->m_contentView->setNeedsDisplay(true);
         break;
     case PropertyNotify:
         if (xevent->xproperty.atom == c.atoms.netFrameExtents &&
-            m_styleMask != PlatWindowStyleBorderless)
-            readFrameExtents(this);
+            window->m_styleMask != PlatWindowStyleBorderless)
+            readFrameExtents(window);
         break;
     case ClientMessage:
         if (xevent->xclient.message_type == c.atoms.wmProtocols &&
             static_cast<Atom>(xevent->xclient.data.l[0]) == c.atoms.wmDeleteWindow) {
-            if (m_delegate != nullptr)
-                m_delegate->windowWillClose(this);
-            orderOut();
+            if (window->m_delegate != nullptr)
+                window->m_delegate->windowWillClose(window);
+            window->orderOut();
         }
         break;
     default:

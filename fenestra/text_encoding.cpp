@@ -1,8 +1,8 @@
 // The text encodings of titles and keys: Mac OS Roman (both directions, from
 // the public code table) and UTF-8.
-#include "platform.h"
+#include "text_encoding.h"
 
-namespace plat {
+namespace fenestra {
 
 namespace {
 
@@ -153,4 +153,4 @@ bool latin1FromUtf8(const std::string& utf8, std::string* latin1)
     return true;
 }
 
-} // namespace plat
+} // namespace fenestra

@@ -1,0 +1,333 @@
+// Keys and the mouse into callbacks and state tables, through XTest.
+#include <gtest/gtest.h>
+
+#include "recorder.h"
+
+#include "internal.h"
+
+#include "platform/x11_internal.h"
+#include "text_encoding.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+#include <iconv.h>
+
+#include <clocale>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using namespace fenestra_test;
+
+namespace {
+
+// Presses each key of the table in a window of its own and checks the byte its
+// key-down and key-up deliver.
+void expectKeyCodes()
+{
+    struct Case {
+        KeySym keysym;
+        KeySym modifier; // held around the key, or 0
+        unsigned char code;
+    };
+    static const Case cases[] = {
+        {XK_a, 0, 97},          {XK_equal, XK_Shift_L, 43}, {XK_minus, 0, 45},
+        {XK_space, 0, 32},      {XK_Return, 0, 13},         {XK_Tab, 0, 9},
+        {XK_Escape, 0, 27},     {XK_Left, 0, 28},           {XK_Up, 0, 29},
+        {XK_Right, 0, 30},      {XK_Down, 0, 31},           {XK_F1, 0, 1},
+        {XK_F7, 0, 7},          {XK_F8, 0, 100},            {XK_F10, 0, 109},
+        {XK_F12, 0, 111},       {XK_Prior, 0, 22},          {XK_Next, 0, 23},
+        {XK_Home, 0, 24},       {XK_End, 0, 25},            {XK_Delete, 0, 26},
+        {XK_a, XK_Control_L, 1}, // a control code
+        // Their Mac OS Roman bytes: a Latin-1 keysym, a Unicode one (oe), the euro's.
+        {XK_eacute, 0, 0x8E},   {0x1000153, 0, 0xCF},       {XK_EuroSign, 0, 0xDB},
+        {XK_eacute, XK_Control_L, 0x8E},
+        {XK_dead_acute, 0, 0}, // a dead key types nothing yet
+    };
+    openWindow();
+    XInput input;
+    Display* d = input.display();
+    // Xvfb's US map lacks these keysyms: spare keycodes carry them.
+    const KeySym unmapped[] = {XK_eacute, 0x1000153, XK_EuroSign, XK_dead_acute};
+    std::vector<std::pair<KeySym, KeyCode>> spare;
+    for (KeySym keysym : unmapped)
+        spare.emplace_back(keysym, input.bindSpareKeycode(keysym));
+    auto press = [&input, spare](KeySym keysym, bool down) {
+        for (const auto& entry : spare) {
+            if (entry.first == keysym) {
+                input.keycode(entry.second, down);
+                return;
+            }
+        }
+        input.key(keysym, down);
+    };
+    int rootX, rootY;
+    contentPoint(d, 10, 20, &rootX, &rootY);
+    input.moveTo(rootX, rootY);
+
+    Script script;
+    for (const Case& c : cases) {
+        static size_t downs;
+        script.act([&input, &c, press] {
+            downs = static_cast<size_t>(countOf("key"));
+            if (c.modifier != 0)
+                input.key(c.modifier, true);
+            press(c.keysym, true);
+        });
+        script.waitFor("the key-down", [] { return static_cast<size_t>(countOf("key")) > downs; });
+        script.act([&input, &c, press] {
+            const Call* down = lastOf("key");
+            EXPECT_EQ(down->a, c.code) << "keysym 0x" << std::hex << c.keysym;
+            // Keyboard callbacks get window coordinates: y counts upward.
+            EXPECT_EQ(down->b, 10);
+            EXPECT_EQ(down->c, 380);
+            EXPECT_EQ(glutKeyIsDown(c.code), 1) << "code " << int(c.code);
+            press(c.keysym, false);
+            if (c.modifier != 0)
+                input.key(c.modifier, false);
+        });
+        script.waitFor("the key-up", [] { return lastOf("keyup") != nullptr && sCalls.back().what == "keyup"; });
+        script.act([&c] {
+            EXPECT_EQ(lastOf("keyup")->a, c.code);
+            EXPECT_EQ(glutKeyIsDown(c.code), 0) << "code " << int(c.code);
+        });
+    }
+    runScript(script, 20);
+}
+
+} // namespace
+
+TEST(FenestraKeys, KeysDeliverTheirCodesDownAndUp)
+{
+    runIsolated(expectKeyCodes);
+}
+
+// Xlib's text for a key is in the program's locale; the bytes must not be.
+TEST(FenestraKeys, KeysDeliverTheSameCodesInAUtf8Locale)
+{
+    runIsolated([] {
+        const std::string before = setlocale(LC_ALL, nullptr);
+        ASSERT_NE(setlocale(LC_ALL, "C.UTF-8"), nullptr) << "no C.UTF-8 locale";
+        expectKeyCodes();
+        setlocale(LC_ALL, before.c_str());
+    });
+}
+
+TEST(FenestraKeys, AKeyUpWithoutCallbackOnlyClearsTheKeymap)
+{
+    runIsolated([] {
+        openWindow();
+        gKeyUp = nullptr;
+        XInput input;
+        Script script;
+        script.act([&input] { input.key(XK_b, true); });
+        script.waitFor("the key-down", [] { return countOf("key") == 1; });
+        script.act([&input] {
+            EXPECT_EQ(gKeymap[static_cast<unsigned char>('b')], 1);
+            input.key(XK_b, false);
+        });
+        script.waitFor("the keymap to clear", [] { return gKeymap[static_cast<unsigned char>('b')] == 0; });
+        runScript(script);
+        EXPECT_EQ(countOf("keyup"), 0);
+        EXPECT_EQ(countOf("key"), 1);
+    });
+}
+
+TEST(FenestraKeys, HoldingAKeyRepeatsKeyDownsWithoutKeyUps)
+{
+    runIsolated([] {
+        openWindow();
+        XInput input;
+        XkbSetAutoRepeatRate(input.display(), XkbUseCoreKbd, 100, 20);
+        XSync(input.display(), False);
+        Script script;
+        script.act([&input] { input.key(XK_c, true); });
+        script.waitFor("three key-downs", [] { return countOf("key") >= 3; });
+        script.act([&input] { input.key(XK_c, false); });
+        script.waitFor("the key-up", [] { return countOf("keyup") == 1; });
+        runScript(script);
+        EXPECT_EQ(countOf("keyup"), 1);
+        EXPECT_EQ(sCalls.back().what, "keyup"); // no key-up between the repeats
+        for (const Call& call : sCalls) {
+            if (call.what == "key") {
+                EXPECT_EQ(call.a, 'c');
+            }
+        }
+    });
+}
+
+TEST(FenestraKeys, ModifierPseudoKeysFollowTheLiveState)
+{
+    struct Case {
+        KeySym keysym;
+        unsigned char pseudoKey;
+    };
+    const Case cases[] = {{XK_Shift_L, 19}, {XK_Control_L, 20}, {XK_Alt_L, 21}};
+    for (const Case& c : cases) {
+        runIsolated([&c] {
+            openWindow();
+            XInput input;
+            EXPECT_EQ(glutKeyIsDown(c.pseudoKey), 0);
+            input.key(c.keysym, true);
+            EXPECT_EQ(glutKeyIsDown(c.pseudoKey), 1);
+            for (unsigned char other : {19, 20, 21}) {
+                if (other != c.pseudoKey) {
+                    EXPECT_EQ(glutKeyIsDown(other), 0);
+                }
+            }
+            input.key(c.keysym, false);
+            EXPECT_EQ(glutKeyIsDown(c.pseudoKey), 0);
+            // The modifier alone reached no callback and no keymap entry.
+            input.tap(XK_x);
+            Script script;
+            script.waitFor("the x", [] { return countOf("keyup") == 1; });
+            runScript(script);
+            EXPECT_EQ(countOf("key"), 1);
+            EXPECT_EQ(lastOf("key")->a, 'x');
+            EXPECT_EQ(gKeymap[c.pseudoKey], 0);
+        });
+    }
+}
+
+TEST(FenestraMouse, PressDragReleaseAndMoveReportViewCoordinates)
+{
+    runIsolated([] {
+        openWindow();
+        XInput input;
+        Display* d = input.display();
+        auto moveTo = [&input, d](int x, int y) {
+            int rootX, rootY;
+            contentPoint(d, x, y, &rootX, &rootY);
+            input.moveTo(rootX, rootY);
+        };
+        Script script;
+        script.act([&] {
+            EXPECT_EQ(glutGet(FENESTRA_MOUSE_X), 0);
+            EXPECT_EQ(glutGet(FENESTRA_MOUSE_Y), 0);
+            moveTo(10, 20);
+        });
+        script.waitFor("the passive move", [] {
+            const Call* move = lastOf("move");
+            return move != nullptr && move->a == 10 && move->b == 20;
+        });
+        script.act([&] {
+            EXPECT_EQ(gMousePosition.x, 10.0);
+            EXPECT_EQ(gMousePosition.y, 380.0); // window coordinates, upward
+            EXPECT_EQ(glutGet(FENESTRA_MOUSE_X), 10);
+            EXPECT_EQ(glutGet(FENESTRA_MOUSE_Y), 380);
+            input.button(1, true);
+        });
+        script.waitFor("the press", [] { return countOf("mouse") == 1; });
+        script.act([&] {
+            const Call* press = lastOf("mouse");
+            EXPECT_EQ(press->a, 0);
+            EXPECT_EQ(press->b, 0);
+            EXPECT_EQ(press->c, 10);
+            EXPECT_EQ(press->d, 20);
+            EXPECT_EQ(glutMouseIsDown(0), 1);
+            moveTo(50, 60);
+        });
+        script.waitFor("the drag", [] { return countOf("drag") >= 1; });
+        script.act([&] {
+            const Call* drag = lastOf("drag");
+            EXPECT_EQ(drag->a, 50);
+            EXPECT_EQ(drag->b, 60);
+            EXPECT_EQ(gMousePosition.y, 380.0); // dragging leaves it
+            input.button(1, false);
+        });
+        script.waitFor("the release", [] { return countOf("mouse") == 2; });
+        script.act([&] {
+            const Call* release = lastOf("mouse");
+            EXPECT_EQ(release->b, 1);
+            EXPECT_EQ(release->c, 50);
+            EXPECT_EQ(release->d, 60);
+            EXPECT_EQ(glutMouseIsDown(0), 0);
+            for (unsigned char button = 1; button < 10; ++button)
+                EXPECT_EQ(glutMouseIsDown(button), 0);
+            EXPECT_EQ(glutMouseIsDown(10), 0);
+            EXPECT_EQ(glutMouseIsDown(255), 0);
+            // The corners of the content area.
+            moveTo(0, 0);
+            input.button(1, true);
+            input.button(1, false);
+            moveTo(0, 399);
+            input.button(1, true);
+            input.button(1, false);
+        });
+        script.waitFor("the corner clicks", [] { return countOf("mouse") == 6; });
+        runScript(script);
+        std::vector<Call> clicks;
+        for (const Call& call : sCalls)
+            if (call.what == "mouse")
+                clicks.push_back(call);
+        ASSERT_EQ(clicks.size(), 6u);
+        EXPECT_EQ(clicks[2].c, 0);
+        EXPECT_EQ(clicks[2].d, 0);
+        EXPECT_EQ(clicks[3].b, 1);
+        EXPECT_EQ(clicks[3].d, 0);
+        EXPECT_EQ(clicks[4].d, 399);
+        EXPECT_EQ(countOf("drag"), 1);
+    });
+}
+
+TEST(FenestraKeys, MacOSRomanTableAgreesWithIconv)
+{
+    iconv_t converter = iconv_open("UTF-32LE", "MACINTOSH");
+    if (converter == reinterpret_cast<iconv_t>(-1))
+        GTEST_SKIP() << "iconv has no MACINTOSH encoding here";
+    for (unsigned byte = 0x20; byte < 0x100; ++byte) {
+        if (byte == 0x7F)
+            continue;
+        char in[1] = {static_cast<char>(byte)};
+        uint32_t codePoint = 0;
+        char* inPointer = in;
+        char* outPointer = reinterpret_cast<char*>(&codePoint);
+        size_t inLeft = 1, outLeft = 4;
+        ASSERT_NE(iconv(converter, &inPointer, &inLeft, &outPointer, &outLeft), static_cast<size_t>(-1));
+        // glibc differs from Apple's table on two bytes: the increment sign
+        // (Greek capital delta there) and the Apple logo (another private code).
+        if (byte == 0xC6)
+            codePoint = 0x2206;
+        if (byte == 0xF0)
+            codePoint = 0xF8FF;
+        unsigned char back = 0;
+        ASSERT_TRUE(fenestra::macOSRomanFromUnicode(codePoint, &back)) << std::hex << codePoint;
+        EXPECT_EQ(back, byte);
+        char text[2] = {static_cast<char>(byte), 0};
+        std::string utf8 = fenestra::utf8FromMacOSRoman(text);
+        char32_t decoded = 0;
+        unsigned char lead = static_cast<unsigned char>(utf8[0]);
+        if (lead < 0x80)
+            decoded = lead;
+        else if (lead < 0xE0)
+            decoded = ((lead & 0x1F) << 6) | (utf8[1] & 0x3F);
+        else
+            decoded = ((lead & 0x0F) << 12) | ((utf8[1] & 0x3F) << 6) | (utf8[2] & 0x3F);
+        EXPECT_EQ(static_cast<uint32_t>(decoded), codePoint) << "byte " << std::hex << byte;
+    }
+    iconv_close(converter);
+    unsigned char byte;
+    EXPECT_FALSE(fenestra::macOSRomanFromUnicode(0x0394, &byte)); // Greek delta is not in it
+    EXPECT_FALSE(fenestra::macOSRomanFromUnicode(0xF704, &byte)); // a function key's character
+}
+
+TEST(FenestraKeys, KeysWithoutCharactersTranslateThroughTheTable)
+{
+    const struct {
+        KeySym keysym;
+        unsigned char delivered;
+    } cases[] = {
+        {XK_F1, 1}, {XK_F2, 2}, {XK_F3, 3}, {XK_F4, 4}, {XK_F5, 5}, {XK_F6, 6}, {XK_F7, 7},
+        {XK_F8, 100}, {XK_F9, 101}, {XK_F10, 109}, {XK_F11, 103}, {XK_F12, 111},
+        {XK_Prior, 22}, {XK_Next, 23}, {XK_Home, 24}, {XK_End, 25}, {XK_Delete, 26},
+        {XK_Left, 28}, {XK_Up, 29}, {XK_Right, 30}, {XK_Down, 31}, {XK_KP_Left, 28},
+        {XK_equal, 61}, {XK_KP_Equal, 61}, {XK_Return, 13}, {XK_Escape, 27},
+        {XK_Print, 0}, // not in the table: the key's own number then
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(plat::keyCodeForKeysym(c.keysym), c.delivered) << std::hex << c.keysym;
+}
+
+int main(int argc, char** argv) { return fenestra_test::runWindowTests(argc, argv); }
