@@ -65,9 +65,11 @@ void glutInitDisplayMode(unsigned int mode);              /* ignored: the format
 void glutInitContextVersion(int mainVersion, int minorVersion); /* ignored */
 
 /* Opens the window with its OpenGL 3.2 core context and leaves the context
-   current. The title is read as Mac OS Roman. Returns the window number (0
-   for the first); on failure (no X display, no context) writes one line on
-   standard error and returns -1, and glutMainLoop then returns at once. */
+   current. A title that is valid UTF-8 shows as UTF-8, other bytes are read
+   as Mac OS Roman. Returns 0 for every window it opens; on failure (no X
+   display, no GLX, no 3.2 core context) writes one line on standard error and
+   returns -1, and glutMainLoop then returns at once: a program tells that it
+   has no window by this result. */
 int glutCreateWindow(const char* windowTitle);
 
 /* Changes to <folder of the executable>/../share/<executable name> when it
@@ -113,6 +115,8 @@ char glutMouseIsDown(unsigned char c);
 
 /* ---- window management ---- */
 
+/* Before a window exists these only set or clear gFullScreen; a window
+   created later opens as a window all the same. */
 void glutFullScreen(void);
 void glutExitFullScreen(void);
 void glutToggleFullScreen(void);

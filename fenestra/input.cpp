@@ -2,9 +2,32 @@
 #include "internal.h"
 #include "text_encoding.h"
 
+#include <map>
+
 using namespace fenestra;
 
 namespace {
+
+// The code each physical key's key-down delivered, while the key is down: its
+// key-up delivers the same, whatever modifiers were released before it.
+std::map<unsigned, unsigned char> sHeldKeys;
+
+// The code a key event delivers, remembering or forgetting its key.
+unsigned char codeForKeyEvent(const plat::PlatKey& key, bool down)
+{
+    unsigned char code = deliveredKeyCode(key);
+    auto held = sHeldKeys.find(key.physicalKey);
+    if (down) {
+        // A repeat that now delivers another code (Shift pressed meanwhile) moves the key.
+        if (held != sHeldKeys.end() && held->second != code)
+            gKeymap[held->second] = 0;
+        sHeldKeys[key.physicalKey] = code;
+    } else if (held != sHeldKeys.end()) {
+        code = held->second;
+        sHeldKeys.erase(held);
+    }
+    return code;
+}
 
 constexpr unsigned char kShiftPseudoKey = 19;
 constexpr unsigned char kControlPseudoKey = 20;
@@ -35,7 +58,7 @@ void doKeyboardEvent(plat::PlatEvent* event, void (*callback)(unsigned char, int
     theView->m_context->makeCurrentContext();
     int x = static_cast<int>(event->locationInWindow.x);
     int y = static_cast<int>(event->locationInWindow.y);
-    unsigned char code = deliveredKeyCode(event->key);
+    unsigned char code = codeForKeyEvent(event->key, keyMapValue != 0);
     if (callback != nullptr)
         callback(code, x, y);
     gKeymap[code] = static_cast<char>(keyMapValue);
@@ -85,6 +108,14 @@ void NanoView::mouseMoved(plat::PlatEvent* event)
 }
 
 bool NanoView::acceptsFirstResponder() { return true; }
+
+void NanoView::windowDidLoseFocus(plat::PlatWindow*)
+{
+    // Their key-ups will not come here.
+    for (const auto& held : sHeldKeys)
+        gKeymap[held.second] = 0;
+    sHeldKeys.clear();
+}
 
 } // namespace fenestra
 

@@ -27,6 +27,7 @@ public:
     void mouseMoved(plat::PlatEvent* event) override;
     bool acceptsFirstResponder() override;
     void windowDidResize(plat::PlatWindow* sender) override;
+    void windowDidLoseFocus(plat::PlatWindow* sender) override;
 
     plat::PlatGLContext* m_context = nullptr;
     plat::PlatPixelFormat* m_pixelFormat = nullptr;

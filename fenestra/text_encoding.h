@@ -14,6 +14,8 @@ bool macOSRomanFromUnicode(unsigned codePoint, unsigned char* byte);
 // The largest length <= cut of `text` (at least cut bytes long) that ends
 // between two UTF-8 characters; bytes of no valid sequence count one by one.
 size_t utf8CutPoint(const char* text, size_t cut);
+// Whether every byte of `text` belongs to a whole UTF-8 sequence.
+bool isValidUtf8(const std::string& text);
 // `text` as valid UTF-8: each byte of no valid sequence becomes U+FFFD.
 std::string validUtf8(const std::string& text);
 // Valid UTF-8 as Latin-1; false when a character lies beyond U+00FF.

@@ -126,8 +126,14 @@ int glutCreateWindow(const char* windowTitle)
         return -1;
     }
     window = newWindow;
-    showTitle(window, utf8FromMacOSRoman(windowTitle));
-    copyTitleRecord(gTitle, sizeof gTitle, windowTitle, TitleEncoding::MacOSRoman);
+    // Titles written in today's source files are UTF-8; other bytes are Mac OS Roman.
+    if (isValidUtf8(windowTitle)) {
+        showTitle(window, windowTitle);
+        copyTitleRecord(gTitle, sizeof gTitle, windowTitle, TitleEncoding::Utf8);
+    } else {
+        showTitle(window, utf8FromMacOSRoman(windowTitle));
+        copyTitleRecord(gTitle, sizeof gTitle, windowTitle, TitleEncoding::MacOSRoman);
+    }
 
     theView = view;
     theView->id = windowCount;

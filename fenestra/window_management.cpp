@@ -71,9 +71,11 @@ extern "C" {
 
 void glutFullScreen(void)
 {
-    if (gFullScreen || window == nullptr)
+    if (gFullScreen)
         return;
     gFullScreen = 1;
+    if (window == nullptr)
+        return;
     gSavedWindowPosition = window->frame();
     window->setStyleMask(plat::PlatWindowStyleBorderless);
     window->setFrame(plat::mainScreenFrame(), true);
@@ -83,11 +85,15 @@ void glutFullScreen(void)
 
 void glutExitFullScreen(void)
 {
-    if (!gFullScreen || window == nullptr)
+    if (!gFullScreen)
         return;
     gFullScreen = 0;
+    if (window == nullptr)
+        return;
     window->setStyleMask(kTitledStyle);
-    window->setFrame(gSavedWindowPosition, true);
+    // A flag set before the window existed saved no frame: the window stays where it is.
+    if (gSavedWindowPosition.size.width > 0 && gSavedWindowPosition.size.height > 0)
+        window->setFrame(gSavedWindowPosition, true);
     window->makeKeyAndOrderFront(nullptr);
     window->makeFirstResponder(theView);
     showTitle(window, gTitle);

@@ -122,6 +122,7 @@ struct PlatKey {
     bool modifierOnly = false; // Shift, Control, Alt and the like alone
     unsigned long modifiers = 0; // menu modifiers held with it
     char equivalentKey = 0;    // the unshifted key's lower-case ASCII, or 0
+    unsigned physicalKey = 0;  // the same for a key's down and up, whatever the modifiers
 };
 
 struct PlatEvent {
@@ -236,6 +237,8 @@ public:
     virtual ~PlatWindowDelegate() = default;
     virtual void windowWillClose(PlatWindow*) {}
     virtual void windowDidResize(PlatWindow*) {}
+    // The window no longer receives the keyboard: key-ups of keys held now go elsewhere.
+    virtual void windowDidLoseFocus(PlatWindow*) {}
 };
 
 class PlatPixelFormat;

@@ -2,6 +2,7 @@
 #include "x11_internal.h"
 
 #include <X11/keysym.h>
+#include <xkbcommon/xkbcommon.h>
 
 #include <cctype>
 
@@ -71,25 +72,10 @@ constexpr EquivalentModifier kEquivalentModifiers[] = {
 
 bool isDeadKey(KeySym keysym) { return keysym >= 0xfe50 && keysym <= 0xfe8f; }
 
-// The Unicode character a keysym stands for: Latin-1 keysyms are their code
-// point, Unicode keysyms carry it, and the euro sign has a keysym of its own.
-bool unicodeFromKeysym(KeySym keysym, unsigned* codePoint)
-{
-    if ((keysym >= 0x20 && keysym <= 0x7E) || (keysym >= 0xA0 && keysym <= 0xFF))
-        *codePoint = static_cast<unsigned>(keysym);
-    else if ((keysym & 0xFF000000) == 0x01000000)
-        *codePoint = static_cast<unsigned>(keysym & 0x00FFFFFF);
-    else if (keysym == XK_EuroSign)
-        *codePoint = 0x20AC;
-    else
-        return false;
-    return true;
-}
-
 // The character of a keysym and the text Xlib gave. That text is in the
 // program's locale: only an ASCII byte (control codes, Return, the keypad's
 // digits) reads the same in all of them, so any other character comes from
-// the keysym.
+// the keysym, through libxkbcommon's table of every keysym.
 void setCharacter(PlatKey* key, KeySym keysym, const char* text, int length)
 {
     if (isFunctionKey(keysym))
@@ -99,11 +85,13 @@ void setCharacter(PlatKey* key, KeySym keysym, const char* text, int length)
         key->character = 0;
         return;
     }
-    if (length == 1 && static_cast<unsigned char>(text[0]) < 0x80)
+    if (length == 1 && static_cast<unsigned char>(text[0]) < 0x80) {
         key->character = static_cast<unsigned char>(text[0]);
-    else if (!unicodeFromKeysym(keysym, &key->character))
+        key->hasCharacter = true;
         return;
-    key->hasCharacter = true;
+    }
+    key->character = xkb_keysym_to_utf32(static_cast<xkb_keysym_t>(keysym));
+    key->hasCharacter = key->character != 0;
 }
 
 bool isModifierKeysym(KeySym keysym)
@@ -154,6 +142,7 @@ PlatKey translateKey(XKeyEvent* xkey)
     key.modifiers = equivalentModifiersFromX(xkey->state);
     if (unshifted != NoSymbol && unshifted < 0x80)
         key.equivalentKey = static_cast<char>(std::tolower(static_cast<int>(unshifted)));
+    key.physicalKey = xkey->keycode;
     return key;
 }
 

@@ -441,6 +441,12 @@ void handleWindowSystemEvent(PlatWindow* window, XEvent* xevent)
             window->m_styleMask != PlatWindowStyleBorderless)
             readFrameExtents(window);
         break;
+    case FocusOut:
+        // Focus moving inside the window, or only following the pointer, keeps the keys.
+        if (xevent->xfocus.window == window->m_xwindow && xevent->xfocus.detail != NotifyInferior &&
+            xevent->xfocus.detail != NotifyPointer && window->m_delegate != nullptr)
+            window->m_delegate->windowDidLoseFocus(window);
+        break;
     case ClientMessage:
         if (xevent->xclient.message_type == c.atoms.wmProtocols &&
             static_cast<Atom>(xevent->xclient.data.l[0]) == c.atoms.wmDeleteWindow) {

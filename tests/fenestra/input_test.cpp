@@ -11,6 +11,7 @@
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
+#include <xkbcommon/xkbcommon.h>
 
 #include <iconv.h>
 
@@ -328,6 +329,148 @@ TEST(FenestraKeys, KeysWithoutCharactersTranslateThroughTheTable)
     };
     for (const auto& c : cases)
         EXPECT_EQ(plat::keyCodeForKeysym(c.keysym), c.delivered) << std::hex << c.keysym;
+}
+
+// Typing fast releases the modifier first (xdotool does too): the key-up
+// still delivers, and clears, what the key-down delivered.
+TEST(FenestraKeys, AKeyUpDeliversWhatItsKeyDownDeliveredInEitherReleaseOrder)
+{
+    struct Case {
+        KeySym modifier, letter;
+        unsigned char code;
+        bool modifierFirst;
+    };
+    const Case cases[] = {
+        {XK_Shift_L, XK_z, 'Z', true},
+        {XK_Shift_L, XK_z, 'Z', false},
+        {XK_Control_L, XK_a, 1, true},
+        {XK_Control_L, XK_a, 1, false},
+    };
+    for (const Case& c : cases) {
+        runIsolated([&c] {
+            openWindow();
+            XInput input;
+            Script script;
+            script.act([&] {
+                input.key(c.modifier, true);
+                input.key(c.letter, true);
+            });
+            script.waitFor("the key-down", [] { return countOf("key") == 1; });
+            script.act([&] {
+                EXPECT_EQ(lastOf("key")->a, c.code);
+                EXPECT_EQ(glutKeyIsDown(c.code), 1);
+                input.key(c.modifierFirst ? c.modifier : c.letter, false);
+                input.key(c.modifierFirst ? c.letter : c.modifier, false);
+            });
+            script.waitFor("the key-up", [] { return countOf("keyup") == 1; });
+            runScript(script);
+            ASSERT_EQ(countOf("keyup"), 1);
+            EXPECT_EQ(lastOf("keyup")->a, c.code) << "modifier released first: " << c.modifierFirst;
+            for (int code = 0; code < 256; ++code)
+                EXPECT_EQ(gKeymap[code], 0) << "code " << code << ", modifier released first: "
+                                            << c.modifierFirst;
+        });
+    }
+}
+
+// A key held while the window loses the focus never sends its key-up here.
+TEST(FenestraKeys, LosingTheFocusClearsTheKeysStillDown)
+{
+    runIsolated([] {
+        openWindow();
+        XInput input;
+        Display* d = input.display();
+        Script script;
+        script.act([&] {
+            input.key(XK_k, true);
+            input.key(XK_Left, true);
+        });
+        script.waitFor("the key-downs", [] { return countOf("key") == 2; });
+        script.act([d] {
+            EXPECT_EQ(glutKeyIsDown('k'), 1);
+            EXPECT_EQ(glutKeyIsDown(28), 1);
+            XSetInputFocus(d, None, RevertToNone, CurrentTime);
+            XSync(d, False);
+        });
+        script.waitFor("the keys to clear", [] { return glutKeyIsDown('k') == 0 && glutKeyIsDown(28) == 0; });
+        runScript(script);
+        input.key(XK_k, false);
+        input.key(XK_Left, false);
+        EXPECT_EQ(countOf("keyup"), 0);
+    });
+}
+
+namespace {
+
+struct TypedCharacter {
+    KeySym keysym;
+    int expected; // the byte delivered; -1: the key's own number
+};
+
+// Types each keysym on one spare keycode and checks what its key-down and
+// key-up deliver.
+void expectTypedCharacters(const std::vector<TypedCharacter>& cases)
+{
+    openWindow();
+    XInput input;
+    static KeyCode spare;
+    spare = input.bindSpareKeycode(cases.front().keysym);
+    ASSERT_NE(spare, 0);
+    Script script;
+    for (const TypedCharacter& c : cases) {
+        static size_t downs;
+        script.act([&input, &c] {
+            downs = static_cast<size_t>(countOf("key"));
+            input.bindKeycode(spare, c.keysym);
+            input.keycode(spare, true);
+        });
+        script.waitFor("the key-down", [] { return static_cast<size_t>(countOf("key")) > downs; });
+        script.act([&input, &c] {
+            int expected = c.expected >= 0 ? c.expected : spare;
+            EXPECT_EQ(lastOf("key")->a, expected) << "keysym 0x" << std::hex << c.keysym;
+            input.keycode(spare, false);
+        });
+        script.waitFor("the key-up", [] { return sCalls.back().what == "keyup"; });
+        script.act([&c] {
+            int expected = c.expected >= 0 ? c.expected : spare;
+            EXPECT_EQ(lastOf("keyup")->a, expected) << "keysym 0x" << std::hex << c.keysym;
+        });
+    }
+    runScript(script, 40);
+}
+
+} // namespace
+
+// X names most of them by keysyms of its older character sets (oe, en dash,
+// trade mark, pi, infinity, euro), and every one by its Unicode keysym.
+TEST(FenestraKeys, EveryMacOSRomanCharacterBeyondAsciiDeliversItsByte)
+{
+    std::vector<TypedCharacter> cases;
+    for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
+        const char text[2] = {static_cast<char>(byte), 0};
+        const std::string utf8 = fenestra::utf8FromMacOSRoman(text);
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8.c_str());
+        unsigned codePoint = p[0] < 0xE0 ? ((p[0] & 0x1Fu) << 6) | (p[1] & 0x3Fu)
+                                         : ((p[0] & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
+        KeySym named = xkb_utf32_to_keysym(codePoint);
+        if (named != 0 && named != 0x01000000u + codePoint)
+            cases.push_back({named, static_cast<int>(byte)});
+        cases.push_back({0x01000000u + codePoint, static_cast<int>(byte)});
+    }
+    runIsolated([&cases] { expectTypedCharacters(cases); }, 60);
+}
+
+// Characters Mac OS Roman lacks deliver the key's number, as keys without
+// characters in the table do.
+TEST(FenestraKeys, CharactersMacOSRomanLacksDeliverTheKeysNumber)
+{
+    const std::vector<TypedCharacter> cases = {
+        {XK_Cyrillic_a, -1},
+        {0x0100044F, -1}, // Cyrillic ya as a Unicode keysym
+        {0x0101F30D, -1}, // the globe emoji
+        {XK_Greek_DELTA, -1},
+    };
+    runIsolated([&cases] { expectTypedCharacters(cases); });
 }
 
 int main(int argc, char** argv) { return fenestra_test::runWindowTests(argc, argv); }

@@ -28,8 +28,13 @@ TEST(FenestraState, BeforeAnyWindowNothingFailsAndQueriesAnswerZero)
         EXPECT_EQ(glutKeyIsDown('a'), 0);
         glutPostRedisplay();
         glutSwapBuffers();
+        // Only the flag: there is no window to change.
         glutFullScreen();
+        EXPECT_EQ(gFullScreen, 1);
+        glutExitFullScreen();
         EXPECT_EQ(gFullScreen, 0);
+        glutToggleFullScreen();
+        EXPECT_EQ(gFullScreen, 1);
         glutWarpPointer(1, 1);
         glutSetWindowTitle("before");
         EXPECT_STREQ(gTitle, "before");

@@ -420,4 +420,67 @@ TEST(FenestraWindowManagement, TitlesBecomeValidUtf8)
         EXPECT_EQ(fenestra::validUtf8(c.in), c.out) << c.in;
 }
 
+TEST(FenestraWindowManagement, AUtf8TitleGivenAtCreationShowsAsUtf8)
+{
+    const struct {
+        const char* title;
+        std::string wmName; // the old property: Latin-1 when the title fits it
+    } cases[] = {
+        {"Caf\xC3\xA9", "Caf\xE9"},
+        {"Earth \xF0\x9F\x8C\x8D", "Earth \xF0\x9F\x8C\x8D"},
+        {"Gloss mapping example", "Gloss mapping example"},
+    };
+    for (const auto& c : cases) {
+        runIsolated([&c] {
+            glutInit(nullptr, nullptr);
+            ASSERT_EQ(glutCreateWindow(c.title), 0);
+            XInput input;
+            Display* d = input.display();
+            EXPECT_EQ(windowTitle(d), c.title);
+            EXPECT_EQ(windowTitle(d, "WM_NAME"), c.wmName);
+            EXPECT_STREQ(gTitle, c.title);
+            glutFullScreen();
+            glutExitFullScreen();
+            EXPECT_EQ(windowTitle(d), c.title);
+        });
+    }
+}
+
+// The flag set before the window: the window opens as one all the same, and
+// the toggles go on from the flag.
+TEST(FenestraWindowManagement, FullScreenBeforeTheWindowSetsOnlyTheFlag)
+{
+    runIsolated([] {
+        glutInit(nullptr, nullptr);
+        glutFullScreen();
+        EXPECT_EQ(gFullScreen, 1);
+        openWindow();
+        XInput input;
+        Display* d = input.display();
+        Script script;
+        script.waitFor("the first draw", [] { return sDisplayCalls > 0; });
+        script.act([d] {
+            int x, y;
+            contentOrigin(d, &x, &y);
+            EXPECT_EQ(x, 30);
+            EXPECT_EQ(y, 60);
+            unsigned width, height;
+            contentSize(d, &width, &height);
+            EXPECT_EQ(width, 400u);
+            EXPECT_EQ(height, 400u);
+            glutToggleFullScreen(); // leaves the flag's full screen: the window stays
+            EXPECT_EQ(gFullScreen, 0);
+            contentOrigin(d, &x, &y);
+            contentSize(d, &width, &height);
+            EXPECT_EQ(x, 30);
+            EXPECT_EQ(width, 400u);
+            glutToggleFullScreen();
+        });
+        script.waitFor("the full-screen reshape", [] { return lastReshapeIs(1280, 1024); });
+        runScript(script);
+        EXPECT_EQ(gFullScreen, 1);
+        EXPECT_EQ(glutGet(GLUT_WINDOW_WIDTH), 1280);
+    });
+}
+
 int main(int argc, char** argv) { return fenestra_test::runWindowTests(argc, argv); }
