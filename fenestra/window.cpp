@@ -149,8 +149,9 @@ int glutCreateWindow(const char* windowTitle)
     window->makeKeyAndOrderFront(nullptr);
     window->makeFirstResponder(theView);
 
-    lastWidth = static_cast<float>(gWindowInitWidth);
-    lastHeight = static_cast<float>(gWindowInitHeight);
+    // The size the window got, which the window system may have clamped.
+    lastWidth = static_cast<float>(theView->frame().size.width);
+    lastHeight = static_cast<float>(theView->frame().size.height);
     return 0;
 }
 

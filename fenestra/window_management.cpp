@@ -5,6 +5,7 @@
 
 #include <GL/gl.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +17,19 @@ namespace {
 constexpr unsigned kTitledStyle = plat::PlatWindowStyleTitled | plat::PlatWindowStyleClosable |
                                   plat::PlatWindowStyleMiniaturizable |
                                   plat::PlatWindowStyleResizable;
+
+// Truncated toward zero, within int's reach: the globals are public, and a
+// value a client wrote may lie beyond it.
+int truncatedToInt(double value)
+{
+    if (value != value)
+        return 0;
+    if (value <= INT_MIN)
+        return INT_MIN;
+    if (value >= INT_MAX)
+        return INT_MAX;
+    return static_cast<int>(value);
+}
 
 } // namespace
 
@@ -144,18 +158,18 @@ int glutGet(int type)
     struct timeval now;
     switch (type) {
     case GLUT_WINDOW_WIDTH:
-        return static_cast<int>(lastWidth);
+        return truncatedToInt(lastWidth);
     case GLUT_WINDOW_HEIGHT:
-        return static_cast<int>(lastHeight);
+        return truncatedToInt(lastHeight);
     case GLUT_ELAPSED_TIME:
         gettimeofday(&now, nullptr);
         return elapsedMilliseconds(timeStart, now);
     case FENESTRA_STOP_REQUESTED:
         return gRunning == 0;
     case FENESTRA_MOUSE_X:
-        return static_cast<int>(gMousePosition.x);
+        return truncatedToInt(gMousePosition.x);
     case FENESTRA_MOUSE_Y:
-        return static_cast<int>(gMousePosition.y);
+        return truncatedToInt(gMousePosition.y);
     default:
         return 0;
     }

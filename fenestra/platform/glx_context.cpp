@@ -80,6 +80,18 @@ bool hasExtension(Display* display, int screen, const char* name)
     return false;
 }
 
+// The largest drawable GL renders to in full: its viewport and renderbuffer limits.
+void readDrawableLimits(X11State* c)
+{
+    GLint viewport[2] = {0, 0}, renderbuffer = 0;
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    if (viewport[0] <= 0 || viewport[1] <= 0 || renderbuffer <= 0)
+        return;
+    c->glMaximumWidth = viewport[0] < renderbuffer ? viewport[0] : renderbuffer;
+    c->glMaximumHeight = viewport[1] < renderbuffer ? viewport[1] : renderbuffer;
+}
+
 } // namespace
 
 PlatPixelFormat* PlatPixelFormat::create(const PlatPixelFormatRequest& request)
@@ -180,7 +192,10 @@ void PlatGLContext::bind()
     // Re-binding the same pair costs Mesa a drawable check per call: skip it.
     if (glXGetCurrentContext() == context && glXGetCurrentDrawable() == drawable)
         return;
-    glXMakeContextCurrent(c.display, drawable, drawable, context);
+    if (!glXMakeContextCurrent(c.display, drawable, drawable, context))
+        return;
+    if (c.glMaximumWidth == 0)
+        readDrawableLimits(&c);
 }
 
 void PlatGLContext::makeCurrentContext() { bind(); }

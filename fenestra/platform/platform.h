@@ -36,14 +36,19 @@
      hideOtherApplications(): nothing to hide; unhideAllApplications(): maps
      and raises them; terminate() on the plain class ends the process.
    - PlatWindow: create() takes the content area's top-left corner measured
-     from the screen's top-left and its size; frame() is the outer frame including the window
+     from the screen's top-left and its size. Coordinates are clamped to what
+     the window system holds, and each side of the content to at least 1 and
+     at most what the screen shows and GL renders; a window made larger by
+     someone else keeps its view at that limit. frame() is the outer frame including the window
      manager's decorations. setStyleMask with PlatWindowStyleBorderless under
      an EWMH window manager asks it for full screen (the manager then owns the
      geometry until a titled style returns); without one the window loses its
      decorations and setFrame places it. makeKeyAndOrderFront maps, raises and
      takes the focus once the window is viewable. A size change reaches the
-     delegate's windowDidResize after the content view has the new size; the
-     close box reaches windowWillClose, after which the window is ordered out.
+     delegate's windowDidResize after the content view has the new size, once
+     for a backlog of size changes; the close box, and the window's
+     destruction by another client, reach windowWillClose, after which the
+     window is ordered out. Nothing done to a destroyed window fails.
    - PlatView: setNeedsDisplay marks; the wait draws. Its frame size is the
      window's content size.
    - PlatPixelFormat: chosen from a request record; the nearest window-capable
@@ -308,6 +313,7 @@ public:
     unsigned m_styleMask = 0;
     bool m_acceptsMouseMoved = false;
     bool m_mapped = false;
+    bool m_destroyed = false;           // by another client
     bool m_fullScreenRequested = false; // EWMH full screen asked for
     bool m_hiddenByApplication = false;
     int m_extents[4] = {0, 0, 0, 0};    // decorations: left, right, top, bottom

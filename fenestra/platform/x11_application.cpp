@@ -170,7 +170,8 @@ PlatEvent* PlatApplication::nextEvent(double timeoutSeconds)
     double deadline = timeoutSeconds < 0 ? -1 : monotonicSeconds() + timeoutSeconds;
     for (;;) {
         PlatTimer::fireDueTimers();
-        if (haveDisplay)
+        // Events already queued come first: a backlog (of resizes, say) ends in one draw.
+        if (haveDisplay && XPending(x11().display) == 0)
             displayMarkedViews(this);
         if (m_postedEvents > 0) {
             --m_postedEvents;

@@ -58,6 +58,7 @@ struct X11State {
     int hideCount = 0;
     Cursor blankCursor = None;
     X11PendingWarps warps;
+    int glMaximumWidth = 0, glMaximumHeight = 0; // drawable sides GL renders, 0: not known yet
 };
 
 // The backend's state; the connection in it is valid only after

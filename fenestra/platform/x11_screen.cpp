@@ -37,6 +37,8 @@ void applyCursor()
 
 void applyHideCountToWindow(PlatWindow* window)
 {
+    if (window->m_destroyed)
+        return;
     X11State& c = x11();
     Window targets[2] = {window->m_xwindow,
                          window->contentView() != nullptr ? window->contentView()->m_drawable : 0};

@@ -21,14 +21,35 @@ constexpr double kViewableWaitSeconds = 2.0;
 
 double screenHeight() { return mainScreenFrame().size.height; }
 
+// X holds a coordinate in 16 signed bits.
+int coordinate(double value)
+{
+    if (!(value > -32768)) // NaN too
+        return -32768;
+    return value < 32767 ? static_cast<int>(value) : 32767;
+}
+
 // Content rectangle (bottom-up) to X's top-left corner.
 void topDownOrigin(FNRect content, int* x, int* y)
 {
-    *x = static_cast<int>(content.origin.x);
-    *y = static_cast<int>(screenHeight() - (content.origin.y + content.size.height));
+    *x = coordinate(content.origin.x);
+    *y = coordinate(screenHeight() - (content.origin.y + content.size.height));
 }
 
-unsigned positiveSize(double size) { return size >= 1 ? static_cast<unsigned>(size) : 1u; }
+// A side of the content: at least 1, at most what the screen shows and GL
+// renders (a larger drawable only costs memory, and beyond 16 bits X wraps).
+unsigned contentSide(double side, bool horizontal)
+{
+    X11State& c = x11();
+    FNRect screen = mainScreenFrame();
+    double limit = horizontal ? screen.size.width : screen.size.height;
+    int glLimit = horizontal ? c.glMaximumWidth : c.glMaximumHeight;
+    if (glLimit > 0 && glLimit < limit)
+        limit = glLimit;
+    if (!(side > 1)) // NaN too
+        return 1;
+    return static_cast<unsigned>(side < limit ? side : limit);
+}
 
 long viewEventMask(bool acceptsMouseMoved)
 {
@@ -190,9 +211,9 @@ PlatWindow* PlatWindow::create(int left, int topFromScreenTop, int contentWidth,
     if (!platformOpenDisplay())
         return nullptr;
     X11State& c = x11();
-    int x = left, y = topFromScreenTop;
-    unsigned width = positiveSize(contentWidth);
-    unsigned height = positiveSize(contentHeight);
+    int x = coordinate(left), y = coordinate(topFromScreenTop);
+    unsigned width = contentSide(contentWidth, true);
+    unsigned height = contentSide(contentHeight, false);
 
     XSetWindowAttributes attributes;
     attributes.background_pixmap = None; // the view covers it all: no flash
@@ -224,13 +245,17 @@ PlatWindow* PlatWindow::create(int left, int topFromScreenTop, int contentWidth,
 
 bool PlatWindow::setContentView(PlatView* view)
 {
+    if (m_destroyed)
+        return false;
     X11State& c = x11();
     m_contentView = view;
-    view->m_frame = {{0, 0}, {m_contentWidth, m_contentHeight}};
+    view->m_frame = {{0, 0},
+                     {static_cast<double>(contentSide(m_contentWidth, true)),
+                      static_cast<double>(contentSide(m_contentHeight, false))}};
     if (view->m_drawable != 0) {
         XReparentWindow(c.display, view->m_drawable, m_xwindow, 0, 0);
-        XResizeWindow(c.display, view->m_drawable, positiveSize(m_contentWidth),
-                      positiveSize(m_contentHeight));
+        XResizeWindow(c.display, view->m_drawable, contentSide(m_contentWidth, true),
+                      contentSide(m_contentHeight, false));
         applyHideCountToWindow(this);
         return true;
     }
@@ -252,8 +277,8 @@ bool PlatWindow::setContentView(PlatView* view)
         valueMask |= CWColormap;
     }
     X11ErrorTrap trap;
-    Window drawable = XCreateWindow(c.display, m_xwindow, 0, 0, positiveSize(m_contentWidth),
-                                    positiveSize(m_contentHeight), 0, depth, InputOutput, visual,
+    Window drawable = XCreateWindow(c.display, m_xwindow, 0, 0, contentSide(m_contentWidth, true),
+                                    contentSide(m_contentHeight, false), 0, depth, InputOutput, visual,
                                     valueMask, &attributes);
     if (trap.failed()) {
         setPlatformXError(FENESTRA_MSG_NO_X_WINDOW_REASON, trap.errorCode());
@@ -269,12 +294,16 @@ bool PlatWindow::setContentView(PlatView* view)
 void PlatWindow::setAcceptsMouseMovedEvents(bool accepts)
 {
     m_acceptsMouseMoved = accepts;
+    if (m_destroyed)
+        return;
     if (m_contentView != nullptr && m_contentView->m_drawable != 0)
         XSelectInput(x11().display, m_contentView->m_drawable, viewEventMask(accepts));
 }
 
 FNRect PlatWindow::frame() const
 {
+    if (m_destroyed)
+        return {{0, 0}, {m_contentWidth, m_contentHeight}};
     X11State& c = x11();
     Window child;
     int rootX = 0, rootY = 0;
@@ -296,6 +325,8 @@ FNRect PlatWindow::frame() const
 
 void PlatWindow::setFrame(FNRect frame, bool)
 {
+    if (m_destroyed)
+        return;
     // In the manager's full screen the manager owns the geometry.
     if (m_fullScreenRequested)
         return;
@@ -309,7 +340,8 @@ void PlatWindow::setFrame(FNRect frame, bool)
     }
     int x, y;
     topDownOrigin(content, &x, &y);
-    unsigned width = positiveSize(content.size.width), height = positiveSize(content.size.height);
+    unsigned width = contentSide(content.size.width, true);
+    unsigned height = contentSide(content.size.height, false);
     setPlacementHints(m_xwindow, x, y, width, height);
     XMoveResizeWindow(x11().display, m_xwindow, x, y, width, height);
     XFlush(x11().display);
@@ -317,6 +349,8 @@ void PlatWindow::setFrame(FNRect frame, bool)
 
 void PlatWindow::setStyleMask(unsigned styleMask)
 {
+    if (m_destroyed)
+        return;
     bool borderless = styleMask == PlatWindowStyleBorderless;
     if (borderless && !m_fullScreenRequested && platformHasWindowManager()) {
         m_fullScreenRequested = true;
@@ -338,6 +372,8 @@ void PlatWindow::setStyleMask(unsigned styleMask)
 
 void PlatWindow::setTitle(const PlatTitle& title)
 {
+    if (m_destroyed)
+        return;
     X11State& c = x11();
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(title.utf8.c_str());
     int length = static_cast<int>(title.utf8.size());
@@ -357,6 +393,8 @@ void PlatWindow::setTitle(const PlatTitle& title)
 
 void PlatWindow::makeKeyAndOrderFront(PlatObject*)
 {
+    if (m_destroyed)
+        return;
     X11State& c = x11();
     XMapRaised(c.display, m_xwindow);
     if (!waitUntilViewable(m_xwindow))
@@ -374,22 +412,27 @@ void PlatWindow::makeKeyAndOrderFront(PlatObject*)
 
 void PlatWindow::warpPointer(FNPoint contentPoint)
 {
+    if (m_destroyed)
+        return;
     X11State& c = x11();
     Window child;
     int rootX = 0, rootY = 0;
     XTranslateCoordinates(c.display, m_xwindow, c.root, 0, 0, &rootX, &rootY, &child);
-    warpPointerToRoot(static_cast<int>(rootX + contentPoint.x),
-                      static_cast<int>(rootY + contentPoint.y));
+    warpPointerToRoot(coordinate(rootX + contentPoint.x), coordinate(rootY + contentPoint.y));
 }
 
 void PlatWindow::orderOut()
 {
+    if (m_destroyed)
+        return;
     XWithdrawWindow(x11().display, m_xwindow, x11().screen);
     XFlush(x11().display);
 }
 
 void PlatWindow::miniaturize()
 {
+    if (m_destroyed)
+        return;
     if (platformHasWindowManager())
         XIconifyWindow(x11().display, m_xwindow, x11().screen);
     else
@@ -404,22 +447,40 @@ void handleWindowSystemEvent(PlatWindow* window, XEvent* xevent)
     case ConfigureNotify: {
         if (xevent->xconfigure.window != window->m_xwindow)
             break;
+        // Only the newest size counts: a backlog of them gives one resize.
+        XEvent later;
+        while (XCheckTypedWindowEvent(c.display, window->m_xwindow, ConfigureNotify, &later))
+            xevent->xconfigure = later.xconfigure;
         double width = xevent->xconfigure.width, height = xevent->xconfigure.height;
         if (width == window->m_contentWidth && height == window->m_contentHeight)
             break;
         window->m_contentWidth = width;
         window->m_contentHeight = height;
-        if (window->m_contentView != nullptr) {
-            window->m_contentView->m_frame.size = {width, height};
-            if (window->m_contentView->m_drawable != 0)
-                XResizeWindow(c.display, window->m_contentView->m_drawable, positiveSize(width),
-                              positiveSize(height));
-            window->m_contentView->setNeedsDisplay(true);
+        PlatView* view = window->m_contentView;
+        if (view != nullptr) {
+            FNSize size = {static_cast<double>(contentSide(width, true)),
+                           static_cast<double>(contentSide(height, false))};
+            if (size.width == view->m_frame.size.width && size.height == view->m_frame.size.height)
+                break;
+            view->m_frame.size = size;
+            if (view->m_drawable != 0)
+                XResizeWindow(c.display, view->m_drawable, static_cast<unsigned>(size.width),
+                              static_cast<unsigned>(size.height));
+            view->setNeedsDisplay(true);
         }
         if (window->m_delegate != nullptr)
             window->m_delegate->windowDidResize(window);
         break;
     }
+    case DestroyNotify:
+        if (xevent->xdestroywindow.window != window->m_xwindow)
+            break;
+        // Destroyed by another client: the same end as closing, with nothing left to order out.
+        window->m_destroyed = true;
+        window->m_mapped = false;
+        if (window->m_delegate != nullptr)
+            window->m_delegate->windowWillClose(window);
+        break;
     case MapNotify:
         if (xevent->xmap.window != window->m_xwindow)
             break;

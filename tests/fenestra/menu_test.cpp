@@ -163,4 +163,35 @@ TEST(FenestraMenu, HideUnmapsWithoutAManagerAndShowAllMapsAgain)
     });
 }
 
+// Another client destroys the window (xdotool windowclose does): the same end
+// as closing it, with draws still asked for and no X error ending the process.
+TEST(FenestraMenu, AWindowDestroyedByAnotherClientEndsTheLoopAsClosingDoes)
+{
+    runIsolated([] {
+        openWindow();
+        glutRepeatingTimer(1);
+        XInput input;
+        Display* d = input.display();
+        Script script;
+        script.waitFor("a few draws", [] { return sDisplayCalls >= 3; });
+        script.act([d] {
+            XDestroyWindow(d, fenestraXWindow());
+            XSync(d, False);
+        });
+        script.waitFor("the loop to stop", [] { return false; });
+        runScript(script, 5);
+        EXPECT_FALSE(script.timedOut());
+        EXPECT_EQ(glutGet(FENESTRA_STOP_REQUESTED), 1);
+        // What a program may still call on its way out.
+        glutPostRedisplay();
+        glutSetWindowTitle("gone");
+        glutFullScreen();
+        glutExitFullScreen();
+        glutWarpPointer(1, 1);
+        glutHideCursor();
+        glutShowCursor();
+        syncLibraryConnection();
+    });
+}
+
 int main(int argc, char** argv) { return fenestra_test::runWindowTests(argc, argv); }

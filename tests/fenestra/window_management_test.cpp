@@ -12,9 +12,11 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 
 using namespace fenestra_test;
 
@@ -481,6 +483,119 @@ TEST(FenestraWindowManagement, FullScreenBeforeTheWindowSetsOnlyTheFlag)
         EXPECT_EQ(gFullScreen, 1);
         EXPECT_EQ(glutGet(GLUT_WINDOW_WIDTH), 1280);
     });
+}
+
+// xdotool windowsize 32767 32767: the drawable and the viewport stop at what
+// the screen shows (GL's limits lie beyond it here), and the program is told.
+TEST(FenestraWindowManagement, AHugeResizeIsClampedToTheScreen)
+{
+    runIsolated([] {
+        openWindow();
+        static GLint viewport[4];
+        glutReshapeFunc([](int w, int h) {
+            recordReshape(w, h);
+            glGetIntegerv(GL_VIEWPORT, viewport);
+        });
+        XInput input;
+        Display* d = input.display();
+        static int drawsAtResize;
+        Script script;
+        script.waitFor("the first draw", [] { return sDisplayCalls > 0; });
+        script.act([d] {
+            XResizeWindow(d, fenestraXWindow(), 32767, 32767);
+            XSync(d, False);
+        });
+        script.waitFor("the clamped reshape", [] { return lastReshapeIs(1280, 1024); });
+        script.act([] {
+            drawsAtResize = sDisplayCalls;
+            glutPostRedisplay();
+        });
+        script.waitFor("a draw at that size", [] { return sDisplayCalls > drawsAtResize; });
+        runScript(script);
+        EXPECT_EQ(viewport[2], 1280);
+        EXPECT_EQ(viewport[3], 1024);
+        EXPECT_EQ(glutGet(GLUT_WINDOW_WIDTH), 1280);
+        EXPECT_EQ(glutGet(GLUT_WINDOW_HEIGHT), 1024);
+        XWindowAttributes attributes;
+        XGetWindowAttributes(d, fenestra::theView->m_drawable, &attributes);
+        EXPECT_EQ(attributes.width, 1280);
+        EXPECT_EQ(attributes.height, 1024);
+    });
+}
+
+// Sizes X cannot hold (beyond 16 bits, or below 1) and coordinates beyond
+// int's reach: the window gets clamped values and glutGet its real size.
+TEST(FenestraWindowManagement, OutOfRangeSizesAndCoordinatesAreClamped)
+{
+    const struct {
+        int width, height, x, y;
+        unsigned expectedWidth, expectedHeight;
+    } cases[] = {
+        {INT_MAX, INT_MAX, INT_MAX, INT_MIN, 1280, 1024},
+        {100000, 100000, 30, 60, 1280, 1024},
+        {0, -5, INT_MIN, INT_MAX, 1, 1},
+        {-5, 0, -100000, 100000, 1, 1},
+        {640, 1, 30, 60, 640, 1},
+    };
+    for (const auto& c : cases) {
+        runIsolated([&c] {
+            glutInit(nullptr, nullptr);
+            glutInitWindowSize(c.width, c.height);
+            glutInitWindowPosition(c.x, c.y);
+            ASSERT_EQ(glutCreateWindow("clamped"), 0);
+            XInput input;
+            Display* d = input.display();
+            unsigned width = 0, height = 0;
+            contentSize(d, &width, &height);
+            EXPECT_EQ(width, c.expectedWidth) << c.width;
+            EXPECT_EQ(height, c.expectedHeight) << c.height;
+            EXPECT_EQ(glutGet(GLUT_WINDOW_WIDTH), static_cast<int>(width));
+            EXPECT_EQ(glutGet(GLUT_WINDOW_HEIGHT), static_cast<int>(height));
+            for (const auto& point : {std::make_pair(INT_MAX, INT_MIN), std::make_pair(INT_MIN, INT_MAX)}) {
+                glutWarpPointer(point.first, point.second);
+                int rootX = -1, rootY = -1;
+                pointerAt(d, &rootX, &rootY);
+                // The server keeps the pointer on the screen.
+                EXPECT_TRUE(rootX == 0 || rootX == 1279) << rootX;
+                EXPECT_TRUE(rootY == 0 || rootY == 1023) << rootY;
+            }
+        });
+    }
+}
+
+// Toggled many times in one frame, without a window manager: the flag, the
+// window, glutGet and the last reshape agree once the server has answered.
+TEST(FenestraWindowManagement, ManyToggledFullScreensInOneFrameEndAgreeing)
+{
+    const struct {
+        int toggles;
+        unsigned width, height;
+    } cases[] = {{200, 400, 400}, {201, 1280, 1024}};
+    for (const auto& c : cases) {
+        runIsolated([&c] {
+            openWindow();
+            XInput input;
+            Display* d = input.display();
+            static double start;
+            Script script;
+            script.waitFor("the first draw", [] { return sDisplayCalls > 0; });
+            script.act([&c] {
+                for (int i = 0; i < c.toggles; ++i)
+                    glutToggleFullScreen();
+                start = nowSeconds();
+            });
+            script.waitFor("500 ms", [] { return nowSeconds() - start >= 0.5; });
+            runScript(script);
+            EXPECT_EQ(gFullScreen, c.toggles % 2);
+            unsigned width = 0, height = 0;
+            contentSize(d, &width, &height);
+            EXPECT_EQ(width, c.width) << c.toggles;
+            EXPECT_EQ(height, c.height) << c.toggles;
+            EXPECT_EQ(glutGet(GLUT_WINDOW_WIDTH), static_cast<int>(c.width)) << c.toggles;
+            EXPECT_EQ(glutGet(GLUT_WINDOW_HEIGHT), static_cast<int>(c.height)) << c.toggles;
+            EXPECT_TRUE(lastReshapeIs(static_cast<int>(c.width), static_cast<int>(c.height))) << c.toggles;
+        });
+    }
 }
 
 int main(int argc, char** argv) { return fenestra_test::runWindowTests(argc, argv); }
