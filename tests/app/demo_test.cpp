@@ -3,7 +3,9 @@
 
 #include "program_fixture.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -201,6 +203,34 @@ TEST_F(Demo, MissingModelIsReportedAndOnlyTheBackgroundIsDrawn)
     ASSERT_NE(first, std::string::npos) << said;
     EXPECT_NE(said.find(message, first + 1), std::string::npos) << "expected twice:\n" << said;
     EXPECT_EQ(waitForExit(0.2), -1) << "the program should still be running";
+}
+
+// With no window to draw in, the demo says why in one line and ends with a
+// non-zero status instead of running its scene without a context.
+TEST_F(Demo, WithoutAWindowEndsWithOneLineAndStatusOne)
+{
+    const struct {
+        const char *variable, *value;
+        std::string line;
+    } cases[] = {
+        {"DISPLAY", ":4242", "Fenestra: no window: cannot open the X display named by DISPLAY (\":4242\")\n"},
+        {"MESA_GL_VERSION_OVERRIDE", "3.1", "Fenestra: no window: no OpenGL 3.2 core context: "},
+    };
+    for (const auto &c : cases) {
+        const char *before = std::getenv(c.variable);
+        const std::string saved = before != nullptr ? before : "";
+        setenv(c.variable, c.value, 1);
+        launch(GLOBESHINE_PROGRAM, {});
+        if (before != nullptr)
+            setenv(c.variable, saved.c_str(), 1);
+        else
+            unsetenv(c.variable);
+        EXPECT_EQ(waitForExit(10.0), 1) << c.variable;
+        const std::string said = errors();
+        EXPECT_EQ(said.rfind(c.line, 0), 0u) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_EQ(output(), "") << c.variable;
+    }
 }
 
 }  // namespace
