@@ -29,6 +29,23 @@ unsigned char codeForKeyEvent(const plat::PlatKey& key, bool down)
     return code;
 }
 
+constexpr int kButtonDown = 0;
+constexpr int kButtonUp = 1;
+
+// The mouse callback's numbers: GLUT's 0 and 1 for the left and middle
+// buttons, and the wheel's up, down, left and right as 3 to 6.
+int mouseButtonNumber(plat::PlatButton button)
+{
+    switch (button) {
+    case plat::PlatButton::Middle: return 1;
+    case plat::PlatButton::WheelUp: return 3;
+    case plat::PlatButton::WheelDown: return 4;
+    case plat::PlatButton::WheelLeft: return 5;
+    case plat::PlatButton::WheelRight: return 6;
+    default: return 0;
+    }
+}
+
 constexpr unsigned char kShiftPseudoKey = 19;
 constexpr unsigned char kControlPseudoKey = 20;
 constexpr unsigned char kOptionPseudoKey = 21;
@@ -71,21 +88,36 @@ void NanoView::keyUp(plat::PlatEvent* event) { doKeyboardEvent(event, gKeyUp, 0)
 void NanoView::mouseDown(plat::PlatEvent* event)
 {
     m_context->makeCurrentContext();
-    gButtonPressed[0] = 1;
+    int button = mouseButtonNumber(event->button);
+    gButtonPressed[button] = 1;
     int x, y;
     viewLocation(event, &x, &y);
     if (gMouseFunc != nullptr)
-        gMouseFunc(0, 0, x, y);
+        gMouseFunc(button, kButtonDown, x, y);
 }
 
 void NanoView::mouseUp(plat::PlatEvent* event)
 {
     m_context->makeCurrentContext();
-    gButtonPressed[0] = 0;
+    int button = mouseButtonNumber(event->button);
+    gButtonPressed[button] = 0;
     int x, y;
     viewLocation(event, &x, &y);
     if (gMouseFunc != nullptr)
-        gMouseFunc(0, 1, x, y);
+        gMouseFunc(button, kButtonUp, x, y);
+}
+
+void NanoView::scrollWheel(plat::PlatEvent* event)
+{
+    // A notch is a click of its button that is never held.
+    m_context->makeCurrentContext();
+    int button = mouseButtonNumber(event->button);
+    int x, y;
+    viewLocation(event, &x, &y);
+    if (gMouseFunc != nullptr)
+        gMouseFunc(button, kButtonDown, x, y);
+    if (gMouseFunc != nullptr)
+        gMouseFunc(button, kButtonUp, x, y);
 }
 
 void NanoView::mouseDragged(plat::PlatEvent* event)

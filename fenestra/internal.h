@@ -25,6 +25,7 @@ public:
     void mouseUp(plat::PlatEvent* event) override;
     void mouseDragged(plat::PlatEvent* event) override;
     void mouseMoved(plat::PlatEvent* event) override;
+    void scrollWheel(plat::PlatEvent* event) override;
     bool acceptsFirstResponder() override;
     void windowDidResize(plat::PlatWindow* sender) override;
     void windowDidLoseFocus(plat::PlatWindow* sender) override;

@@ -17,7 +17,10 @@ void dispatchToView(PlatEvent* event)
     PlatWindow* window = event->window;
     PlatView* responder = window->firstResponder();
     PlatView* content = window->contentView();
-    bool primary = event->button == PlatButton::Primary;
+    // The secondary button is the menu's; back, forward and the rest go nowhere.
+    bool pressable = event->button == PlatButton::Primary || event->button == PlatButton::Middle;
+    bool wheel = event->button == PlatButton::WheelUp || event->button == PlatButton::WheelDown ||
+                 event->button == PlatButton::WheelLeft || event->button == PlatButton::WheelRight;
     switch (event->type) {
     case PlatEventType::KeyDown:
         if (responder != nullptr && !event->key.modifierOnly)
@@ -28,15 +31,17 @@ void dispatchToView(PlatEvent* event)
             responder->keyUp(event);
         break;
     case PlatEventType::MouseDown:
-        if (content != nullptr && primary)
+        if (content != nullptr && pressable)
             content->mouseDown(event);
+        else if (content != nullptr && wheel)
+            content->scrollWheel(event); // a notch: its release tells nothing more
         break;
     case PlatEventType::MouseUp:
-        if (content != nullptr && primary)
+        if (content != nullptr && pressable)
             content->mouseUp(event);
         break;
     case PlatEventType::MouseDragged:
-        if (content != nullptr && primary)
+        if (content != nullptr && pressable)
             content->mouseDragged(event);
         break;
     case PlatEventType::MouseMoved:

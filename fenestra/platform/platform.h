@@ -183,7 +183,8 @@ private:
 };
 
 // An input event to the view that takes it: keys to the window's first
-// responder (modifiers alone to nobody), the mouse to the content view.
+// responder (modifiers alone to nobody), the primary and middle buttons and
+// the wheel's notches (at their press) to the content view.
 void dispatchToView(PlatEvent* event);
 
 /* ---- menu ---- */
@@ -264,6 +265,7 @@ public:
     virtual void mouseUp(PlatEvent*) {}
     virtual void mouseDragged(PlatEvent*) {}
     virtual void mouseMoved(PlatEvent*) {}
+    virtual void scrollWheel(PlatEvent*) {}
     virtual bool acceptsFirstResponder() { return false; }
 
     // Backend side.

@@ -473,4 +473,104 @@ TEST(FenestraKeys, CharactersMacOSRomanLacksDeliverTheKeysNumber)
     runIsolated([&cases] { expectTypedCharacters(cases); });
 }
 
+// The middle button is GLUT's button 1: clicks, state and drags as the left's.
+TEST(FenestraMouse, TheMiddleButtonIsButtonOneAndDrags)
+{
+    runIsolated([] {
+        openWindow();
+        XInput input;
+        Display* d = input.display();
+        auto moveTo = [&input, d](int x, int y) {
+            int rootX, rootY;
+            contentPoint(d, x, y, &rootX, &rootY);
+            input.moveTo(rootX, rootY);
+        };
+        Script script;
+        script.act([&] {
+            moveTo(10, 20);
+            input.button(2, true);
+        });
+        script.waitFor("the press", [] { return countOf("mouse") == 1; });
+        script.act([&] {
+            EXPECT_EQ(glutMouseIsDown(1), 1);
+            EXPECT_EQ(glutMouseIsDown(0), 0);
+            moveTo(50, 60);
+        });
+        script.waitFor("the drag", [] { return countOf("drag") == 1; });
+        script.act([&] {
+            EXPECT_EQ(glutMouseIsDown(1), 1);
+            input.button(2, false);
+        });
+        script.waitFor("the release", [] { return countOf("mouse") == 2; });
+        runScript(script);
+        const std::vector<Call> clicks = callsOf("mouse");
+        ASSERT_EQ(clicks.size(), 2u);
+        EXPECT_EQ(clicks[0].a, 1);
+        EXPECT_EQ(clicks[0].b, 0);
+        EXPECT_EQ(clicks[0].c, 10);
+        EXPECT_EQ(clicks[0].d, 20);
+        EXPECT_EQ(clicks[1].a, 1);
+        EXPECT_EQ(clicks[1].b, 1);
+        EXPECT_EQ(clicks[1].c, 50);
+        EXPECT_EQ(clicks[1].d, 60);
+        EXPECT_EQ(lastOf("drag")->a, 50);
+        EXPECT_EQ(lastOf("drag")->b, 60);
+        EXPECT_EQ(glutMouseIsDown(1), 0);
+        EXPECT_EQ(countOf("move"), 1); // only the move before the press
+    });
+}
+
+// Each notch is a press and a release of 3 to 6 where the pointer is, never
+// held; back and forward (X's 8 and 9) reach nothing.
+TEST(FenestraMouse, WheelNotchesAreClicksOfButtonsThreeToSix)
+{
+    runIsolated([] {
+        openWindow();
+        XInput input;
+        Display* d = input.display();
+        const struct {
+            unsigned xButton;
+            int button;
+            int x, y;
+        } notches[] = {{4, 3, 10, 20}, {5, 4, 399, 0}, {6, 5, 0, 399}, {7, 6, 200, 100}};
+        Script script;
+        static bool heldSeen;
+        heldSeen = false;
+        glutMouseFunc([](int button, int state, int x, int y) {
+            recordMouse(button, state, x, y);
+            for (unsigned char b = 2; b < 10; ++b)
+                heldSeen = heldSeen || glutMouseIsDown(b) != 0;
+        });
+        script.act([&] {
+            for (const auto& notch : notches) {
+                int rootX, rootY;
+                contentPoint(d, notch.x, notch.y, &rootX, &rootY);
+                input.moveTo(rootX, rootY);
+                input.button(notch.xButton, true);
+                input.button(notch.xButton, false);
+            }
+            input.button(8, true);
+            input.button(8, false);
+            input.button(9, true);
+            input.button(9, false);
+            input.tap(XK_e); // the end mark: it comes after every click
+        });
+        script.waitFor("the end mark", [] { return countOf("keyup") == 1; });
+        runScript(script);
+        const std::vector<Call> clicks = callsOf("mouse");
+        ASSERT_EQ(clicks.size(), 8u);
+        for (size_t i = 0; i < 4; ++i) {
+            for (size_t k = 0; k < 2; ++k) {
+                const Call& call = clicks[i * 2 + k];
+                EXPECT_EQ(call.a, notches[i].button);
+                EXPECT_EQ(call.b, static_cast<int>(k)); // the press, then the release
+                EXPECT_EQ(call.c, notches[i].x);
+                EXPECT_EQ(call.d, notches[i].y);
+            }
+        }
+        EXPECT_FALSE(heldSeen);
+        EXPECT_EQ(countOf("drag"), 0);
+    });
+}
+
 int main(int argc, char** argv) { return fenestra_test::runWindowTests(argc, argv); }
