@@ -15,8 +15,9 @@ struct KeysymCode {
     unsigned char code;
 };
 
-// What the keys that type no character deliver, by their unshifted keysym
-// (the codes a US Mac keyboard's keys deliver; F8 and up their key numbers).
+// What the keys that type no character deliver, by their unshifted keysym:
+// the layer's fixed codes (F1 to F7 are 1 to 7, the arrows 28 to 31, F8 and
+// up the numbers programs written for this layer know them by).
 constexpr KeysymCode kKeyCodes[] = {
     {XK_equal, 61},      {XK_KP_Equal, 61},   {XK_bracketright, 93}, {XK_bracketleft, 91},
     {XK_Return, 13},     {XK_apostrophe, 39}, {XK_semicolon, 59},    {XK_backslash, 92},
@@ -36,8 +37,8 @@ constexpr KeysymCode kKeyCodes[] = {
     {XK_KP_Down, 31},    {XK_KP_Insert, 114},
 };
 
-// Keys that type no character on the Mac: their characters lie in Unicode's
-// private use area, which Mac OS Roman lacks.
+// Function, navigation and editing keys type no character: they deliver
+// their code from the table even where X gives them text.
 bool isFunctionKey(KeySym keysym)
 {
     if (keysym >= XK_F1 && keysym <= XK_F35)
