@@ -15,6 +15,7 @@ namespace fenestra {
 // The window's content view, its delegate and first responder.
 class NanoView : public plat::PlatView, public plat::PlatWindowDelegate {
 public:
+    ~NanoView() override;
     void drawRect(FNRect dirtyRect) override;
     void windowWillClose(plat::PlatWindow* sender) override;
     // False when the pixel format or the context could not be made.

@@ -4,6 +4,7 @@
 #include "text_encoding.h"
 
 #include <cstdio>
+#include <memory>
 
 using namespace fenestra;
 
@@ -46,6 +47,12 @@ plat::PlatPixelFormatRequest pixelFormatRequest(const unsigned* attributes)
         }
     }
     return request;
+}
+
+NanoView::~NanoView()
+{
+    delete m_context;
+    delete m_pixelFormat;
 }
 
 bool NanoView::initWithFrame(FNRect frame)
@@ -112,7 +119,8 @@ int glutCreateWindow(const char* windowTitle)
     FNRect content = {{0, 0},
                       {static_cast<double>(gWindowInitWidth), static_cast<double>(gWindowInitHeight)}};
 
-    NanoView* view = new NanoView;
+    // The view is the window's from setContentView on; until then a failure drops it.
+    std::unique_ptr<NanoView> view(new NanoView);
     if (!view->initWithFrame(content)) {
         reportNoWindow(plat::platformLastError());
         return -1;
@@ -135,7 +143,7 @@ int glutCreateWindow(const char* windowTitle)
         copyTitleRecord(gTitle, sizeof gTitle, windowTitle, TitleEncoding::MacOSRoman);
     }
 
-    theView = view;
+    theView = view.release();
     theView->id = windowCount;
     ++windowCount;
 
