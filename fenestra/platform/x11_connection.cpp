@@ -23,8 +23,6 @@ int recordError(Display*, XErrorEvent* error)
     return 0;
 }
 
-int (*sDefaultErrorHandler)(Display*, XErrorEvent*) = nullptr;
-
 // A window of ours can be destroyed by another client while requests about
 // it are on their way (draws above all): their errors end nothing. Every
 // other error goes to Xlib's handler, which ends the process.
@@ -32,7 +30,7 @@ int ignoreErrorsAboutOurWindows(Display* display, XErrorEvent* error)
 {
     if (sState.windows.count(static_cast<Window>(error->resourceid)) != 0)
         return 0;
-    return sDefaultErrorHandler(display, error);
+    return sState.defaultErrorHandler(display, error);
 }
 
 X11Atoms internAtoms(Display* display)
@@ -128,7 +126,7 @@ bool platformOpenDisplay()
     sState.screen = DefaultScreen(display);
     sState.root = RootWindow(display, sState.screen);
     sState.atoms = internAtoms(display);
-    sDefaultErrorHandler = XSetErrorHandler(ignoreErrorsAboutOurWindows);
+    sState.defaultErrorHandler = XSetErrorHandler(ignoreErrorsAboutOurWindows);
     // Held keys then give repeated presses without releases in between.
     Bool supported = False;
     XkbSetDetectableAutoRepeat(display, True, &supported);

@@ -52,6 +52,7 @@ struct X11State {
     std::map<Window, PlatWindow*> windows; // top-levels and views
     int trapDepth = 0;
     int trappedError = 0;
+    int (*defaultErrorHandler)(Display*, XErrorEvent*) = nullptr; // Xlib's, which ends the process
     PlatApplication* sharedApplication = nullptr;
     XEvent event = {};                     // the X event behind the PlatEvent in hand
     X11Popup popup;

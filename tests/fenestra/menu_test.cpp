@@ -194,4 +194,41 @@ TEST(FenestraMenu, AWindowDestroyedByAnotherClientEndsTheLoopAsClosingDoes)
     });
 }
 
+// The key equivalents: the key and exactly the item's modifiers.
+TEST(FenestraMenu, KeyEquivalentsMatchTheKeyAndExactlyTheModifiers)
+{
+    runIsolated([] {
+        glutInit(nullptr, nullptr);
+        const plat::PlatMenu* menu = fenestra::NSApp->mainMenu();
+        const unsigned long command = plat::PlatModifierCommand, option = plat::PlatModifierOption,
+                            control = plat::PlatModifierControl, shift = plat::PlatModifierShift;
+        const struct {
+            char key;
+            unsigned long modifiers;
+            const char* item; // null: none
+        } cases[] = {
+            {'h', command, "Hide"},
+            {'h', command | option, "Hide others"},
+            {'h', command | control, "Show all"},
+            {'q', command, "Quit"},
+            {'q', command | shift, nullptr}, // one modifier too many
+            {'q', 0, nullptr},
+            {'h', option, nullptr},
+            {'x', command, nullptr},
+            {0, command, nullptr}, // a key with no ASCII character
+            {'q', command | 0x1, "Quit"}, // bits no modifier names do not count
+        };
+        for (const auto& c : cases) {
+            const plat::PlatMenuItem* item = fenestra::keyEquivalentItem(menu, c.key, c.modifiers);
+            if (c.item == nullptr) {
+                EXPECT_EQ(item, nullptr) << c.key << " " << std::hex << c.modifiers;
+            } else {
+                ASSERT_NE(item, nullptr) << c.key << " " << std::hex << c.modifiers;
+                EXPECT_EQ(item->title(), c.item);
+            }
+        }
+        EXPECT_EQ(fenestra::keyEquivalentItem(nullptr, 'q', command), nullptr);
+    });
+}
+
 int main(int argc, char** argv) { return fenestra_test::runWindowTests(argc, argv); }
