@@ -3,9 +3,7 @@
 
 #include <poll.h>
 
-#include <cmath>
 #include <cstdlib>
-#include <cstring>
 
 namespace plat {
 
@@ -95,26 +93,6 @@ void setLocation(PlatEvent* event, int x, int y)
     event->locationInView = {static_cast<double>(x), static_cast<double>(y)};
 }
 
-} // namespace
-
-PlatApplication* PlatApplication::sharedApplication(Factory create)
-{
-    X11State& c = x11();
-    if (c.sharedApplication == nullptr)
-        c.sharedApplication = create != nullptr ? create() : new PlatApplication;
-    return c.sharedApplication;
-}
-
-void PlatApplication::finishLaunching()
-{
-    if (platformOpenDisplay())
-        XFlush(x11().display);
-}
-
-void PlatApplication::postEvent() { ++m_postedEvents; }
-
-namespace {
-
 // The next X event as a PlatEvent; false when it is none of ours (or the
 // backend handled it).
 bool dequeueNativeEvent(PlatApplication* app, PlatEvent* event)
@@ -163,6 +141,22 @@ bool dequeueNativeEvent(PlatApplication* app, PlatEvent* event)
 }
 
 } // namespace
+
+PlatApplication* PlatApplication::sharedApplication(Factory create)
+{
+    X11State& c = x11();
+    if (c.sharedApplication == nullptr)
+        c.sharedApplication = create != nullptr ? create() : new PlatApplication;
+    return c.sharedApplication;
+}
+
+void PlatApplication::finishLaunching()
+{
+    if (platformOpenDisplay())
+        XFlush(x11().display);
+}
+
+void PlatApplication::postEvent() { ++m_postedEvents; }
 
 PlatEvent* PlatApplication::nextEvent(double timeoutSeconds)
 {
