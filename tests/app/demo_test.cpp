@@ -3,6 +3,13 @@
 
 #include "program_fixture.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -205,31 +212,74 @@ TEST_F(Demo, MissingModelIsReportedAndOnlyTheBackgroundIsDrawn)
     EXPECT_EQ(waitForExit(0.2), -1) << "the program should still be running";
 }
 
+// A private X server of its own without the GLX extension; "" when it did not start.
+class ServerWithoutGlx {
+public:
+    ServerWithoutGlx()
+    {
+        int ready[2];
+        if (pipe(ready) != 0)
+            return;
+        const std::string fd = std::to_string(ready[1]);
+        const char *argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-extension", "GLX",
+                              "-screen", "0", "320x240x24", nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, ready[0]);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char **>(argv), environ) != 0)
+            pid_ = 0;
+        posix_spawn_file_actions_destroy(&actions);
+        close(ready[1]);
+        // Xvfb writes its display number once it takes connections.
+        pollfd wait = {ready[0], POLLIN, 0};
+        char number[16] = "";
+        if (pid_ != 0 && poll(&wait, 1, 10000) == 1 && read(ready[0], number, sizeof number - 1) > 0)
+            name_ = std::string(":") + std::to_string(std::atoi(number));
+        close(ready[0]);
+    }
+    ~ServerWithoutGlx()
+    {
+        if (pid_ != 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string &name() const { return name_; }
+
+private:
+    pid_t pid_ = 0;
+    std::string name_;
+};
+
 // With no window to draw in, the demo says why in one line and ends with a
 // non-zero status instead of running its scene without a context.
 TEST_F(Demo, WithoutAWindowEndsWithOneLineAndStatusOne)
 {
+    ServerWithoutGlx withoutGlx;
+    ASSERT_NE(withoutGlx.name(), "") << "Xvfb without GLX did not start";
     const struct {
-        const char *variable, *value;
-        std::string line;
+        const char *variable;
+        std::string value, line;
     } cases[] = {
         {"DISPLAY", ":4242", "Fenestra: no window: cannot open the X display named by DISPLAY (\":4242\")\n"},
+        {"DISPLAY", withoutGlx.name(), "Fenestra: no window: the X display offers no GLX 1.3\n"},
         {"MESA_GL_VERSION_OVERRIDE", "3.1", "Fenestra: no window: no OpenGL 3.2 core context: "},
     };
     for (const auto &c : cases) {
         const char *before = std::getenv(c.variable);
         const std::string saved = before != nullptr ? before : "";
-        setenv(c.variable, c.value, 1);
+        setenv(c.variable, c.value.c_str(), 1);
         launch(GLOBESHINE_PROGRAM, {});
         if (before != nullptr)
             setenv(c.variable, saved.c_str(), 1);
         else
             unsetenv(c.variable);
-        EXPECT_EQ(waitForExit(10.0), 1) << c.variable;
+        EXPECT_EQ(waitForExit(10.0), 1) << c.variable << "=" << c.value;
         const std::string said = errors();
         EXPECT_EQ(said.rfind(c.line, 0), 0u) << said;
         EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-        EXPECT_EQ(output(), "") << c.variable;
+        EXPECT_EQ(output(), "") << c.variable << "=" << c.value;
     }
 }
 
