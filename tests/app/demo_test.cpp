@@ -4,7 +4,6 @@
 #include "program_fixture.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -212,42 +211,62 @@ TEST_F(Demo, MissingModelIsReportedAndOnlyTheBackgroundIsDrawn)
     EXPECT_EQ(waitForExit(0.2), -1) << "the program should still be running";
 }
 
-// A private X server of its own without the GLX extension; "" when it did not start.
+// A private X server of its own without the GLX extension; "" when it did not
+// start. Its number lies far above those the other tests' servers take from
+// 0 upward, so that no two servers starting at once race for one.
 class ServerWithoutGlx {
 public:
     ServerWithoutGlx()
     {
-        int ready[2];
-        if (pipe(ready) != 0)
-            return;
-        const std::string fd = std::to_string(ready[1]);
-        const char *argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-extension", "GLX",
+        for (int attempt = 0; attempt < 5 && name_.empty(); ++attempt) {
+            const std::string name = ":" + std::to_string(2000 + (getpid() * 7 + attempt) % 20000);
+            if (start(name) && answers(name))
+                name_ = name;
+            else
+                stop();
+        }
+    }
+    ~ServerWithoutGlx() { stop(); }
+    const std::string &name() const { return name_; }
+
+private:
+    bool start(const std::string &name)
+    {
+        const char *argv[] = {"Xvfb", name.c_str(), "-nolisten", "tcp", "-noreset", "-extension", "GLX",
                               "-screen", "0", "320x240x24", nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, ready[0]);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char **>(argv), environ) != 0)
             pid_ = 0;
         posix_spawn_file_actions_destroy(&actions);
-        close(ready[1]);
-        // Xvfb writes its display number once it takes connections.
-        pollfd wait = {ready[0], POLLIN, 0};
-        char number[16] = "";
-        if (pid_ != 0 && poll(&wait, 1, 10000) == 1 && read(ready[0], number, sizeof number - 1) > 0)
-            name_ = std::string(":") + std::to_string(std::atoi(number));
-        close(ready[0]);
+        return pid_ != 0;
     }
-    ~ServerWithoutGlx()
+    // One whole client session: the server is up and set up. False when it
+    // ended (its number was taken) or did not answer within 15 s.
+    bool answers(const std::string &name)
+    {
+        const std::string probe = "xdpyinfo -display " + name + " >/dev/null 2>&1";
+        for (int i = 0; i < 150; ++i) {
+            if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+                pid_ = 0;
+                return false;
+            }
+            if (std::system(probe.c_str()) == 0)
+                return true;
+            usleep(100000);
+        }
+        return false;
+    }
+    void stop()
     {
         if (pid_ != 0) {
             kill(pid_, SIGTERM);
             waitpid(pid_, nullptr, 0);
+            pid_ = 0;
         }
     }
-    const std::string &name() const { return name_; }
 
-private:
     pid_t pid_ = 0;
     std::string name_;
 };
