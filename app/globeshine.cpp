@@ -89,7 +89,9 @@ int main(int argc, char **argv)
     glutInit(&argc, argv);
     glutInitContextVersion(3, 2);
     glutInitDisplayMode(18);
-    glutCreateWindow("Gloss mapping example");
+    // Without a window (no display, no GLX) Fenestra has said why on standard error.
+    if (glutCreateWindow("Gloss mapping example") < 0)
+        return 1;
     glutDisplayFunc(display);
     glutKeyboardFunc(keydown);
     init();

@@ -45,7 +45,7 @@ extern void (*gMouseDragged)(int x, int y);
 extern void (*gMouseMoved)(int x, int y);
 
 extern char gKeymap[256];       /* key state by delivered key code */
-extern char gButtonPressed[10]; /* only entry 0, the primary button, changes */
+extern char gButtonPressed[10]; /* entries 0 (left) and 1 (middle) change */
 extern FNPoint gMousePosition;  /* last passive move, window coordinates, y upward */
 extern float lastWidth, lastHeight; /* current content size */
 extern char gFullScreen;
@@ -65,9 +65,11 @@ void glutInitDisplayMode(unsigned int mode);              /* ignored: the format
 void glutInitContextVersion(int mainVersion, int minorVersion); /* ignored */
 
 /* Opens the window with its OpenGL 3.2 core context and leaves the context
-   current. The title is read as Mac OS Roman. Returns the window number (0
-   for the first); on failure (no X display, no context) writes one line on
-   standard error and returns -1, and glutMainLoop then returns at once. */
+   current. A title that is valid UTF-8 shows as UTF-8, other bytes are read
+   as Mac OS Roman. Returns 0 for every window it opens; on failure (no X
+   display, no GLX, no 3.2 core context) writes one line on standard error and
+   returns -1, and glutMainLoop then returns at once: a program tells that it
+   has no window by this result. */
 int glutCreateWindow(const char* windowTitle);
 
 /* Changes to <folder of the executable>/../share/<executable name> when it
@@ -82,6 +84,9 @@ void CreateMenu(void);
 void glutDisplayFunc(void (*func)(void));
 void glutReshapeFunc(void (*func)(int width, int height));
 void glutKeyboardFunc(void (*func)(unsigned char key, int x, int y));
+/* Buttons: 0 left, 1 middle; the wheel's notches come as a press and a
+   release of 3 (up), 4 (down), 5 (left) and 6 (right). The right button
+   opens the menu. State 0 is down, 1 up; x and y are view coordinates. */
 void glutMouseFunc(void (*func)(int button, int state, int x, int y));
 void glutMotionFunc(void (*func)(int x, int y));
 void glutPassiveMotionFunc(void (*func)(int x, int y));
@@ -108,11 +113,14 @@ void glutExit(void);
 /* 1 while the key that delivered code c is held, else 0; 19, 20 and 21 ask
    for Shift, Control and Alt (Option) from the live keyboard state. */
 char glutKeyIsDown(unsigned char c);
-/* 1 while button c is held; 0 for buttons that do not exist (c >= 10). */
+/* 1 while button c (0 left, 1 middle) is held; 0 for every other number,
+   the wheel's among them. */
 char glutMouseIsDown(unsigned char c);
 
 /* ---- window management ---- */
 
+/* Before a window exists these only set or clear gFullScreen; a window
+   created later opens as a window all the same. */
 void glutFullScreen(void);
 void glutExitFullScreen(void);
 void glutToggleFullScreen(void);

@@ -1,4 +1,4 @@
-// Application start-up, the menu, the main loop and stopping.
+// Application start-up, the main loop and stopping.
 #include "internal.h"
 
 #include <unistd.h>
@@ -7,8 +7,6 @@
 
 using namespace fenestra;
 using plat::PlatApplication;
-using plat::PlatMenu;
-using plat::PlatMenuItem;
 
 namespace {
 
@@ -39,7 +37,6 @@ extern "C" {
 void glutInit(int*, char**)
 {
     NSApp = PlatApplication::sharedApplication(newFNApplication);
-    NSApp->setActivationPolicy(plat::PlatActivationPolicy::Regular);
     home();
     gettimeofday(&timeStart, nullptr);
     CreateMenu();
@@ -54,37 +51,6 @@ void home(void)
     if (plat::resourceDirectory(&path) && chdir(path.c_str()) != 0) {
         // A failing directory change leaves the working directory as it was.
     }
-}
-
-void CreateMenu(void)
-{
-    PlatMenu* mainMenu = new PlatMenu("");
-    NSApp->setMainMenu(mainMenu);
-
-    PlatMenu* miniMenu = new PlatMenu("The MiniMenu");
-    struct MenuEntry {
-        const char* title;
-        plat::PlatAction action;
-        const char* key;
-        unsigned long mask;
-    };
-    const MenuEntry items[] = {
-        {"Hide", &PlatApplication::hide, "h", plat::PlatModifierCommand},
-        {"Hide others", &PlatApplication::hideOtherApplications, "h",
-         plat::PlatModifierCommand | plat::PlatModifierOption},
-        {"Show all", &PlatApplication::unhideAllApplications, "h",
-         plat::PlatModifierCommand | plat::PlatModifierControl},
-        {"Quit", &PlatApplication::terminate, "q", plat::PlatModifierCommand},
-    };
-    for (const MenuEntry& entry : items) {
-        PlatMenuItem* item = new PlatMenuItem(entry.title, entry.action, entry.key);
-        item->setKeyEquivalentModifierMask(entry.mask);
-        miniMenu->addItem(item);
-    }
-
-    PlatMenuItem* holder = new PlatMenuItem("", nullptr, "");
-    holder->setSubmenu(miniMenu);
-    mainMenu->addItem(holder);
 }
 
 void glutMainLoop(void)

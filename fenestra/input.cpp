@@ -1,58 +1,81 @@
 // Keyboard and mouse events into callbacks, key and button tables.
 #include "internal.h"
+#include "text_encoding.h"
+
+#include <map>
 
 using namespace fenestra;
 
 namespace {
 
-struct VirtualKeyCode {
-    unsigned short virtualKey;
-    unsigned char delivered;
-};
+// The code each physical key's key-down delivered, while the key is down: its
+// key-up delivers the same, whatever modifiers were released before it.
+std::map<unsigned, unsigned char> sHeldKeys;
 
-// macOS hardware key codes of the keys whose characters give no code.
-constexpr VirtualKeyCode kVirtualKeyTable[] = {
-    {24, 61},  {81, 61},  {30, 93},  {33, 91},  {36, 13},  {39, 39},  {41, 59},  {42, 92},
-    {43, 44},  {44, 47},  {47, 46},  {48, 9},   {49, 32},  {50, 96},  {53, 27},  {122, 1},
-    {120, 2},  {99, 3},   {118, 4},  {96, 5},   {97, 6},   {98, 7},   {116, 22}, {121, 23},
-    {115, 24}, {119, 25}, {117, 26}, {123, 28}, {126, 29}, {124, 30}, {125, 31},
-};
+// The code a key event delivers, remembering or forgetting its key.
+unsigned char codeForKeyEvent(const plat::PlatKey& key, bool down)
+{
+    unsigned char code = deliveredKeyCode(key);
+    auto held = sHeldKeys.find(key.physicalKey);
+    if (down) {
+        // A repeat that now delivers another code (Shift pressed meanwhile) moves the key.
+        if (held != sHeldKeys.end() && held->second != code)
+            gKeymap[held->second] = 0;
+        sHeldKeys[key.physicalKey] = code;
+    } else if (held != sHeldKeys.end()) {
+        code = held->second;
+        sHeldKeys.erase(held);
+    }
+    return code;
+}
+
+constexpr int kButtonDown = 0;
+constexpr int kButtonUp = 1;
+
+// The mouse callback's numbers: GLUT's 0 and 1 for the left and middle
+// buttons, and the wheel's up, down, left and right as 3 to 6.
+int mouseButtonNumber(plat::PlatButton button)
+{
+    switch (button) {
+    case plat::PlatButton::Middle: return 1;
+    case plat::PlatButton::WheelUp: return 3;
+    case plat::PlatButton::WheelDown: return 4;
+    case plat::PlatButton::WheelLeft: return 5;
+    case plat::PlatButton::WheelRight: return 6;
+    default: return 0;
+    }
+}
 
 constexpr unsigned char kShiftPseudoKey = 19;
 constexpr unsigned char kControlPseudoKey = 20;
 constexpr unsigned char kOptionPseudoKey = 21;
 
 // View coordinates of a mouse event, truncated toward zero.
-void viewLocation(NanoView* view, plat::PlatEvent* event, int* x, int* y)
+void viewLocation(const plat::PlatEvent* event, int* x, int* y)
 {
-    FNPoint point = view->convertPointFromWindow(event->locationInWindow());
-    *x = static_cast<int>(point.x);
-    *y = static_cast<int>(point.y);
+    *x = static_cast<int>(event->locationInView.x);
+    *y = static_cast<int>(event->locationInView.y);
 }
 
 } // namespace
 
 namespace fenestra {
 
-unsigned char keyCodeFromVirtualKey(unsigned short virtualKeyCode)
+unsigned char deliveredKeyCode(const plat::PlatKey& key)
 {
-    for (const VirtualKeyCode& entry : kVirtualKeyTable)
-        if (entry.virtualKey == virtualKeyCode)
-            return entry.delivered;
-    return static_cast<unsigned char>(virtualKeyCode & 0xFF);
+    unsigned char byte;
+    if (key.hasCharacter && macOSRomanFromUnicode(key.character, &byte))
+        return byte;
+    return key.code;
 }
 
 void doKeyboardEvent(plat::PlatEvent* event, void (*callback)(unsigned char, int, int),
                      int keyMapValue)
 {
     theView->m_context->makeCurrentContext();
-    const char* characters = event->charactersInMacOSRoman();
-    FNPoint location = event->locationInWindow();
-    int x = static_cast<int>(location.x);
-    int y = static_cast<int>(location.y);
-    unsigned char code = characters != nullptr
-                             ? static_cast<unsigned char>(characters[0])
-                             : keyCodeFromVirtualKey(event->keyCode());
+    int x = static_cast<int>(event->locationInWindow.x);
+    int y = static_cast<int>(event->locationInWindow.y);
+    unsigned char code = codeForKeyEvent(event->key, keyMapValue != 0);
     if (callback != nullptr)
         callback(code, x, y);
     gKeymap[code] = static_cast<char>(keyMapValue);
@@ -65,28 +88,43 @@ void NanoView::keyUp(plat::PlatEvent* event) { doKeyboardEvent(event, gKeyUp, 0)
 void NanoView::mouseDown(plat::PlatEvent* event)
 {
     m_context->makeCurrentContext();
-    gButtonPressed[0] = 1;
+    int button = mouseButtonNumber(event->button);
+    gButtonPressed[button] = 1;
     int x, y;
-    viewLocation(this, event, &x, &y);
+    viewLocation(event, &x, &y);
     if (gMouseFunc != nullptr)
-        gMouseFunc(0, 0, x, y);
+        gMouseFunc(button, kButtonDown, x, y);
 }
 
 void NanoView::mouseUp(plat::PlatEvent* event)
 {
     m_context->makeCurrentContext();
-    gButtonPressed[0] = 0;
+    int button = mouseButtonNumber(event->button);
+    gButtonPressed[button] = 0;
     int x, y;
-    viewLocation(this, event, &x, &y);
+    viewLocation(event, &x, &y);
     if (gMouseFunc != nullptr)
-        gMouseFunc(0, 1, x, y);
+        gMouseFunc(button, kButtonUp, x, y);
+}
+
+void NanoView::scrollWheel(plat::PlatEvent* event)
+{
+    // A notch is a click of its button that is never held.
+    m_context->makeCurrentContext();
+    int button = mouseButtonNumber(event->button);
+    int x, y;
+    viewLocation(event, &x, &y);
+    if (gMouseFunc != nullptr)
+        gMouseFunc(button, kButtonDown, x, y);
+    if (gMouseFunc != nullptr)
+        gMouseFunc(button, kButtonUp, x, y);
 }
 
 void NanoView::mouseDragged(plat::PlatEvent* event)
 {
     m_context->makeCurrentContext();
     int x, y;
-    viewLocation(this, event, &x, &y);
+    viewLocation(event, &x, &y);
     if (gMouseDragged != nullptr)
         gMouseDragged(x, y);
 }
@@ -94,20 +132,22 @@ void NanoView::mouseDragged(plat::PlatEvent* event)
 void NanoView::mouseMoved(plat::PlatEvent* event)
 {
     m_context->makeCurrentContext();
-    gMousePosition = event->locationInWindow();
+    gMousePosition = event->locationInWindow;
     int x, y;
-    viewLocation(this, event, &x, &y);
+    viewLocation(event, &x, &y);
     if (gMouseMoved != nullptr)
         gMouseMoved(x, y);
 }
 
 bool NanoView::acceptsFirstResponder() { return true; }
 
-bool NanoView::becomeFirstResponder() { return true; }
-
-bool NanoView::resignFirstResponder() { return true; }
-
-bool NanoView::isFlipped() { return true; }
+void NanoView::windowDidLoseFocus(plat::PlatWindow*)
+{
+    // Their key-ups will not come here.
+    for (const auto& held : sHeldKeys)
+        gKeymap[held.second] = 0;
+    sHeldKeys.clear();
+}
 
 } // namespace fenestra
 
@@ -118,13 +158,13 @@ char glutKeyIsDown(unsigned char c)
     unsigned long flags;
     switch (c) {
     case kShiftPseudoKey:
-        flags = plat::PlatEvent::modifierFlags();
+        flags = plat::currentModifierFlags();
         return (flags & plat::PlatModifierShift) != 0;
     case kControlPseudoKey:
-        flags = plat::PlatEvent::modifierFlags();
+        flags = plat::currentModifierFlags();
         return (flags & plat::PlatModifierControl) != 0;
     case kOptionPseudoKey:
-        flags = plat::PlatEvent::modifierFlags();
+        flags = plat::currentModifierFlags();
         return (flags & plat::PlatModifierOption) != 0;
     default:
         return gKeymap[c];

@@ -8,12 +8,14 @@
 #include <sys/time.h>
 
 #include <cstddef>
+#include <string>
 
 namespace fenestra {
 
+// The window's content view, its delegate and first responder.
 class NanoView : public plat::PlatView, public plat::PlatWindowDelegate {
 public:
-    // The order of the methods follows the class's method list.
+    ~NanoView() override;
     void drawRect(FNRect dirtyRect) override;
     void windowWillClose(plat::PlatWindow* sender) override;
     // False when the pixel format or the context could not be made.
@@ -24,11 +26,10 @@ public:
     void mouseUp(plat::PlatEvent* event) override;
     void mouseDragged(plat::PlatEvent* event) override;
     void mouseMoved(plat::PlatEvent* event) override;
+    void scrollWheel(plat::PlatEvent* event) override;
     bool acceptsFirstResponder() override;
-    bool becomeFirstResponder() override;
-    bool resignFirstResponder() override;
     void windowDidResize(plat::PlatWindow* sender) override;
-    bool isFlipped() override;
+    void windowDidLoseFocus(plat::PlatWindow* sender) override;
 
     plat::PlatGLContext* m_context = nullptr;
     plat::PlatPixelFormat* m_pixelFormat = nullptr;
@@ -56,11 +57,18 @@ extern struct timeval timeStart;
 constexpr int kPixelFormatAttributeCount = 19;
 extern const unsigned pixelFormatAttributes[kPixelFormatAttributeCount];
 
-// The one translation routine behind keyDown: and keyUp:.
+// The pixel format request the attribute words make.
+plat::PlatPixelFormatRequest pixelFormatRequest(const unsigned* attributes);
+
+// The one translation routine behind the view's key-down and key-up.
 void doKeyboardEvent(plat::PlatEvent* event, void (*callback)(unsigned char, int, int),
                      int keyMapValue);
-// A macOS virtual key code to the delivered code when the characters give none.
-unsigned char keyCodeFromVirtualKey(unsigned short virtualKeyCode);
+// The byte a key delivers: its character's Mac OS Roman byte, else its code.
+unsigned char deliveredKeyCode(const plat::PlatKey& key);
+
+// The item of `menu`'s submenus whose key equivalent the key and modifiers are.
+plat::PlatMenuItem* keyEquivalentItem(const plat::PlatMenu* menu, char key,
+                                      unsigned long modifiers);
 
 // Milliseconds between two times of day, in the library's 32-bit arithmetic.
 int elapsedMilliseconds(struct timeval start, struct timeval now);
@@ -68,6 +76,8 @@ enum class TitleEncoding { MacOSRoman, Utf8 };
 // Copies a NUL-terminated string into a record of `capacity` bytes; a cut
 // falls between two characters of the title's encoding. Returns the bytes copied.
 size_t copyTitleRecord(char* record, size_t capacity, const char* title, TitleEncoding encoding);
+// Shows a title on the window; bytes of no UTF-8 sequence show as U+FFFD.
+void showTitle(plat::PlatWindow* window, const std::string& utf8);
 
 // After a callback that is no input event: a stop it asked for ends the loop now.
 void wakeLoopIfStopped();

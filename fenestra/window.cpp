@@ -1,8 +1,10 @@
 // The window, its view and context, drawing and the callback registry.
 #include "internal.h"
 #include "messages.h"
+#include "text_encoding.h"
 
 #include <cstdio>
+#include <memory>
 
 using namespace fenestra;
 
@@ -17,12 +19,45 @@ void reportNoWindow(const std::string& reason)
 
 namespace fenestra {
 
+plat::PlatPixelFormatRequest pixelFormatRequest(const unsigned* attributes)
+{
+    // The words that take a value; the accelerated and no-recovery words ask
+    // nothing the software renderer, the only one without a GPU, could give.
+    enum : unsigned {
+        kDoubleBuffer = 5, kColorSize = 8, kAlphaSize = 11, kDepthSize = 12, kStencilSize = 13,
+        kSampleBuffers = 55, kSamples = 56, kMultisample = 59, kProfile = 99,
+    };
+    plat::PlatPixelFormatRequest request;
+    for (const unsigned* p = attributes; *p != 0; ++p) {
+        unsigned attribute = *p;
+        switch (attribute) {
+        case kColorSize: request.colorBits = static_cast<int>(*++p); break;
+        case kAlphaSize: request.alphaBits = static_cast<int>(*++p); break;
+        case kDepthSize: request.depthBits = static_cast<int>(*++p); break;
+        case kStencilSize: request.stencilBits = static_cast<int>(*++p); break;
+        case kSampleBuffers: request.sampleBuffers = static_cast<int>(*++p); break;
+        case kSamples: request.samples = static_cast<int>(*++p); break;
+        case kProfile: request.profileVersion = static_cast<int>(*++p); break;
+        case kDoubleBuffer: request.doubleBuffer = true; break;
+        case kMultisample:
+            if (request.sampleBuffers == 0)
+                request.sampleBuffers = 1;
+            break;
+        default: break;
+        }
+    }
+    return request;
+}
+
+NanoView::~NanoView()
+{
+    delete m_context;
+    delete m_pixelFormat;
+}
+
 bool NanoView::initWithFrame(FNRect frame)
 {
-    unsigned attributes[kPixelFormatAttributeCount];
-    for (int i = 0; i < kPixelFormatAttributeCount; ++i)
-        attributes[i] = pixelFormatAttributes[i];
-    m_pixelFormat = plat::PlatPixelFormat::create(attributes);
+    m_pixelFormat = plat::PlatPixelFormat::create(pixelFormatRequest(pixelFormatAttributes));
     if (m_pixelFormat == nullptr)
         return false;
     m_context = plat::PlatGLContext::create(m_pixelFormat, nullptr);
@@ -74,7 +109,6 @@ int glutCreateWindow(const char* windowTitle)
 {
     if (NSApp == nullptr)
         NSApp = plat::PlatApplication::sharedApplication();
-    NSApp->setActivationPolicy(plat::PlatActivationPolicy::Regular);
     if (!plat::platformOpenDisplay()) {
         reportNoWindow(plat::platformLastError());
         return -1;
@@ -82,33 +116,38 @@ int glutCreateWindow(const char* windowTitle)
     if (windowTitle == nullptr)
         windowTitle = "";
 
-    double screenHeight = plat::mainScreenFrame().size.height;
-    FNRect content = {{static_cast<double>(gWindowInitPositionX),
-                       screenHeight - gWindowInitPositionY - gWindowInitHeight},
+    FNRect content = {{0, 0},
                       {static_cast<double>(gWindowInitWidth), static_cast<double>(gWindowInitHeight)}};
 
-    NanoView* view = new NanoView;
+    // The view is the window's from setContentView on; until then a failure drops it.
+    std::unique_ptr<NanoView> view(new NanoView);
     if (!view->initWithFrame(content)) {
         reportNoWindow(plat::platformLastError());
         return -1;
     }
     unsigned style = plat::PlatWindowStyleTitled | plat::PlatWindowStyleClosable |
                      plat::PlatWindowStyleMiniaturizable | plat::PlatWindowStyleResizable;
-    plat::PlatWindow* newWindow = plat::PlatWindow::create(content, style);
+    plat::PlatWindow* newWindow = plat::PlatWindow::create(
+        gWindowInitPositionX, gWindowInitPositionY, gWindowInitWidth, gWindowInitHeight, style);
     if (newWindow == nullptr) {
         reportNoWindow(plat::platformLastError());
         return -1;
     }
     window = newWindow;
-    window->setTitle(plat::utf8FromMacOSRoman(windowTitle));
-    copyTitleRecord(gTitle, sizeof gTitle, windowTitle, TitleEncoding::MacOSRoman);
+    // Titles written in today's source files are UTF-8; other bytes are Mac OS Roman.
+    if (isValidUtf8(windowTitle)) {
+        showTitle(window, windowTitle);
+        copyTitleRecord(gTitle, sizeof gTitle, windowTitle, TitleEncoding::Utf8);
+    } else {
+        showTitle(window, utf8FromMacOSRoman(windowTitle));
+        copyTitleRecord(gTitle, sizeof gTitle, windowTitle, TitleEncoding::MacOSRoman);
+    }
 
-    theView = view;
+    theView = view.release();
     theView->id = windowCount;
     ++windowCount;
 
     window->setAcceptsMouseMovedEvents(true);
-    NSApp->activateIgnoringOtherApps(true);
     window->setDelegate(theView);
     if (!window->setContentView(theView)) {
         reportNoWindow(plat::platformLastError());
@@ -118,8 +157,9 @@ int glutCreateWindow(const char* windowTitle)
     window->makeKeyAndOrderFront(nullptr);
     window->makeFirstResponder(theView);
 
-    lastWidth = static_cast<float>(gWindowInitWidth);
-    lastHeight = static_cast<float>(gWindowInitHeight);
+    // The size the window got, which the window system may have clamped.
+    lastWidth = static_cast<float>(theView->frame().size.width);
+    lastHeight = static_cast<float>(theView->frame().size.height);
     return 0;
 }
 

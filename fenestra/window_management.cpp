@@ -1,9 +1,11 @@
 // Resizing, full screen, cursor, pointer warp, title and state queries.
 #include "internal.h"
 #include "messages.h"
+#include "text_encoding.h"
 
 #include <GL/gl.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +17,19 @@ namespace {
 constexpr unsigned kTitledStyle = plat::PlatWindowStyleTitled | plat::PlatWindowStyleClosable |
                                   plat::PlatWindowStyleMiniaturizable |
                                   plat::PlatWindowStyleResizable;
+
+// Truncated toward zero, within int's reach: the globals are public, and a
+// value a client wrote may lie beyond it.
+int truncatedToInt(double value)
+{
+    if (value != value)
+        return 0;
+    if (value <= INT_MIN)
+        return INT_MIN;
+    if (value >= INT_MAX)
+        return INT_MAX;
+    return static_cast<int>(value);
+}
 
 } // namespace
 
@@ -48,11 +63,20 @@ size_t copyTitleRecord(char* record, size_t capacity, const char* title, TitleEn
         length = capacity - 1;
         // In Mac OS Roman every byte is a character; in UTF-8 a sequence stays whole.
         if (encoding == TitleEncoding::Utf8)
-            length = plat::utf8CutPoint(title, length);
+            length = utf8CutPoint(title, length);
     }
     std::memcpy(record, title, length);
     record[length] = '\0';
     return length;
+}
+
+void showTitle(plat::PlatWindow* window, const std::string& utf8)
+{
+    // Window managers drop or garble a name that is not UTF-8.
+    plat::PlatTitle title;
+    title.utf8 = validUtf8(utf8);
+    title.fitsLatin1 = latin1FromUtf8(title.utf8, &title.latin1);
+    window->setTitle(title);
 }
 
 } // namespace fenestra
@@ -61,9 +85,11 @@ extern "C" {
 
 void glutFullScreen(void)
 {
-    if (gFullScreen || window == nullptr)
+    if (gFullScreen)
         return;
     gFullScreen = 1;
+    if (window == nullptr)
+        return;
     gSavedWindowPosition = window->frame();
     window->setStyleMask(plat::PlatWindowStyleBorderless);
     window->setFrame(plat::mainScreenFrame(), true);
@@ -73,14 +99,18 @@ void glutFullScreen(void)
 
 void glutExitFullScreen(void)
 {
-    if (!gFullScreen || window == nullptr)
+    if (!gFullScreen)
         return;
     gFullScreen = 0;
+    if (window == nullptr)
+        return;
     window->setStyleMask(kTitledStyle);
-    window->setFrame(gSavedWindowPosition, true);
+    // A flag set before the window existed saved no frame: the window stays where it is.
+    if (gSavedWindowPosition.size.width > 0 && gSavedWindowPosition.size.height > 0)
+        window->setFrame(gSavedWindowPosition, true);
     window->makeKeyAndOrderFront(nullptr);
     window->makeFirstResponder(theView);
-    window->setTitle(gTitle);
+    showTitle(window, gTitle);
 }
 
 void glutToggleFullScreen(void)
@@ -111,12 +141,7 @@ void glutWarpPointer(int x, int y)
 {
     if (window == nullptr)
         return;
-    FNRect origin = window->convertRectToScreen({{0, 0}, {0, 0}});
-    double screenHeight = plat::mainScreenFrame().size.height;
-    double bottomEdge = screenHeight - origin.origin.y;
-    double contentHeight = window->contentView()->frame().size.height;
-    plat::warpMouseCursorPosition({x + origin.origin.x, y - contentHeight + bottomEdge});
-    plat::associateMouseAndMouseCursorPosition(true);
+    window->warpPointer({static_cast<double>(x), static_cast<double>(y)});
 }
 
 void glutSetWindowTitle(const char* title)
@@ -125,7 +150,7 @@ void glutSetWindowTitle(const char* title)
         title = "";
     copyTitleRecord(gTitle, sizeof gTitle, title, TitleEncoding::Utf8);
     if (window != nullptr)
-        window->setTitle(title);
+        showTitle(window, title);
 }
 
 int glutGet(int type)
@@ -133,18 +158,18 @@ int glutGet(int type)
     struct timeval now;
     switch (type) {
     case GLUT_WINDOW_WIDTH:
-        return static_cast<int>(lastWidth);
+        return truncatedToInt(lastWidth);
     case GLUT_WINDOW_HEIGHT:
-        return static_cast<int>(lastHeight);
+        return truncatedToInt(lastHeight);
     case GLUT_ELAPSED_TIME:
         gettimeofday(&now, nullptr);
         return elapsedMilliseconds(timeStart, now);
     case FENESTRA_STOP_REQUESTED:
         return gRunning == 0;
     case FENESTRA_MOUSE_X:
-        return static_cast<int>(gMousePosition.x);
+        return truncatedToInt(gMousePosition.x);
     case FENESTRA_MOUSE_Y:
-        return static_cast<int>(gMousePosition.y);
+        return truncatedToInt(gMousePosition.y);
     default:
         return 0;
     }

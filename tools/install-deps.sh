@@ -11,6 +11,7 @@ packages=(
   # X11 for the windowing layer; XTest for input, XFixes for the cursor and
   # Composite for a redirected desktop in tests; a private X server
   libx11-dev libxext-dev libxtst-dev libxfixes-dev libxcomposite-dev xvfb xauth x11-utils openbox
+  libxkbcommon-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libglm-dev libtinyobjloader-dev freeglut3-dev
   # image decoding for the demo's texture tool, and its source picture

@@ -14,64 +14,7 @@ namespace plat {
 
 namespace {
 
-// The attribute words of the pixel format list, in the platform's numbering.
-enum : unsigned {
-    kAttrDoubleBuffer = 5,
-    kAttrColorSize = 8,
-    kAttrAlphaSize = 11,
-    kAttrDepthSize = 12,
-    kAttrStencilSize = 13,
-    kAttrSampleBuffers = 55,
-    kAttrSamples = 56,
-    kAttrMultisample = 59,
-    kAttrNoRecovery = 72,
-    kAttrAccelerated = 73,
-    kAttrProfile = 99,
-};
-constexpr unsigned kProfile32Core = 0x3200;
-
-struct Request {
-    int color = 0, alpha = 0, depth = 0, stencil = 0, sampleBuffers = 0, samples = 0;
-    bool doubleBuffer = false;
-    int profile = 0;
-};
-
-bool takesValue(unsigned attribute)
-{
-    switch (attribute) {
-    case kAttrColorSize: case kAttrAlphaSize: case kAttrDepthSize: case kAttrStencilSize:
-    case kAttrSampleBuffers: case kAttrSamples: case kAttrProfile:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// The accelerated and no-recovery words are read and let pass: the software
-// renderer is the only one a machine without a GPU has.
-Request parseAttributes(const unsigned* attributes)
-{
-    Request request;
-    for (const unsigned* p = attributes; *p != 0; ++p) {
-        unsigned attribute = *p;
-        int value = 0;
-        if (takesValue(attribute))
-            value = static_cast<int>(*++p);
-        switch (attribute) {
-        case kAttrDoubleBuffer: request.doubleBuffer = true; break;
-        case kAttrColorSize: request.color = value; break;
-        case kAttrAlphaSize: request.alpha = value; break;
-        case kAttrDepthSize: request.depth = value; break;
-        case kAttrStencilSize: request.stencil = value; break;
-        case kAttrSampleBuffers: request.sampleBuffers = value; break;
-        case kAttrSamples: request.samples = value; break;
-        case kAttrMultisample: if (request.sampleBuffers == 0) request.sampleBuffers = 1; break;
-        case kAttrProfile: request.profile = value; break;
-        default: break;
-        }
-    }
-    return request;
-}
+constexpr int kProfile32Core = 0x3200;
 
 int configAttribute(Display* display, GLXFBConfig config, int attribute)
 {
@@ -96,16 +39,16 @@ void scoreBuffer(int wanted, int have, Score* score)
     score->distance += std::labs(static_cast<long>(wanted) - have);
 }
 
-Score scoreConfig(Display* display, GLXFBConfig config, const Request& request)
+Score scoreConfig(Display* display, GLXFBConfig config, const PlatPixelFormatRequest& request)
 {
     Score score;
     int colorBits = configAttribute(display, config, GLX_RED_SIZE) +
                     configAttribute(display, config, GLX_GREEN_SIZE) +
                     configAttribute(display, config, GLX_BLUE_SIZE);
-    scoreBuffer(request.color, colorBits, &score);
-    scoreBuffer(request.alpha, configAttribute(display, config, GLX_ALPHA_SIZE), &score);
-    scoreBuffer(request.depth, configAttribute(display, config, GLX_DEPTH_SIZE), &score);
-    scoreBuffer(request.stencil, configAttribute(display, config, GLX_STENCIL_SIZE), &score);
+    scoreBuffer(request.colorBits, colorBits, &score);
+    scoreBuffer(request.alphaBits, configAttribute(display, config, GLX_ALPHA_SIZE), &score);
+    scoreBuffer(request.depthBits, configAttribute(display, config, GLX_DEPTH_SIZE), &score);
+    scoreBuffer(request.stencilBits, configAttribute(display, config, GLX_STENCIL_SIZE), &score);
     scoreBuffer(request.sampleBuffers, configAttribute(display, config, GLX_SAMPLE_BUFFERS), &score);
     scoreBuffer(request.samples, configAttribute(display, config, GLX_SAMPLES), &score);
     bool doubleBuffer = configAttribute(display, config, GLX_DOUBLEBUFFER) != 0;
@@ -137,19 +80,30 @@ bool hasExtension(Display* display, int screen, const char* name)
     return false;
 }
 
+// The largest drawable GL renders to in full: its viewport and renderbuffer limits.
+void readDrawableLimits(X11State* c)
+{
+    GLint viewport[2] = {0, 0}, renderbuffer = 0;
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    if (viewport[0] <= 0 || viewport[1] <= 0 || renderbuffer <= 0)
+        return;
+    c->glMaximumWidth = viewport[0] < renderbuffer ? viewport[0] : renderbuffer;
+    c->glMaximumHeight = viewport[1] < renderbuffer ? viewport[1] : renderbuffer;
+}
+
 } // namespace
 
-PlatPixelFormat* PlatPixelFormat::create(const unsigned* attributes)
+PlatPixelFormat* PlatPixelFormat::create(const PlatPixelFormatRequest& request)
 {
     if (!platformOpenDisplay())
         return nullptr;
-    X11Connection& c = x11();
+    X11State& c = x11();
     int major = 0, minor = 0;
     if (!glXQueryVersion(c.display, &major, &minor) || major < 1 || (major == 1 && minor < 3)) {
         setPlatformError(FENESTRA_MSG_NO_GLX_REASON);
         return nullptr;
     }
-    Request request = parseAttributes(attributes);
     int count = 0;
     GLXFBConfig* configs = glXGetFBConfigs(c.display, c.screen, &count);
     int best = -1;
@@ -182,7 +136,7 @@ PlatPixelFormat* PlatPixelFormat::create(const unsigned* attributes)
     format->stencilBits = configAttribute(c.display, config, GLX_STENCIL_SIZE);
     format->samples = configAttribute(c.display, config, GLX_SAMPLES);
     format->doubleBuffer = configAttribute(c.display, config, GLX_DOUBLEBUFFER) != 0;
-    format->profileVersion = request.profile;
+    format->profileVersion = request.profileVersion;
     format->m_visualId = static_cast<unsigned long>(configAttribute(c.display, config, GLX_VISUAL_ID));
     XVisualInfo* visual = glXGetVisualFromFBConfig(c.display, config);
     if (visual != nullptr) {
@@ -194,12 +148,12 @@ PlatPixelFormat* PlatPixelFormat::create(const unsigned* attributes)
 
 PlatGLContext* PlatGLContext::create(const PlatPixelFormat* format, PlatGLContext* share)
 {
-    X11Connection& c = x11();
+    X11State& c = x11();
     GLXFBConfig config = static_cast<GLXFBConfig>(format->m_config);
     GLXContext shared = share != nullptr ? static_cast<GLXContext>(share->m_context) : nullptr;
     GLXContext context = nullptr;
     X11ErrorTrap trap;
-    if (format->profileVersion == static_cast<int>(kProfile32Core)) {
+    if (format->profileVersion == kProfile32Core) {
         if (!hasExtension(c.display, c.screen, "GLX_ARB_create_context_profile")) {
             setPlatformError(FENESTRA_MSG_NO_PROFILE_REASON);
             return nullptr;
@@ -232,13 +186,16 @@ PlatGLContext* PlatGLContext::create(const PlatPixelFormat* format, PlatGLContex
 
 void PlatGLContext::bind()
 {
-    X11Connection& c = x11();
+    X11State& c = x11();
     GLXDrawable drawable = m_view != nullptr ? m_view->m_drawable : None;
     GLXContext context = static_cast<GLXContext>(m_context);
     // Re-binding the same pair costs Mesa a drawable check per call: skip it.
     if (glXGetCurrentContext() == context && glXGetCurrentDrawable() == drawable)
         return;
-    glXMakeContextCurrent(c.display, drawable, drawable, context);
+    if (!glXMakeContextCurrent(c.display, drawable, drawable, context))
+        return;
+    if (c.glMaximumWidth == 0)
+        readDrawableLimits(&c);
 }
 
 void PlatGLContext::makeCurrentContext() { bind(); }

@@ -1,48 +1,58 @@
-/* The platform layer under Fenestra: the few window-system objects that the
-   GLUT policy in fenestra/ is written against, implemented on Xlib and GLX.
-   No X11 or GLX header leaks out of this file.
+/* The seam under Fenestra: the few window-system objects that the GLUT layer
+   in fenestra/ is written against. A backend (here Xlib and GLX, in the
+   x11_ and glx_ files) implements what calls the window system; the portable
+   parts of these classes (timers, first responder, event routing, menu key
+   equivalents) are implemented in fenestra/ and serve every backend. No
+   window-system header leaks out of this file.
 
    What each operation guarantees:
-   - Geometry. Screen coordinates run upward from the bottom-left corner of the
+   - Geometry. Screen rectangles run upward from the bottom-left corner of the
      main screen; rectangles are four doubles. A window's own coordinates start
-     at the bottom-left corner of its content area. Every conversion to X11's
-     top-down coordinates happens inside this layer.
+     at the bottom-left corner of its content area, a flipped view's at its
+     top-left. The backend converts between its own coordinates and these,
+     once per value; the GLUT layer never converts.
    - Errors. A creation that fails returns null and leaves one line of reason
      in platformLastError(); nothing here aborts or exits, except the plain
      application's terminate().
    - PlatApplication::sharedApplication(create): the one application object;
-     the first call decides its class. The X connection opens at the first use
+     the first call decides its class. The connection opens at the first use
      that needs it (platformOpenDisplay); no display is not fatal.
    - nextEvent(timeout): before looking for an event it fires the timers that
-     are due and draws every view marked as needing display, once however many
-     marks it got. It returns the next event, posted events first, or null when
-     the timeout passes; a negative timeout waits for ever. While waiting it
-     blocks on the X connection with a deadline at the next timer: idle costs no
-     CPU. Single-threaded: timers and draws run inside this call.
+     are due (PlatTimer::fireDueTimers) and draws every view marked as needing
+     display, once however many marks it got. It returns the next event,
+     posted events first, or null when the timeout passes; a negative timeout
+     waits for ever. While waiting it blocks on the connection with a deadline
+     at the next timer (PlatTimer::secondsUntilNextFire): idle costs no CPU.
+     Single-threaded: timers and draws run inside this call.
    - postEvent(): queues an application-defined event, so a stop requested from
      a timer or a draw wakes the wait at once.
    - sendEvent(): a key press first tries the main menu's key equivalents
-     (Command is Control, Option is Alt, Control is Super); the secondary
-     button opens the main menu as a popup at the pointer; everything else
-     goes to the event's window and its first responder.
+     (performKeyEquivalent); the secondary button opens the main menu as a
+     popup at the pointer; window-system events go to the window itself;
+     input goes to the window's views through dispatchToView.
    - hide(): iconifies the windows (unmaps them without a window manager)
      and, as no window of ours has the focus then, takes the Show all item's
      keys from the whole screen until the windows show again;
      hideOtherApplications(): nothing to hide; unhideAllApplications(): maps
      and raises them; terminate() on the plain class ends the process.
-   - PlatWindow: the content rectangle is what the view gets; frame() is the
-     outer frame including the window manager's decorations. setStyleMask
-     with PlatWindowStyleBorderless under an EWMH window manager asks it for
-     full screen (the manager then owns the geometry until a titled style
-     returns); without one the window loses its decorations and setFrame
-     places it. makeKeyAndOrderFront maps, raises and takes the focus once the
-     window is viewable. A size change reaches the delegate's windowDidResize
-     after the content view has the new size; the close box reaches
-     windowWillClose, after which the window is ordered out.
-   - PlatView: isFlipped decides how convertPointFromWindow maps (top-down
-     when flipped). setNeedsDisplay marks; the wait draws.
-   - PlatPixelFormat: translated from the attribute words; chooses the nearest
-     window-capable configuration and never fails for want of an extra.
+   - PlatWindow: create() takes the content area's top-left corner measured
+     from the screen's top-left and its size. Coordinates are clamped to what
+     the window system holds, and each side of the content to at least 1 and
+     at most what the screen shows and GL renders; a window made larger by
+     someone else keeps its view at that limit. frame() is the outer frame including the window
+     manager's decorations. setStyleMask with PlatWindowStyleBorderless under
+     an EWMH window manager asks it for full screen (the manager then owns the
+     geometry until a titled style returns); without one the window loses its
+     decorations and setFrame places it. makeKeyAndOrderFront maps, raises and
+     takes the focus once the window is viewable. A size change reaches the
+     delegate's windowDidResize after the content view has the new size, once
+     for a backlog of size changes; the close box, and the window's
+     destruction by another client, reach windowWillClose, after which the
+     window is ordered out. Nothing done to a destroyed window fails.
+   - PlatView: setNeedsDisplay marks; the wait draws. Its frame size is the
+     window's content size.
+   - PlatPixelFormat: chosen from a request record; the nearest window-capable
+     configuration, never failing for want of an extra.
    - PlatGLContext: a 3.2 core, forward-compatible context when the format
      asks for the 3.2 profile; setView binds it to the view's drawable,
      clearDrawable unbinds it, makeCurrentContext makes it current with that
@@ -53,8 +63,7 @@
    - PlatMenu: items keep title, action, key equivalent and modifier mask;
      chosen items send their action to the application object.
    - Screen and cursor: mainScreenFrame() is the whole default screen; cursor
-     hide and unhide are counted, the cursor shows again when they balance;
-     warpMouseCursorPosition takes top-down global coordinates and flushes.
+     hide and unhide are counted, the cursor shows again when they balance.
    - Resource directory: <folder of the executable>/../share/<executable name>,
      or false when it does not exist. */
 #ifndef FENESTRA_PLATFORM_H
@@ -62,7 +71,6 @@
 
 #include "fenestra/Fenestra.h"
 
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -83,19 +91,15 @@ public:
 enum class PlatEventType {
     KeyDown,
     KeyUp,
-    LeftMouseDown,
-    LeftMouseUp,
-    RightMouseDown,
-    RightMouseUp,
-    OtherMouseDown,
-    OtherMouseUp,
+    MouseDown,
+    MouseUp,
+    MouseDragged,
     MouseMoved,
-    LeftMouseDragged,
-    OtherMouseDragged,
     ApplicationDefined,
     WindowSystem, // exposure, configuration, close request and the like
 };
 
+// The menu's modifier names; which keys press them is the backend's choice.
 enum : unsigned long {
     PlatModifierShift = 0x20000,
     PlatModifierControl = 0x40000,
@@ -103,36 +107,42 @@ enum : unsigned long {
     PlatModifierCommand = 0x100000,
 };
 
-class PlatEvent {
-public:
-    PlatEventType type() const { return m_type; }
-    PlatWindow* window() const { return m_window; }
-    // The typed characters in Mac OS Roman, or null when Mac OS Roman lacks
-    // them (function and navigation keys). "" for a dead key. Owned by the event.
-    const char* charactersInMacOSRoman() const;
-    // The hardware key code in macOS numbering (keys without one: X keycode).
-    unsigned short keyCode() const { return m_keyCode; }
-    // Content-relative, bottom-up.
-    FNPoint locationInWindow() const { return m_location; }
-    // Modifier keys held right now, read from the server: X Shift, Control, Alt.
-    static unsigned long modifierFlags();
-
-    // Built by the platform only.
-    PlatEventType m_type = PlatEventType::WindowSystem;
-    PlatWindow* m_window = nullptr;
-    bool m_hasCharacters = false;
-    std::string m_characters;
-    unsigned short m_keyCode = 0;
-    FNPoint m_location = {0, 0};
-    // Menu-mapped modifiers of a key event (Command = X Control ...).
-    unsigned long m_equivalentModifiers = 0;
-    std::string m_equivalentKey; // lower-case key for menu key equivalents
-    alignas(long) unsigned char m_native[192]; // the X event
+// Mouse buttons as the view sees them.
+enum class PlatButton {
+    Primary,
+    Middle,
+    Secondary,
+    WheelUp,
+    WheelDown,
+    WheelLeft,
+    WheelRight,
+    Other, // back, forward and the rest
 };
 
-/* ---- application ---- */
+// A key event as the backend finished it; nothing is looked up later.
+struct PlatKey {
+    bool hasCharacter = false; // false for keys that type nothing (arrows, F1)
+    unsigned character = 0;    // the Unicode character; 0 for a dead key
+    unsigned char code = 0;    // what the key delivers when it has no character
+    bool modifierOnly = false; // Shift, Control, Alt and the like alone
+    unsigned long modifiers = 0; // menu modifiers held with it
+    char equivalentKey = 0;    // the unshifted key's lower-case ASCII, or 0
+    unsigned physicalKey = 0;  // the same for a key's down and up, whatever the modifiers
+};
 
-enum class PlatActivationPolicy { Regular, Accessory, Prohibited };
+struct PlatEvent {
+    PlatEventType type = PlatEventType::WindowSystem;
+    PlatWindow* window = nullptr;
+    PlatKey key;
+    PlatButton button = PlatButton::Primary;
+    FNPoint locationInWindow = {0, 0}; // content-relative, bottom-up
+    FNPoint locationInView = {0, 0};   // the flipped view's, top-down
+};
+
+// Modifier keys held right now, read from the server: Shift, Control, Alt.
+unsigned long currentModifierFlags();
+
+/* ---- application ---- */
 
 class PlatMenu;
 
@@ -143,9 +153,6 @@ public:
     // (null: the plain class).
     static PlatApplication* sharedApplication(Factory create = nullptr);
 
-    void setActivationPolicy(PlatActivationPolicy policy) { m_policy = policy; }
-    PlatActivationPolicy activationPolicy() const { return m_policy; }
-    void activateIgnoringOtherApps(bool) {}
     void finishLaunching();
     void setMainMenu(PlatMenu* menu) { m_mainMenu = menu; }
     PlatMenu* mainMenu() const { return m_mainMenu; }
@@ -155,6 +162,8 @@ public:
     PlatEvent* nextEvent(double timeoutSeconds);
     void sendEvent(PlatEvent* event);
     void postEvent();
+    // Runs the main menu's item whose key equivalent the key is; false when none.
+    bool performKeyEquivalent(const PlatKey& key);
 
     // Menu actions; the sender is the menu item (or null).
     virtual void terminate(PlatObject* sender);
@@ -167,15 +176,16 @@ public:
     void addWindow(PlatWindow* window) { m_windows.push_back(window); }
 
 private:
-    bool dequeueNativeEvent(PlatEvent* event);
-    bool performKeyEquivalent(PlatEvent* event);
-
-    PlatActivationPolicy m_policy = PlatActivationPolicy::Prohibited;
     PlatMenu* m_mainMenu = nullptr;
     std::vector<PlatWindow*> m_windows;
     int m_postedEvents = 0;
     PlatEvent m_event;
 };
+
+// An input event to the view that takes it: keys to the window's first
+// responder (modifiers alone to nobody), the primary and middle buttons and
+// the wheel's notches (at their press) to the content view.
+void dispatchToView(PlatEvent* event);
 
 /* ---- menu ---- */
 
@@ -216,7 +226,7 @@ private:
 
 // The popup showing the main menu's commands; at most one is open.
 bool platformPopupMenuIsOpen();
-unsigned long platformPopupMenuWindow(); // X window id, 0 when closed
+unsigned long platformPopupMenuWindow(); // the backend's window id, 0 when closed
 
 /* ---- window and view ---- */
 
@@ -233,6 +243,8 @@ public:
     virtual ~PlatWindowDelegate() = default;
     virtual void windowWillClose(PlatWindow*) {}
     virtual void windowDidResize(PlatWindow*) {}
+    // The window no longer receives the keyboard: key-ups of keys held now go elsewhere.
+    virtual void windowDidLoseFocus(PlatWindow*) {}
 };
 
 class PlatPixelFormat;
@@ -243,11 +255,8 @@ public:
     void initWithFrame(FNRect frame, const PlatPixelFormat* drawableFormat);
 
     FNRect frame() const { return m_frame; }
-    PlatWindow* window() const { return m_window; }
     void setNeedsDisplay(bool flag) { m_needsDisplay = flag; }
     bool needsDisplay() const { return m_needsDisplay; }
-    // From the window's coordinates (bottom-up) to the view's.
-    FNPoint convertPointFromWindow(FNPoint point) const;
 
     virtual void drawRect(FNRect) {}
     virtual void keyDown(PlatEvent*) {}
@@ -256,54 +265,57 @@ public:
     virtual void mouseUp(PlatEvent*) {}
     virtual void mouseDragged(PlatEvent*) {}
     virtual void mouseMoved(PlatEvent*) {}
+    virtual void scrollWheel(PlatEvent*) {}
     virtual bool acceptsFirstResponder() { return false; }
-    virtual bool becomeFirstResponder() { return true; }
-    virtual bool resignFirstResponder() { return true; }
-    virtual bool isFlipped() { return false; }
 
-    // Platform side.
-    unsigned long m_drawable = 0; // X window of the view, 0 until placed in a window
+    // Backend side.
+    unsigned long m_drawable = 0; // the view's own window, 0 until placed in a window
     unsigned long m_visualId = 0; // 0: the parent's visual
     int m_visualDepth = 0;
-    PlatWindow* m_window = nullptr;
     FNRect m_frame = {{0, 0}, {0, 0}};
     bool m_needsDisplay = false;
+};
+
+// A window title in the forms a window system may want.
+struct PlatTitle {
+    std::string utf8;   // valid UTF-8
+    bool fitsLatin1 = false;
+    std::string latin1; // the same text in Latin-1 when it fits
 };
 
 class PlatWindow : public PlatObject {
 public:
     // Null on failure (reason in platformLastError()).
-    static PlatWindow* create(FNRect contentRect, unsigned styleMask);
+    static PlatWindow* create(int left, int topFromScreenTop, int width, int height,
+                              unsigned styleMask);
 
     FNRect frame() const;
     void setFrame(FNRect frame, bool display);
-    unsigned styleMask() const { return m_styleMask; }
     void setStyleMask(unsigned styleMask);
-    void setTitle(const std::string& text); // UTF-8; invalid bytes show as U+FFFD
+    void setTitle(const PlatTitle& title);
     void setAcceptsMouseMovedEvents(bool accepts);
+    bool acceptsMouseMovedEvents() const { return m_acceptsMouseMoved; }
     void setDelegate(PlatWindowDelegate* delegate) { m_delegate = delegate; }
-    PlatWindowDelegate* delegate() const { return m_delegate; }
     // Returns false when the view could not be placed (no drawable).
     bool setContentView(PlatView* view);
     PlatView* contentView() const { return m_contentView; }
     void makeKeyAndOrderFront(PlatObject* sender);
     bool makeFirstResponder(PlatView* view);
     PlatView* firstResponder() const { return m_firstResponder; }
-    // From window coordinates to bottom-up screen coordinates.
-    FNRect convertRectToScreen(FNRect rect) const;
+    // Moves the pointer to a point of the content area, origin top-left.
+    void warpPointer(FNPoint contentPoint);
     void orderOut();
     void miniaturize();
     bool isVisible() const { return m_mapped; }
 
     unsigned long nativeWindow() const { return m_xwindow; }
 
-    // Platform side.
-    void handleNativeEvent(PlatEvent* event);
-
+    // Backend side.
     unsigned long m_xwindow = 0;
     unsigned m_styleMask = 0;
     bool m_acceptsMouseMoved = false;
     bool m_mapped = false;
+    bool m_destroyed = false;           // by another client
     bool m_fullScreenRequested = false; // EWMH full screen asked for
     bool m_hiddenByApplication = false;
     int m_extents[4] = {0, 0, 0, 0};    // decorations: left, right, top, bottom
@@ -315,17 +327,25 @@ public:
 
 /* ---- OpenGL ---- */
 
+// What a pixel format asks for; 0 or false for what it does not ask.
+struct PlatPixelFormatRequest {
+    int colorBits = 0, alphaBits = 0, depthBits = 0, stencilBits = 0;
+    int sampleBuffers = 0, samples = 0;
+    bool doubleBuffer = false;
+    int profileVersion = 0; // 0x3200 for the 3.2 core profile
+};
+
 class PlatPixelFormat : public PlatObject {
 public:
     // Null when no window-capable RGBA configuration exists at all.
-    static PlatPixelFormat* create(const unsigned* attributes);
+    static PlatPixelFormat* create(const PlatPixelFormatRequest& request);
 
     // What the chosen configuration holds.
     int colorBits = 0, alphaBits = 0, depthBits = 0, stencilBits = 0, samples = 0;
     bool doubleBuffer = false;
     int profileVersion = 0; // 0x3200 for the 3.2 core profile, 0 for none asked
 
-    void* m_config = nullptr; // GLXFBConfig
+    void* m_config = nullptr; // the backend's configuration
     unsigned long m_visualId = 0;
     int m_visualDepth = 0;
 };
@@ -339,13 +359,12 @@ public:
     static void clearCurrentContext();
     void clearDrawable();
     void setView(PlatView* view);
-    PlatView* view() const { return m_view; }
     void flushBuffer();
 
 private:
     void bind();
 
-    void* m_context = nullptr; // GLXContext
+    void* m_context = nullptr; // the backend's context
     PlatView* m_view = nullptr;
 };
 
@@ -362,7 +381,7 @@ public:
     double timeInterval() const { return m_interval; }
     bool isValid() const { return m_valid; }
 
-    // Platform side.
+    // For the backend's wait.
     static int scheduledCount();
     static double secondsUntilNextFire(); // < 0 when none is scheduled
     static void fireDueTimers();
@@ -376,33 +395,19 @@ private:
     bool m_valid = true;
 };
 
-/* ---- screen, cursor, pointer, files ---- */
+/* ---- screen, cursor, clock, files ---- */
 
 FNRect mainScreenFrame(); // zero rectangle without a display
 void cursorHide();
 void cursorUnhide();
 int cursorHideCount();
-void warpMouseCursorPosition(FNPoint topDownGlobal);
-void associateMouseAndMouseCursorPosition(bool connected);
+// Seconds on the monotonic clock.
+double monotonicSeconds();
 bool resourceDirectory(std::string* path);
-
-/* ---- text ---- */
-
-// Mac OS Roman to UTF-8 (every byte is a character).
-std::string utf8FromMacOSRoman(const char* text);
-// A code point to its Mac OS Roman byte; false when Mac OS Roman lacks it.
-bool macOSRomanFromUnicode(unsigned codePoint, unsigned char* byte);
-// The largest length <= cut of `text` (at least cut bytes long) that ends
-// between two UTF-8 characters; bytes of no valid sequence count one by one.
-size_t utf8CutPoint(const char* text, size_t cut);
-// `text` as valid UTF-8: each byte of no valid sequence becomes U+FFFD.
-std::string validUtf8(const std::string& text);
-// Valid UTF-8 as Latin-1; false when a character lies beyond U+00FF.
-bool latin1FromUtf8(const std::string& utf8, std::string* latin1);
 
 /* ---- connection ---- */
 
-// Opens the X connection on first use. False (reason in platformLastError())
+// Opens the connection on first use. False (reason in platformLastError())
 // when there is no display.
 bool platformOpenDisplay();
 const std::string& platformLastError();

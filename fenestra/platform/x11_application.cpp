@@ -3,15 +3,11 @@
 
 #include <poll.h>
 
-#include <cmath>
 #include <cstdlib>
-#include <cstring>
 
 namespace plat {
 
 namespace {
-
-PlatApplication* sSharedApplication = nullptr;
 
 // The window's view when it is marked and could be drawn now.
 PlatView* viewToDisplay(PlatWindow* window)
@@ -56,75 +52,102 @@ void waitForConnection(bool haveDisplay, double seconds)
     ppoll(&descriptor, 1, &timeout, nullptr);
 }
 
-PlatEventType buttonEventType(unsigned button, bool press)
+PlatButton buttonFromX(unsigned button)
 {
-    if (button == Button1)
-        return press ? PlatEventType::LeftMouseDown : PlatEventType::LeftMouseUp;
-    if (button == Button3)
-        return press ? PlatEventType::RightMouseDown : PlatEventType::RightMouseUp;
-    return press ? PlatEventType::OtherMouseDown : PlatEventType::OtherMouseUp;
+    switch (button) {
+    case Button1: return PlatButton::Primary;
+    case Button2: return PlatButton::Middle;
+    case Button3: return PlatButton::Secondary;
+    case Button4: return PlatButton::WheelUp;
+    case Button5: return PlatButton::WheelDown;
+    case 6: return PlatButton::WheelLeft;
+    case 7: return PlatButton::WheelRight;
+    default: return PlatButton::Other;
+    }
 }
 
-PlatEventType motionEventType(unsigned state)
+// A motion is a drag of the lowest button held; with none held it is a move.
+void setMotionType(PlatEvent* event, unsigned state)
 {
-    if (state & Button1Mask)
-        return PlatEventType::LeftMouseDragged;
-    if (state & (Button2Mask | Button3Mask | Button4Mask | Button5Mask))
-        return PlatEventType::OtherMouseDragged;
-    return PlatEventType::MouseMoved;
+    const struct {
+        unsigned mask;
+        PlatButton button;
+    } held[] = {{Button1Mask, PlatButton::Primary}, {Button2Mask, PlatButton::Middle},
+                {Button3Mask, PlatButton::Secondary}, {Button4Mask, PlatButton::Other},
+                {Button5Mask, PlatButton::Other}};
+    event->type = PlatEventType::MouseMoved;
+    for (const auto& entry : held) {
+        if (state & entry.mask) {
+            event->type = PlatEventType::MouseDragged;
+            event->button = entry.button;
+            return;
+        }
+    }
 }
 
-FNPoint windowLocation(PlatWindow* window, int x, int y)
+// Both of the event's locations from X's top-down content coordinates.
+void setLocation(PlatEvent* event, int x, int y)
 {
-    return {static_cast<double>(x), window->m_contentHeight - y};
+    double height = event->window != nullptr ? event->window->m_contentHeight : 0;
+    event->locationInWindow = {static_cast<double>(x), height - y};
+    event->locationInView = {static_cast<double>(x), static_cast<double>(y)};
 }
 
-void dispatchToView(PlatEvent* event)
+// The next X event as a PlatEvent; false when it is none of ours (or the
+// backend handled it).
+bool dequeueNativeEvent(PlatApplication* app, PlatEvent* event)
 {
-    PlatWindow* window = event->window();
-    XEvent* xevent = reinterpret_cast<XEvent*>(event->m_native);
-    PlatView* responder = window->firstResponder();
-    PlatView* content = window->contentView();
-    switch (event->type()) {
-    case PlatEventType::KeyDown:
-        if (responder != nullptr && !isModifierOnlyKey(&xevent->xkey))
-            responder->keyDown(event);
+    X11State& c = x11();
+    XEvent* xevent = &c.event;
+    XNextEvent(c.display, xevent);
+    if (xevent->type == MappingNotify) {
+        XRefreshKeyboardMapping(&xevent->xmapping);
+        return false;
+    }
+    if (popupMenuHandleEvent(app, xevent))
+        return false;
+    bool isKey = xevent->type == KeyPress || xevent->type == KeyRelease;
+    PlatWindow* window = platWindowForX11(xevent->xany.window);
+    // Keys grabbed on the root while hidden come with no window of ours.
+    bool grabbedKey = isKey && xevent->xany.window == c.root;
+    if (window == nullptr && !grabbedKey)
+        return false;
+    *event = PlatEvent();
+    event->window = window;
+    switch (xevent->type) {
+    case KeyPress:
+    case KeyRelease:
+        event->type = xevent->type == KeyPress ? PlatEventType::KeyDown : PlatEventType::KeyUp;
+        event->key = translateKey(&xevent->xkey);
+        setLocation(event, xevent->xkey.x, xevent->xkey.y);
         break;
-    case PlatEventType::KeyUp:
-        if (responder != nullptr && !isModifierOnlyKey(&xevent->xkey))
-            responder->keyUp(event);
+    case ButtonPress:
+    case ButtonRelease:
+        event->type = xevent->type == ButtonPress ? PlatEventType::MouseDown : PlatEventType::MouseUp;
+        event->button = buttonFromX(xevent->xbutton.button);
+        setLocation(event, xevent->xbutton.x, xevent->xbutton.y);
         break;
-    case PlatEventType::LeftMouseDown:
-        if (content != nullptr)
-            content->mouseDown(event);
-        break;
-    case PlatEventType::LeftMouseUp:
-        if (content != nullptr)
-            content->mouseUp(event);
-        break;
-    case PlatEventType::LeftMouseDragged:
-        if (content != nullptr)
-            content->mouseDragged(event);
-        break;
-    case PlatEventType::MouseMoved:
-        if (content != nullptr && window->m_acceptsMouseMoved)
-            content->mouseMoved(event);
-        break;
-    case PlatEventType::WindowSystem:
-        window->handleNativeEvent(event);
+    case MotionNotify:
+        if (isWarpMotion(xevent->xmotion))
+            return false;
+        setMotionType(event, xevent->xmotion.state);
+        setLocation(event, xevent->xmotion.x, xevent->xmotion.y);
         break;
     default:
+        event->type = PlatEventType::WindowSystem;
         break;
     }
+    return true;
 }
 
 } // namespace
 
 PlatApplication* PlatApplication::sharedApplication(Factory create)
 {
-    if (sSharedApplication == nullptr)
-        sSharedApplication = create != nullptr ? create() : new PlatApplication;
-    return sSharedApplication;
+    X11State& c = x11();
+    if (c.sharedApplication == nullptr)
+        c.sharedApplication = create != nullptr ? create() : new PlatApplication;
+    return c.sharedApplication;
 }
 
 void PlatApplication::finishLaunching()
@@ -135,68 +158,23 @@ void PlatApplication::finishLaunching()
 
 void PlatApplication::postEvent() { ++m_postedEvents; }
 
-bool PlatApplication::dequeueNativeEvent(PlatEvent* event)
-{
-    X11Connection& c = x11();
-    XEvent* xevent = reinterpret_cast<XEvent*>(event->m_native);
-    XNextEvent(c.display, xevent);
-    if (xevent->type == MappingNotify) {
-        XRefreshKeyboardMapping(&xevent->xmapping);
-        return false;
-    }
-    if (popupMenuHandleEvent(this, xevent))
-        return false;
-    bool isKey = xevent->type == KeyPress || xevent->type == KeyRelease;
-    PlatWindow* window = platWindowForX11(xevent->xany.window);
-    // Keys grabbed on the root while hidden come with no window of ours.
-    bool grabbedKey = isKey && xevent->xany.window == c.root;
-    if (window == nullptr && !grabbedKey)
-        return false;
-    event->m_window = window;
-    event->m_hasCharacters = false;
-    event->m_location = {0, 0};
-    if (isKey) {
-        event->m_type = xevent->type == KeyPress ? PlatEventType::KeyDown : PlatEventType::KeyUp;
-        translateKeyEvent(&xevent->xkey, event);
-        if (window != nullptr)
-            event->m_location = windowLocation(window, xevent->xkey.x, xevent->xkey.y);
-        return true;
-    }
-    switch (xevent->type) {
-    case ButtonPress:
-    case ButtonRelease:
-        event->m_type = buttonEventType(xevent->xbutton.button, xevent->type == ButtonPress);
-        event->m_location = windowLocation(window, xevent->xbutton.x, xevent->xbutton.y);
-        break;
-    case MotionNotify:
-        if (isWarpMotion(xevent->xmotion))
-            return false;
-        event->m_type = motionEventType(xevent->xmotion.state);
-        event->m_location = windowLocation(window, xevent->xmotion.x, xevent->xmotion.y);
-        break;
-    default:
-        event->m_type = PlatEventType::WindowSystem;
-        break;
-    }
-    return true;
-}
-
 PlatEvent* PlatApplication::nextEvent(double timeoutSeconds)
 {
     bool haveDisplay = platformOpenDisplay();
     double deadline = timeoutSeconds < 0 ? -1 : monotonicSeconds() + timeoutSeconds;
     for (;;) {
         PlatTimer::fireDueTimers();
-        if (haveDisplay)
+        // Events already queued come first: a backlog (of resizes, say) ends in one draw.
+        if (haveDisplay && XPending(x11().display) == 0)
             displayMarkedViews(this);
         if (m_postedEvents > 0) {
             --m_postedEvents;
-            m_event.m_type = PlatEventType::ApplicationDefined;
-            m_event.m_window = nullptr;
+            m_event = PlatEvent();
+            m_event.type = PlatEventType::ApplicationDefined;
             return &m_event;
         }
         if (haveDisplay && XPending(x11().display) > 0) {
-            if (dequeueNativeEvent(&m_event))
+            if (dequeueNativeEvent(this, &m_event))
                 return &m_event;
             continue;
         }
@@ -217,40 +195,23 @@ PlatEvent* PlatApplication::nextEvent(double timeoutSeconds)
 
 void PlatApplication::sendEvent(PlatEvent* event)
 {
-    if (event == nullptr || event->type() == PlatEventType::ApplicationDefined)
+    if (event == nullptr || event->type == PlatEventType::ApplicationDefined)
         return;
-    if (event->type() == PlatEventType::KeyDown && performKeyEquivalent(event))
+    if (event->type == PlatEventType::KeyDown && performKeyEquivalent(event->key))
         return;
-    if (event->window() == nullptr)
+    if (event->window == nullptr)
         return; // a grabbed key that no equivalent took
-    if (event->type() == PlatEventType::RightMouseDown && m_mainMenu != nullptr) {
-        XEvent* xevent = reinterpret_cast<XEvent*>(event->m_native);
+    XEvent* xevent = &x11().event;
+    if (event->type == PlatEventType::MouseDown && event->button == PlatButton::Secondary &&
+        m_mainMenu != nullptr) {
         popupMenuOpen(this, m_mainMenu, xevent->xbutton.x_root, xevent->xbutton.y_root,
                       xevent->xbutton.time);
         return;
     }
-    dispatchToView(event);
-}
-
-bool PlatApplication::performKeyEquivalent(PlatEvent* event)
-{
-    if (m_mainMenu == nullptr || event->m_equivalentKey.empty())
-        return false;
-    const unsigned long deviceIndependent =
-        PlatModifierShift | PlatModifierControl | PlatModifierOption | PlatModifierCommand;
-    unsigned long modifiers = event->m_equivalentModifiers & deviceIndependent;
-    for (PlatMenuItem* holder : m_mainMenu->items()) {
-        if (holder->submenu() == nullptr)
-            continue;
-        for (PlatMenuItem* item : holder->submenu()->items()) {
-            if (item->action() != nullptr && item->keyEquivalent() == event->m_equivalentKey &&
-                item->keyEquivalentModifierMask() == modifiers) {
-                (this->*item->action())(item);
-                return true;
-            }
-        }
-    }
-    return false;
+    if (event->type == PlatEventType::WindowSystem)
+        handleWindowSystemEvent(event->window, xevent);
+    else
+        dispatchToView(event);
 }
 
 void PlatApplication::terminate(PlatObject*)

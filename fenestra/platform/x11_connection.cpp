@@ -1,4 +1,4 @@
-// The X connection, its atoms, the window registry and the error trap.
+// The X connection, its atoms, the window registry, the error trap and the clock.
 #include "x11_internal.h"
 
 #include "../messages.h"
@@ -9,25 +9,28 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <map>
 
 namespace plat {
 
 namespace {
 
-X11Connection sConnection;
-bool sOpenTried = false;
-std::string sLastError;
-std::map<Window, PlatWindow*> sWindows;
-
-int sTrapDepth = 0;
-int sTrappedError = 0;
+X11State sState;
 
 int recordError(Display*, XErrorEvent* error)
 {
-    if (sTrappedError == 0)
-        sTrappedError = error->error_code;
+    if (sState.trappedError == 0)
+        sState.trappedError = error->error_code;
     return 0;
+}
+
+// A window of ours can be destroyed by another client while requests about
+// it are on their way (draws above all): their errors end nothing. Every
+// other error goes to Xlib's handler, which ends the process.
+int ignoreErrorsAboutOurWindows(Display* display, XErrorEvent* error)
+{
+    if (sState.windows.count(static_cast<Window>(error->resourceid)) != 0)
+        return 0;
+    return sState.defaultErrorHandler(display, error);
 }
 
 X11Atoms internAtoms(Display* display)
@@ -51,7 +54,7 @@ X11Atoms internAtoms(Display* display)
 // The window named by `owner`'s _NET_SUPPORTING_WM_CHECK, or 0.
 Window supportingWmCheck(Window owner)
 {
-    X11Connection& c = sConnection;
+    X11State& c = sState;
     Atom type;
     int format;
     unsigned long count, after;
@@ -71,7 +74,7 @@ Window supportingWmCheck(Window owner)
 
 bool rootSupportsFullscreen()
 {
-    X11Connection& c = sConnection;
+    X11State& c = sState;
     Atom type;
     int format;
     unsigned long count, after;
@@ -91,26 +94,26 @@ bool rootSupportsFullscreen()
 
 } // namespace
 
-X11Connection& x11() { return sConnection; }
+X11State& x11() { return sState; }
 
-void setPlatformError(const std::string& reason) { sLastError = reason; }
+void setPlatformError(const std::string& reason) { sState.lastError = reason; }
 
 void setPlatformXError(const char* format, int errorCode)
 {
     char line[256];
     std::snprintf(line, sizeof line, format, errorCode);
-    sLastError = line;
+    sState.lastError = line;
 }
 
-const std::string& platformLastError() { return sLastError; }
+const std::string& platformLastError() { return sState.lastError; }
 
 bool platformOpenDisplay()
 {
-    if (sConnection.display != nullptr)
+    if (sState.display != nullptr)
         return true;
-    if (sOpenTried)
+    if (sState.openTried)
         return false;
-    sOpenTried = true;
+    sState.openTried = true;
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         const char* name = std::getenv("DISPLAY");
@@ -119,10 +122,11 @@ bool platformOpenDisplay()
         setPlatformError(line);
         return false;
     }
-    sConnection.display = display;
-    sConnection.screen = DefaultScreen(display);
-    sConnection.root = RootWindow(display, sConnection.screen);
-    sConnection.atoms = internAtoms(display);
+    sState.display = display;
+    sState.screen = DefaultScreen(display);
+    sState.root = RootWindow(display, sState.screen);
+    sState.atoms = internAtoms(display);
+    sState.defaultErrorHandler = XSetErrorHandler(ignoreErrorsAboutOurWindows);
     // Held keys then give repeated presses without releases in between.
     Bool supported = False;
     XkbSetDetectableAutoRepeat(display, True, &supported);
@@ -133,42 +137,42 @@ bool platformHasWindowManager()
 {
     if (!platformOpenDisplay())
         return false;
-    Window check = supportingWmCheck(sConnection.root);
+    Window check = supportingWmCheck(sState.root);
     // A stale property outlives its manager: the child must name itself.
     return check != 0 && supportingWmCheck(check) == check && rootSupportsFullscreen();
 }
 
-void registerX11Window(Window xwindow, PlatWindow* window) { sWindows[xwindow] = window; }
+void registerX11Window(Window xwindow, PlatWindow* window) { sState.windows[xwindow] = window; }
 
 PlatWindow* platWindowForX11(Window xwindow)
 {
-    auto found = sWindows.find(xwindow);
-    return found == sWindows.end() ? nullptr : found->second;
+    auto found = sState.windows.find(xwindow);
+    return found == sState.windows.end() ? nullptr : found->second;
 }
 
 X11ErrorTrap::X11ErrorTrap()
 {
-    XSync(sConnection.display, False);
-    if (sTrapDepth++ == 0)
-        sTrappedError = 0;
+    XSync(sState.display, False);
+    if (sState.trapDepth++ == 0)
+        sState.trappedError = 0;
     m_previous = XSetErrorHandler(recordError);
 }
 
 X11ErrorTrap::~X11ErrorTrap()
 {
     // Errors of requests still in flight must reach our handler, not the old one.
-    XSync(sConnection.display, False);
+    XSync(sState.display, False);
     XSetErrorHandler(m_previous);
-    --sTrapDepth;
+    --sState.trapDepth;
 }
 
 bool X11ErrorTrap::failed()
 {
-    XSync(sConnection.display, False);
-    return sTrappedError != 0;
+    XSync(sState.display, False);
+    return sState.trappedError != 0;
 }
 
-int X11ErrorTrap::errorCode() const { return sTrappedError; }
+int X11ErrorTrap::errorCode() const { return sState.trappedError; }
 
 double monotonicSeconds()
 {

@@ -8,21 +8,10 @@ namespace plat {
 
 namespace {
 
+X11Popup& popup() { return x11().popup; }
+
 constexpr int kPadding = 6;
 constexpr int kMinimumWidth = 140;
-
-struct Popup {
-    Window window = 0;
-    std::vector<PlatMenuItem*> items;
-    int itemHeight = 0;
-    int width = 0;
-    int highlighted = -1;
-    bool buttonHeld = false; // the press that opened it is still down
-    XFontStruct* font = nullptr;
-    GC gc = nullptr;
-};
-
-Popup sPopup;
 
 // Command shows as Ctrl, Option as Alt, Control as Super: the keys that press them.
 std::string keyEquivalentText(const PlatMenuItem* item)
@@ -46,31 +35,31 @@ std::string keyEquivalentText(const PlatMenuItem* item)
 
 int textWidth(const std::string& text)
 {
-    if (sPopup.font == nullptr)
+    if (popup().font == nullptr)
         return static_cast<int>(text.size()) * 7;
-    return XTextWidth(sPopup.font, text.c_str(), static_cast<int>(text.size()));
+    return XTextWidth(popup().font, text.c_str(), static_cast<int>(text.size()));
 }
 
 void drawPopup()
 {
-    X11Connection& c = x11();
+    X11State& c = x11();
     unsigned long black = BlackPixel(c.display, c.screen);
     unsigned long white = WhitePixel(c.display, c.screen);
-    int ascent = sPopup.font != nullptr ? sPopup.font->ascent : 10;
-    for (size_t i = 0; i < sPopup.items.size(); ++i) {
-        bool lit = static_cast<int>(i) == sPopup.highlighted;
-        int top = static_cast<int>(i) * sPopup.itemHeight;
-        XSetForeground(c.display, sPopup.gc, lit ? black : white);
-        XFillRectangle(c.display, sPopup.window, sPopup.gc, 0, top,
-                       static_cast<unsigned>(sPopup.width), static_cast<unsigned>(sPopup.itemHeight));
-        XSetForeground(c.display, sPopup.gc, lit ? white : black);
-        const std::string& title = sPopup.items[i]->title();
+    int ascent = popup().font != nullptr ? popup().font->ascent : 10;
+    for (size_t i = 0; i < popup().items.size(); ++i) {
+        bool lit = static_cast<int>(i) == popup().highlighted;
+        int top = static_cast<int>(i) * popup().itemHeight;
+        XSetForeground(c.display, popup().gc, lit ? black : white);
+        XFillRectangle(c.display, popup().window, popup().gc, 0, top,
+                       static_cast<unsigned>(popup().width), static_cast<unsigned>(popup().itemHeight));
+        XSetForeground(c.display, popup().gc, lit ? white : black);
+        const std::string& title = popup().items[i]->title();
         int baseline = top + kPadding / 2 + ascent + 1;
-        XDrawString(c.display, sPopup.window, sPopup.gc, kPadding * 2, baseline, title.c_str(),
+        XDrawString(c.display, popup().window, popup().gc, kPadding * 2, baseline, title.c_str(),
                     static_cast<int>(title.size()));
-        std::string keys = keyEquivalentText(sPopup.items[i]);
-        XDrawString(c.display, sPopup.window, sPopup.gc,
-                    sPopup.width - kPadding * 2 - textWidth(keys), baseline, keys.c_str(),
+        std::string keys = keyEquivalentText(popup().items[i]);
+        XDrawString(c.display, popup().window, popup().gc,
+                    popup().width - kPadding * 2 - textWidth(keys), baseline, keys.c_str(),
                     static_cast<int>(keys.size()));
     }
     XFlush(c.display);
@@ -78,26 +67,26 @@ void drawPopup()
 
 int itemAt(int x, int y)
 {
-    if (x < 0 || x >= sPopup.width || y < 0 || sPopup.itemHeight <= 0)
+    if (x < 0 || x >= popup().width || y < 0 || popup().itemHeight <= 0)
         return -1;
-    int index = y / sPopup.itemHeight;
-    return index < static_cast<int>(sPopup.items.size()) ? index : -1;
+    int index = y / popup().itemHeight;
+    return index < static_cast<int>(popup().items.size()) ? index : -1;
 }
 
 void closePopup()
 {
-    X11Connection& c = x11();
+    X11State& c = x11();
     XUngrabPointer(c.display, CurrentTime);
-    XDestroyWindow(c.display, sPopup.window);
+    XDestroyWindow(c.display, popup().window);
     XFlush(c.display);
-    sPopup.window = 0;
-    sPopup.items.clear();
-    sPopup.highlighted = -1;
+    popup().window = 0;
+    popup().items.clear();
+    popup().highlighted = -1;
 }
 
 void choose(PlatApplication* app, int index)
 {
-    PlatMenuItem* item = sPopup.items[static_cast<size_t>(index)];
+    PlatMenuItem* item = popup().items[static_cast<size_t>(index)];
     closePopup();
     if (item->action() != nullptr)
         (app->*item->action())(item);
@@ -105,39 +94,39 @@ void choose(PlatApplication* app, int index)
 
 } // namespace
 
-bool platformPopupMenuIsOpen() { return sPopup.window != 0; }
+bool platformPopupMenuIsOpen() { return popup().window != 0; }
 
-unsigned long platformPopupMenuWindow() { return sPopup.window; }
+unsigned long platformPopupMenuWindow() { return popup().window; }
 
 void popupMenuOpen(PlatApplication*, PlatMenu* menu, int rootX, int rootY, Time time)
 {
-    if (sPopup.window != 0)
+    if (popup().window != 0)
         closePopup();
     for (PlatMenuItem* holder : menu->items())
         if (holder->submenu() != nullptr)
             for (PlatMenuItem* item : holder->submenu()->items())
-                sPopup.items.push_back(item);
-    if (sPopup.items.empty())
+                popup().items.push_back(item);
+    if (popup().items.empty())
         return;
 
-    X11Connection& c = x11();
-    if (sPopup.font == nullptr)
-        sPopup.font = XLoadQueryFont(c.display, "fixed");
-    int lineHeight = sPopup.font != nullptr ? sPopup.font->ascent + sPopup.font->descent : 13;
-    sPopup.itemHeight = lineHeight + kPadding + 2;
-    sPopup.width = kMinimumWidth;
-    for (PlatMenuItem* item : sPopup.items) {
+    X11State& c = x11();
+    if (popup().font == nullptr)
+        popup().font = XLoadQueryFont(c.display, "fixed");
+    int lineHeight = popup().font != nullptr ? popup().font->ascent + popup().font->descent : 13;
+    popup().itemHeight = lineHeight + kPadding + 2;
+    popup().width = kMinimumWidth;
+    for (PlatMenuItem* item : popup().items) {
         int wanted = textWidth(item->title()) + textWidth(keyEquivalentText(item)) + kPadding * 8;
-        if (wanted > sPopup.width)
-            sPopup.width = wanted;
+        if (wanted > popup().width)
+            popup().width = wanted;
     }
-    int height = sPopup.itemHeight * static_cast<int>(sPopup.items.size());
+    int height = popup().itemHeight * static_cast<int>(popup().items.size());
 
     // Just below and right of the pointer, so that the click opening it picks nothing.
     FNRect screen = mainScreenFrame();
     int x = rootX + 1, y = rootY + 1;
-    if (x + sPopup.width > screen.size.width)
-        x = static_cast<int>(screen.size.width) - sPopup.width;
+    if (x + popup().width > screen.size.width)
+        x = static_cast<int>(screen.size.width) - popup().width;
     if (y + height > screen.size.height)
         y = static_cast<int>(screen.size.height) - height;
 
@@ -146,28 +135,28 @@ void popupMenuOpen(PlatApplication*, PlatMenu* menu, int rootX, int rootY, Time 
     attributes.background_pixel = WhitePixel(c.display, c.screen);
     attributes.border_pixel = BlackPixel(c.display, c.screen);
     attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
-    sPopup.window = XCreateWindow(c.display, c.root, x, y, static_cast<unsigned>(sPopup.width),
+    popup().window = XCreateWindow(c.display, c.root, x, y, static_cast<unsigned>(popup().width),
                                   static_cast<unsigned>(height), 1, CopyFromParent, InputOutput,
                                   CopyFromParent,
                                   CWOverrideRedirect | CWBackPixel | CWBorderPixel | CWEventMask,
                                   &attributes);
-    if (sPopup.gc == nullptr)
-        sPopup.gc = XCreateGC(c.display, c.root, 0, nullptr);
-    if (sPopup.font != nullptr)
-        XSetFont(c.display, sPopup.gc, sPopup.font->fid);
-    XMapRaised(c.display, sPopup.window);
+    if (popup().gc == nullptr)
+        popup().gc = XCreateGC(c.display, c.root, 0, nullptr);
+    if (popup().font != nullptr)
+        XSetFont(c.display, popup().gc, popup().font->fid);
+    XMapRaised(c.display, popup().window);
     // Every pointer event comes to the popup until it closes.
-    XGrabPointer(c.display, sPopup.window, False,
+    XGrabPointer(c.display, popup().window, False,
                  ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
                  GrabModeAsync, None, None, time);
-    sPopup.buttonHeld = true;
-    sPopup.highlighted = -1;
+    popup().buttonHeld = true;
+    popup().highlighted = -1;
     XFlush(c.display);
 }
 
 bool popupMenuHandleEvent(PlatApplication* app, XEvent* xevent)
 {
-    if (sPopup.window == 0 || xevent->xany.window != sPopup.window)
+    if (popup().window == 0 || xevent->xany.window != popup().window)
         return false;
     switch (xevent->type) {
     case Expose:
@@ -176,14 +165,14 @@ bool popupMenuHandleEvent(PlatApplication* app, XEvent* xevent)
         break;
     case MotionNotify: {
         int index = itemAt(xevent->xmotion.x, xevent->xmotion.y);
-        if (index != sPopup.highlighted) {
-            sPopup.highlighted = index;
+        if (index != popup().highlighted) {
+            popup().highlighted = index;
             drawPopup();
         }
         break;
     }
     case ButtonPress:
-        sPopup.buttonHeld = true;
+        popup().buttonHeld = true;
         if (itemAt(xevent->xbutton.x, xevent->xbutton.y) < 0)
             closePopup();
         break;
@@ -191,8 +180,8 @@ bool popupMenuHandleEvent(PlatApplication* app, XEvent* xevent)
         int index = itemAt(xevent->xbutton.x, xevent->xbutton.y);
         if (index >= 0)
             choose(app, index);
-        else if (sPopup.buttonHeld)
-            sPopup.buttonHeld = false; // a click opened it: it stays for the next one
+        else if (popup().buttonHeld)
+            popup().buttonHeld = false; // a click opened it: it stays for the next one
         else
             closePopup();
         break;
@@ -207,7 +196,7 @@ void grabShowAllKeys(PlatApplication* app, bool grab)
 {
     if (app->mainMenu() == nullptr)
         return;
-    X11Connection& c = x11();
+    X11State& c = x11();
     // Caps Lock and Num Lock must not stop the keys.
     const unsigned kLocks[] = {0, LockMask, Mod2Mask, LockMask | Mod2Mask};
     X11ErrorTrap trap; // a combination another client holds stays with it

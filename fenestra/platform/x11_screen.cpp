@@ -11,21 +11,18 @@ namespace plat {
 
 namespace {
 
-int sHideCount = 0;
-Cursor sBlankCursor = None;
-
 Cursor blankCursor()
 {
-    if (sBlankCursor != None)
-        return sBlankCursor;
-    X11Connection& c = x11();
+    X11State& c = x11();
+    if (c.blankCursor != None)
+        return c.blankCursor;
     static const char kEmptyBits[1] = {0};
     Pixmap empty = XCreateBitmapFromData(c.display, c.root, kEmptyBits, 1, 1);
     XColor black;
     std::memset(&black, 0, sizeof black);
-    sBlankCursor = XCreatePixmapCursor(c.display, empty, empty, &black, &black, 0, 0);
+    c.blankCursor = XCreatePixmapCursor(c.display, empty, empty, &black, &black, 0, 0);
     XFreePixmap(c.display, empty);
-    return sBlankCursor;
+    return c.blankCursor;
 }
 
 // The cursor of every window of ours follows the hide count.
@@ -36,26 +33,19 @@ void applyCursor()
     XFlush(x11().display);
 }
 
-// The warps whose motion has not come back yet: the requests from the first
-// to the last of them, and where the last one put the pointer.
-struct PendingWarps {
-    bool pending = false;
-    unsigned long firstRequest = 0, lastRequest = 0;
-    int rootX = 0, rootY = 0;
-};
-PendingWarps sWarps;
-
 } // namespace
 
 void applyHideCountToWindow(PlatWindow* window)
 {
-    X11Connection& c = x11();
+    if (window->m_destroyed)
+        return;
+    X11State& c = x11();
     Window targets[2] = {window->m_xwindow,
                          window->contentView() != nullptr ? window->contentView()->m_drawable : 0};
     for (Window target : targets) {
         if (target == 0)
             continue;
-        if (sHideCount > 0)
+        if (c.hideCount > 0)
             XDefineCursor(c.display, target, blankCursor());
         else
             XUndefineCursor(c.display, target);
@@ -66,7 +56,7 @@ FNRect mainScreenFrame()
 {
     if (!platformOpenDisplay())
         return {{0, 0}, {0, 0}};
-    X11Connection& c = x11();
+    X11State& c = x11();
     return {{0, 0},
             {static_cast<double>(DisplayWidth(c.display, c.screen)),
              static_cast<double>(DisplayHeight(c.display, c.screen))}};
@@ -74,34 +64,33 @@ FNRect mainScreenFrame()
 
 void cursorHide()
 {
-    ++sHideCount;
+    ++x11().hideCount;
     if (platformOpenDisplay())
         applyCursor();
 }
 
 void cursorUnhide()
 {
-    if (sHideCount > 0)
-        --sHideCount;
+    if (x11().hideCount > 0)
+        --x11().hideCount;
     if (platformOpenDisplay())
         applyCursor();
 }
 
-int cursorHideCount() { return sHideCount; }
+int cursorHideCount() { return x11().hideCount; }
 
-void warpMouseCursorPosition(FNPoint topDownGlobal)
+void warpPointerToRoot(int rootX, int rootY)
 {
-    if (!platformOpenDisplay())
-        return;
-    X11Connection& c = x11();
+    X11State& c = x11();
+    X11PendingWarps& warps = c.warps;
     const unsigned long request = NextRequest(c.display);
-    if (!sWarps.pending)
-        sWarps.firstRequest = request;
-    sWarps.pending = true;
-    sWarps.lastRequest = request;
-    sWarps.rootX = static_cast<int>(topDownGlobal.x);
-    sWarps.rootY = static_cast<int>(topDownGlobal.y);
-    XWarpPointer(c.display, None, c.root, 0, 0, 0, 0, sWarps.rootX, sWarps.rootY);
+    if (!warps.pending)
+        warps.firstRequest = request;
+    warps.pending = true;
+    warps.lastRequest = request;
+    warps.rootX = rootX;
+    warps.rootY = rootY;
+    XWarpPointer(c.display, None, c.root, 0, 0, 0, 0, rootX, rootY);
     XFlush(c.display);
 }
 
@@ -111,17 +100,13 @@ void warpMouseCursorPosition(FNPoint topDownGlobal)
 // the warp's point, and ends the wait either way.
 bool isWarpMotion(const XMotionEvent& motion)
 {
-    if (!sWarps.pending || motion.serial < sWarps.firstRequest)
+    X11PendingWarps& warps = x11().warps;
+    if (!warps.pending || motion.serial < warps.firstRequest)
         return false;
-    if (motion.serial < sWarps.lastRequest)
+    if (motion.serial < warps.lastRequest)
         return true;
-    sWarps.pending = false;
-    return motion.x_root == sWarps.rootX && motion.y_root == sWarps.rootY;
-}
-
-void associateMouseAndMouseCursorPosition(bool)
-{
-    // X never decouples the pointer from the mouse: nothing to restore.
+    warps.pending = false;
+    return motion.x_root == warps.rootX && motion.y_root == warps.rootY;
 }
 
 bool resourceDirectory(std::string* path)

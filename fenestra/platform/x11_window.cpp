@@ -21,14 +21,35 @@ constexpr double kViewableWaitSeconds = 2.0;
 
 double screenHeight() { return mainScreenFrame().size.height; }
 
+// X holds a coordinate in 16 signed bits.
+int coordinate(double value)
+{
+    if (!(value > -32768)) // NaN too
+        return -32768;
+    return value < 32767 ? static_cast<int>(value) : 32767;
+}
+
 // Content rectangle (bottom-up) to X's top-left corner.
 void topDownOrigin(FNRect content, int* x, int* y)
 {
-    *x = static_cast<int>(content.origin.x);
-    *y = static_cast<int>(screenHeight() - (content.origin.y + content.size.height));
+    *x = coordinate(content.origin.x);
+    *y = coordinate(screenHeight() - (content.origin.y + content.size.height));
 }
 
-unsigned positiveSize(double size) { return size >= 1 ? static_cast<unsigned>(size) : 1u; }
+// A side of the content: at least 1, at most what the screen shows and GL
+// renders (a larger drawable only costs memory, and beyond 16 bits X wraps).
+unsigned contentSide(double side, bool horizontal)
+{
+    X11State& c = x11();
+    FNRect screen = mainScreenFrame();
+    double limit = horizontal ? screen.size.width : screen.size.height;
+    int glLimit = horizontal ? c.glMaximumWidth : c.glMaximumHeight;
+    if (glLimit > 0 && glLimit < limit)
+        limit = glLimit;
+    if (!(side > 1)) // NaN too
+        return 1;
+    return static_cast<unsigned>(side < limit ? side : limit);
+}
 
 long viewEventMask(bool acceptsMouseMoved)
 {
@@ -100,7 +121,7 @@ void sendNetWmState(Window xwindow, bool add, Atom state)
 
 void setNetWmStateProperty(Window xwindow, bool fullScreen)
 {
-    X11Connection& c = x11();
+    X11State& c = x11();
     if (fullScreen) {
         Atom state = c.atoms.netWmStateFullscreen;
         XChangeProperty(c.display, xwindow, c.atoms.netWmState, XA_ATOM, 32, PropModeReplace,
@@ -139,7 +160,7 @@ bool waitUntilViewable(Window xwindow)
 
 void readFrameExtents(PlatWindow* window)
 {
-    X11Connection& c = x11();
+    X11State& c = x11();
     Atom type;
     int format;
     unsigned long count, after;
@@ -182,25 +203,17 @@ void PlatView::initWithFrame(FNRect frame, const PlatPixelFormat* drawableFormat
     }
 }
 
-FNPoint PlatView::convertPointFromWindow(FNPoint point) const
-{
-    PlatView* self = const_cast<PlatView*>(this);
-    if (self->isFlipped())
-        return {point.x - m_frame.origin.x, m_frame.size.height - (point.y - m_frame.origin.y)};
-    return {point.x - m_frame.origin.x, point.y - m_frame.origin.y};
-}
-
 /* ---- window ---- */
 
-PlatWindow* PlatWindow::create(FNRect contentRect, unsigned styleMask)
+PlatWindow* PlatWindow::create(int left, int topFromScreenTop, int contentWidth,
+                               int contentHeight, unsigned styleMask)
 {
     if (!platformOpenDisplay())
         return nullptr;
-    X11Connection& c = x11();
-    int x, y;
-    topDownOrigin(contentRect, &x, &y);
-    unsigned width = positiveSize(contentRect.size.width);
-    unsigned height = positiveSize(contentRect.size.height);
+    X11State& c = x11();
+    int x = coordinate(left), y = coordinate(topFromScreenTop);
+    unsigned width = contentSide(contentWidth, true);
+    unsigned height = contentSide(contentHeight, false);
 
     XSetWindowAttributes attributes;
     attributes.background_pixmap = None; // the view covers it all: no flash
@@ -232,14 +245,17 @@ PlatWindow* PlatWindow::create(FNRect contentRect, unsigned styleMask)
 
 bool PlatWindow::setContentView(PlatView* view)
 {
-    X11Connection& c = x11();
+    if (m_destroyed)
+        return false;
+    X11State& c = x11();
     m_contentView = view;
-    view->m_window = this;
-    view->m_frame = {{0, 0}, {m_contentWidth, m_contentHeight}};
+    view->m_frame = {{0, 0},
+                     {static_cast<double>(contentSide(m_contentWidth, true)),
+                      static_cast<double>(contentSide(m_contentHeight, false))}};
     if (view->m_drawable != 0) {
         XReparentWindow(c.display, view->m_drawable, m_xwindow, 0, 0);
-        XResizeWindow(c.display, view->m_drawable, positiveSize(m_contentWidth),
-                      positiveSize(m_contentHeight));
+        XResizeWindow(c.display, view->m_drawable, contentSide(m_contentWidth, true),
+                      contentSide(m_contentHeight, false));
         applyHideCountToWindow(this);
         return true;
     }
@@ -261,8 +277,8 @@ bool PlatWindow::setContentView(PlatView* view)
         valueMask |= CWColormap;
     }
     X11ErrorTrap trap;
-    Window drawable = XCreateWindow(c.display, m_xwindow, 0, 0, positiveSize(m_contentWidth),
-                                    positiveSize(m_contentHeight), 0, depth, InputOutput, visual,
+    Window drawable = XCreateWindow(c.display, m_xwindow, 0, 0, contentSide(m_contentWidth, true),
+                                    contentSide(m_contentHeight, false), 0, depth, InputOutput, visual,
                                     valueMask, &attributes);
     if (trap.failed()) {
         setPlatformXError(FENESTRA_MSG_NO_X_WINDOW_REASON, trap.errorCode());
@@ -278,13 +294,17 @@ bool PlatWindow::setContentView(PlatView* view)
 void PlatWindow::setAcceptsMouseMovedEvents(bool accepts)
 {
     m_acceptsMouseMoved = accepts;
+    if (m_destroyed)
+        return;
     if (m_contentView != nullptr && m_contentView->m_drawable != 0)
         XSelectInput(x11().display, m_contentView->m_drawable, viewEventMask(accepts));
 }
 
 FNRect PlatWindow::frame() const
 {
-    X11Connection& c = x11();
+    if (m_destroyed)
+        return {{0, 0}, {m_contentWidth, m_contentHeight}};
+    X11State& c = x11();
     Window child;
     int rootX = 0, rootY = 0;
     XTranslateCoordinates(c.display, m_xwindow, c.root, 0, 0, &rootX, &rootY, &child);
@@ -305,6 +325,8 @@ FNRect PlatWindow::frame() const
 
 void PlatWindow::setFrame(FNRect frame, bool)
 {
+    if (m_destroyed)
+        return;
     // In the manager's full screen the manager owns the geometry.
     if (m_fullScreenRequested)
         return;
@@ -318,7 +340,8 @@ void PlatWindow::setFrame(FNRect frame, bool)
     }
     int x, y;
     topDownOrigin(content, &x, &y);
-    unsigned width = positiveSize(content.size.width), height = positiveSize(content.size.height);
+    unsigned width = contentSide(content.size.width, true);
+    unsigned height = contentSide(content.size.height, false);
     setPlacementHints(m_xwindow, x, y, width, height);
     XMoveResizeWindow(x11().display, m_xwindow, x, y, width, height);
     XFlush(x11().display);
@@ -326,6 +349,8 @@ void PlatWindow::setFrame(FNRect frame, bool)
 
 void PlatWindow::setStyleMask(unsigned styleMask)
 {
+    if (m_destroyed)
+        return;
     bool borderless = styleMask == PlatWindowStyleBorderless;
     if (borderless && !m_fullScreenRequested && platformHasWindowManager()) {
         m_fullScreenRequested = true;
@@ -345,21 +370,21 @@ void PlatWindow::setStyleMask(unsigned styleMask)
     XFlush(x11().display);
 }
 
-void PlatWindow::setTitle(const std::string& text)
+void PlatWindow::setTitle(const PlatTitle& title)
 {
-    X11Connection& c = x11();
-    // Managers drop or garble a name that is not UTF-8.
-    std::string utf8Title = validUtf8(text);
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(utf8Title.c_str());
-    int length = static_cast<int>(utf8Title.size());
+    if (m_destroyed)
+        return;
+    X11State& c = x11();
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(title.utf8.c_str());
+    int length = static_cast<int>(title.utf8.size());
     XChangeProperty(c.display, m_xwindow, c.atoms.netWmName, c.atoms.utf8String, 8,
                     PropModeReplace, bytes, length);
     // The old name property holds Latin-1 text (what XFetchName and older
     // tools read); a title beyond Latin-1 goes there as UTF-8, as managers read it.
-    std::string latin1;
-    if (latin1FromUtf8(utf8Title, &latin1))
+    if (title.fitsLatin1)
         XChangeProperty(c.display, m_xwindow, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(latin1.c_str()), static_cast<int>(latin1.size()));
+                        reinterpret_cast<const unsigned char*>(title.latin1.c_str()),
+                        static_cast<int>(title.latin1.size()));
     else
         XChangeProperty(c.display, m_xwindow, XA_WM_NAME, c.atoms.utf8String, 8, PropModeReplace,
                         bytes, length);
@@ -368,7 +393,9 @@ void PlatWindow::setTitle(const std::string& text)
 
 void PlatWindow::makeKeyAndOrderFront(PlatObject*)
 {
-    X11Connection& c = x11();
+    if (m_destroyed)
+        return;
+    X11State& c = x11();
     XMapRaised(c.display, m_xwindow);
     if (!waitUntilViewable(m_xwindow))
         return;
@@ -383,37 +410,29 @@ void PlatWindow::makeKeyAndOrderFront(PlatObject*)
     XFlush(c.display);
 }
 
-bool PlatWindow::makeFirstResponder(PlatView* view)
+void PlatWindow::warpPointer(FNPoint contentPoint)
 {
-    if (view != nullptr && !view->acceptsFirstResponder())
-        return false;
-    if (m_firstResponder != nullptr && m_firstResponder != view &&
-        !m_firstResponder->resignFirstResponder())
-        return false;
-    m_firstResponder = view;
-    if (view != nullptr)
-        view->becomeFirstResponder();
-    return true;
-}
-
-FNRect PlatWindow::convertRectToScreen(FNRect rect) const
-{
-    X11Connection& c = x11();
+    if (m_destroyed)
+        return;
+    X11State& c = x11();
     Window child;
     int rootX = 0, rootY = 0;
     XTranslateCoordinates(c.display, m_xwindow, c.root, 0, 0, &rootX, &rootY, &child);
-    double bottom = screenHeight() - (rootY + m_contentHeight);
-    return {{rect.origin.x + rootX, rect.origin.y + bottom}, rect.size};
+    warpPointerToRoot(coordinate(rootX + contentPoint.x), coordinate(rootY + contentPoint.y));
 }
 
 void PlatWindow::orderOut()
 {
+    if (m_destroyed)
+        return;
     XWithdrawWindow(x11().display, m_xwindow, x11().screen);
     XFlush(x11().display);
 }
 
 void PlatWindow::miniaturize()
 {
+    if (m_destroyed)
+        return;
     if (platformHasWindowManager())
         XIconifyWindow(x11().display, m_xwindow, x11().screen);
     else
@@ -421,57 +440,80 @@ void PlatWindow::miniaturize()
     XFlush(x11().display);
 }
 
-void PlatWindow::handleNativeEvent(PlatEvent* event)
+void handleWindowSystemEvent(PlatWindow* window, XEvent* xevent)
 {
-    X11Connection& c = x11();
-    XEvent* xevent = reinterpret_cast<XEvent*>(event->m_native);
+    X11State& c = x11();
     switch (xevent->type) {
     case ConfigureNotify: {
-        if (xevent->xconfigure.window != m_xwindow)
+        if (xevent->xconfigure.window != window->m_xwindow)
             break;
+        // Only the newest size counts: a backlog of them gives one resize.
+        XEvent later;
+        while (XCheckTypedWindowEvent(c.display, window->m_xwindow, ConfigureNotify, &later))
+            xevent->xconfigure = later.xconfigure;
         double width = xevent->xconfigure.width, height = xevent->xconfigure.height;
-        if (width == m_contentWidth && height == m_contentHeight)
+        if (width == window->m_contentWidth && height == window->m_contentHeight)
             break;
-        m_contentWidth = width;
-        m_contentHeight = height;
-        if (m_contentView != nullptr) {
-            m_contentView->m_frame.size = {width, height};
-            if (m_contentView->m_drawable != 0)
-                XResizeWindow(c.display, m_contentView->m_drawable, positiveSize(width),
-                              positiveSize(height));
-            m_contentView->setNeedsDisplay(true);
+        window->m_contentWidth = width;
+        window->m_contentHeight = height;
+        PlatView* view = window->m_contentView;
+        if (view != nullptr) {
+            FNSize size = {static_cast<double>(contentSide(width, true)),
+                           static_cast<double>(contentSide(height, false))};
+            if (size.width == view->m_frame.size.width && size.height == view->m_frame.size.height)
+                break;
+            view->m_frame.size = size;
+            if (view->m_drawable != 0)
+                XResizeWindow(c.display, view->m_drawable, static_cast<unsigned>(size.width),
+                              static_cast<unsigned>(size.height));
+            view->setNeedsDisplay(true);
         }
-        if (m_delegate != nullptr)
-            m_delegate->windowDidResize(this);
+        if (window->m_delegate != nullptr)
+            window->m_delegate->windowDidResize(window);
         break;
     }
-    case MapNotify:
-        if (xevent->xmap.window != m_xwindow)
+    case DestroyNotify:
+        if (xevent->xdestroywindow.window != window->m_xwindow)
             break;
-        m_mapped = true;
+        // Destroyed by another client: the same end as closing, with nothing left to order out.
+        window->m_destroyed = true;
+        window->m_mapped = false;
+        if (window->m_delegate != nullptr)
+            window->m_delegate->windowWillClose(window);
+        break;
+    case MapNotify:
+        if (xevent->xmap.window != window->m_xwindow)
+            break;
+        window->m_mapped = true;
         // Shown again by someone else (a manager's task list): the rest follow.
-        if (m_hiddenByApplication)
+        if (window->m_hiddenByApplication)
             PlatApplication::sharedApplication()->unhideAllApplications(nullptr);
         break;
     case UnmapNotify:
-        if (xevent->xunmap.window == m_xwindow)
-            m_mapped = false;
+        if (xevent->xunmap.window == window->m_xwindow)
+            window->m_mapped = false;
         break;
     case Expose:
-        if (xevent->xexpose.count == 0 && m_contentView != nullptr)
-            m_contentView->setNeedsDisplay(true);
+        if (xevent->xexpose.count == 0 && window->m_contentView != nullptr)
+            window->m_contentView->setNeedsDisplay(true);
         break;
     case PropertyNotify:
         if (xevent->xproperty.atom == c.atoms.netFrameExtents &&
-            m_styleMask != PlatWindowStyleBorderless)
-            readFrameExtents(this);
+            window->m_styleMask != PlatWindowStyleBorderless)
+            readFrameExtents(window);
+        break;
+    case FocusOut:
+        // Focus moving inside the window, or only following the pointer, keeps the keys.
+        if (xevent->xfocus.window == window->m_xwindow && xevent->xfocus.detail != NotifyInferior &&
+            xevent->xfocus.detail != NotifyPointer && window->m_delegate != nullptr)
+            window->m_delegate->windowDidLoseFocus(window);
         break;
     case ClientMessage:
         if (xevent->xclient.message_type == c.atoms.wmProtocols &&
             static_cast<Atom>(xevent->xclient.data.l[0]) == c.atoms.wmDeleteWindow) {
-            if (m_delegate != nullptr)
-                m_delegate->windowWillClose(this);
-            orderOut();
+            if (window->m_delegate != nullptr)
+                window->m_delegate->windowWillClose(window);
+            window->orderOut();
         }
         break;
     default:

@@ -3,7 +3,15 @@
 
 #include "program_fixture.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -201,6 +209,97 @@ TEST_F(Demo, MissingModelIsReportedAndOnlyTheBackgroundIsDrawn)
     ASSERT_NE(first, std::string::npos) << said;
     EXPECT_NE(said.find(message, first + 1), std::string::npos) << "expected twice:\n" << said;
     EXPECT_EQ(waitForExit(0.2), -1) << "the program should still be running";
+}
+
+// A private X server of its own without the GLX extension; "" when it did not
+// start. Its number lies far above those the other tests' servers take from
+// 0 upward, so that no two servers starting at once race for one.
+class ServerWithoutGlx {
+public:
+    ServerWithoutGlx()
+    {
+        for (int attempt = 0; attempt < 5 && name_.empty(); ++attempt) {
+            const std::string name = ":" + std::to_string(2000 + (getpid() * 7 + attempt) % 20000);
+            if (start(name) && answers(name))
+                name_ = name;
+            else
+                stop();
+        }
+    }
+    ~ServerWithoutGlx() { stop(); }
+    const std::string &name() const { return name_; }
+
+private:
+    bool start(const std::string &name)
+    {
+        const char *argv[] = {"Xvfb", name.c_str(), "-nolisten", "tcp", "-noreset", "-extension", "GLX",
+                              "-screen", "0", "320x240x24", nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char **>(argv), environ) != 0)
+            pid_ = 0;
+        posix_spawn_file_actions_destroy(&actions);
+        return pid_ != 0;
+    }
+    // One whole client session: the server is up and set up. False when it
+    // ended (its number was taken) or did not answer within 15 s.
+    bool answers(const std::string &name)
+    {
+        const std::string probe = "xdpyinfo -display " + name + " >/dev/null 2>&1";
+        for (int i = 0; i < 150; ++i) {
+            if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+                pid_ = 0;
+                return false;
+            }
+            if (std::system(probe.c_str()) == 0)
+                return true;
+            usleep(100000);
+        }
+        return false;
+    }
+    void stop()
+    {
+        if (pid_ != 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+            pid_ = 0;
+        }
+    }
+
+    pid_t pid_ = 0;
+    std::string name_;
+};
+
+// With no window to draw in, the demo says why in one line and ends with a
+// non-zero status instead of running its scene without a context.
+TEST_F(Demo, WithoutAWindowEndsWithOneLineAndStatusOne)
+{
+    ServerWithoutGlx withoutGlx;
+    ASSERT_NE(withoutGlx.name(), "") << "Xvfb without GLX did not start";
+    const struct {
+        const char *variable;
+        std::string value, line;
+    } cases[] = {
+        {"DISPLAY", ":4242", "Fenestra: no window: cannot open the X display named by DISPLAY (\":4242\")\n"},
+        {"DISPLAY", withoutGlx.name(), "Fenestra: no window: the X display offers no GLX 1.3\n"},
+        {"MESA_GL_VERSION_OVERRIDE", "3.1", "Fenestra: no window: no OpenGL 3.2 core context: "},
+    };
+    for (const auto &c : cases) {
+        const char *before = std::getenv(c.variable);
+        const std::string saved = before != nullptr ? before : "";
+        setenv(c.variable, c.value.c_str(), 1);
+        launch(GLOBESHINE_PROGRAM, {});
+        if (before != nullptr)
+            setenv(c.variable, saved.c_str(), 1);
+        else
+            unsetenv(c.variable);
+        EXPECT_EQ(waitForExit(10.0), 1) << c.variable << "=" << c.value;
+        const std::string said = errors();
+        EXPECT_EQ(said.rfind(c.line, 0), 0u) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_EQ(output(), "") << c.variable << "=" << c.value;
+    }
 }
 
 }  // namespace

@@ -146,10 +146,15 @@ KeyCode XInput::bindSpareKeycode(KeySym keysym)
         ADD_FAILURE() << "no spare keycode";
         return 0;
     }
-    KeySym symbols[2] = {keysym, keysym};
-    XChangeKeyboardMapping(m_display, spare, 2, symbols, 1);
-    XSync(m_display, False);
+    bindKeycode(spare, keysym);
     return spare;
+}
+
+void XInput::bindKeycode(KeyCode code, KeySym keysym)
+{
+    KeySym symbols[2] = {keysym, keysym};
+    XChangeKeyboardMapping(m_display, code, 2, symbols, 1);
+    XSync(m_display, False);
 }
 
 void showAllByKeys(XInput& input)

@@ -33,6 +33,8 @@ public:
     void tap(KeySym keysym);
     // Gives a spare keycode the keysym (for characters the US map lacks).
     KeyCode bindSpareKeycode(KeySym keysym);
+    // Gives the keycode the keysym, shifted or not.
+    void bindKeycode(KeyCode code, KeySym keysym);
     void keycode(KeyCode code, bool down);
 
 private:

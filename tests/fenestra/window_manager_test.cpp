@@ -188,6 +188,32 @@ TEST(FenestraManaged, HideIconifiesAndShowAllRestores)
     });
 }
 
+// Destroyed by another client under a manager, which reparented it: the loop
+// ends as on closing, with no X error.
+TEST(FenestraManaged, AWindowDestroyedByAnotherClientEndsTheLoop)
+{
+    runIsolated([] {
+        openWindow();
+        glutRepeatingTimer(1);
+        XInput input;
+        Display* d = input.display();
+        Script script;
+        script.waitFor("the decorations", [d] { return decorated(d); });
+        script.act([d] {
+            XDestroyWindow(d, fenestraXWindow());
+            XSync(d, False);
+        });
+        script.waitFor("the loop to stop", [] { return false; });
+        script.start(10);
+        glutMainLoop();
+        EXPECT_FALSE(script.timedOut());
+        EXPECT_EQ(glutGet(FENESTRA_STOP_REQUESTED), 1);
+        glutSetWindowTitle("gone");
+        glutFullScreen();
+        syncLibraryConnection();
+    });
+}
+
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,5 +1,6 @@
-// Repeating timers on the main thread, fired from inside the event wait.
-#include "x11_internal.h"
+// Repeating timers on the main thread: the bookkeeping every backend's wait
+// fires them through.
+#include "platform/platform.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 // The text encodings of titles and keys: Mac OS Roman (both directions, from
 // the public code table) and UTF-8.
-#include "platform.h"
+#include "text_encoding.h"
 
-namespace plat {
+namespace fenestra {
 
 namespace {
 
@@ -114,6 +114,19 @@ size_t utf8CutPoint(const char* text, size_t cut)
     return cut;
 }
 
+bool isValidUtf8(const std::string& text)
+{
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text.c_str());
+    const unsigned char* end = p + text.size();
+    while (p < end) {
+        size_t length = sequenceLength(*p);
+        if (length == 0 || length > static_cast<size_t>(end - p) || !isWholeSequence(p, length))
+            return false;
+        p += length;
+    }
+    return true;
+}
+
 std::string validUtf8(const std::string& text)
 {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text.c_str());
@@ -153,4 +166,4 @@ bool latin1FromUtf8(const std::string& utf8, std::string* latin1)
     return true;
 }
 
-} // namespace plat
+} // namespace fenestra
