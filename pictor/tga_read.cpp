@@ -219,6 +219,9 @@ void adviseHugePages(unsigned char *image, size_t size)
 #endif
 }
 
+// A file's sides are 16-bit: no picture goes beyond this.
+const GLuint kAnySide = 0xFFFF;
+
 bool isAcceptedDepth(GLubyte depth)
 {
     return depth == 8 || depth == 24 || depth == 32;
@@ -226,7 +229,7 @@ bool isAcceptedDepth(GLubyte depth)
 
 }  // namespace
 
-extern "C" char PictorReadTGA(PictorSource source, const char *name, TextureData *texture)
+extern "C" char PictorReadTGAWithin(PictorSource source, const char *name, GLuint maxSide, TextureData *texture)
 {
     texture->imageData = nullptr;
     GLubyte actualHeader[12];
@@ -249,6 +252,10 @@ extern "C" char PictorReadTGA(PictorSource source, const char *name, TextureData
     if (texture->width == 0 || texture->height == 0 || !isAcceptedDepth(header[4]))
         return 0;
     texture->bpp = header[4];
+    if (texture->width > maxSide || texture->height > maxSide) {
+        std::printf(PICTOR_MSG_SIDE_LIMIT, name, texture->width, texture->height, maxSide);
+        return 0;
+    }
 
     Layout layout;
     layout.bytesPerPixel = texture->bpp / 8;
@@ -277,7 +284,12 @@ extern "C" char PictorReadTGA(PictorSource source, const char *name, TextureData
     return 1;
 }
 
-extern "C" char PictorTextureData(const char *filename, TextureData *texture)
+extern "C" char PictorReadTGA(PictorSource source, const char *name, TextureData *texture)
+{
+    return PictorReadTGAWithin(source, name, kAnySide, texture);
+}
+
+extern "C" char PictorTextureDataWithin(const char *filename, GLuint maxSide, TextureData *texture)
 {
     FILE *file = std::fopen(filename, "rb");
     if (file == nullptr) {
@@ -285,7 +297,12 @@ extern "C" char PictorTextureData(const char *filename, TextureData *texture)
         std::printf(PICTOR_MSG_CANNOT_OPEN, filename);
         return 0;
     }
-    const char loaded = PictorReadTGA(PictorFileSource(file), filename, texture);
+    const char loaded = PictorReadTGAWithin(PictorFileSource(file), filename, maxSide, texture);
     std::fclose(file);
     return loaded;
+}
+
+extern "C" char PictorTextureData(const char *filename, TextureData *texture)
+{
+    return PictorTextureDataWithin(filename, kAnySide, texture);
 }

@@ -311,4 +311,40 @@ TEST(PictorReadTGA, EveryPrefixOfARunLengthFile)
             EXPECT_TRUE(partial[i] == full[i] || partial[i] == 0) << i;
 }
 
+// With a side limit, a picture beyond it is refused from its header alone: not a byte of its
+// pixels is read; one within it loads as without the limit.
+TEST(PictorReadTGAWithin, RefusesSidesBeyondTheLimitFromTheHeader)
+{
+    struct Case {
+        uint16_t width, height;
+        bool loads;
+    };
+    const Case cases[] = {{4, 4, true}, {5, 4, false}, {4, 5, false}, {1, 1, true}, {65535, 65535, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        const Bytes file = concat({header(11, c.width, c.height, 8), {0x85, 7, 0x00, 9}});
+        PictorMemory memory{file.data(), file.size(), 0};
+        TextureData texture{};
+        OutputCapture capture(STDOUT_FILENO);
+        const char ok = PictorReadTGAWithin(PictorMemorySource(&memory), "big.tga", 4, &texture);
+        const std::string output = capture.text();
+        if (!c.loads) {
+            EXPECT_EQ(ok, 0);
+            EXPECT_EQ(output, "texture too large in big.tga: " + std::to_string(c.width) + " x " +
+                                  std::to_string(c.height) + " pixels, at most 4 a side\n");
+            EXPECT_EQ(texture.imageData, nullptr);
+            EXPECT_EQ(memory.position, 18u);
+            continue;
+        }
+        ASSERT_EQ(ok, 1) << output;
+        EXPECT_EQ(output, "");
+        PictorMemory again{file.data(), file.size(), 0};
+        TextureData unlimited{};
+        ASSERT_EQ(PictorReadTGA(PictorMemorySource(&again), "big.tga", &unlimited), 1);
+        EXPECT_EQ(imageBytes(texture), imageBytes(unlimited));
+        std::free(texture.imageData);
+        std::free(unlimited.imageData);
+    }
+}
+
 }  // namespace
