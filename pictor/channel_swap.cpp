@@ -1,35 +1,29 @@
 #include "pictor/channel_swap.h"
 
-#include <cstdint>
-#include <cstring>
-
 namespace pictor {
 
 namespace {
 
-// Whole words let the compiler vectorise the common 32-bit case.
-inline uint32_t swappedWord(uint32_t bgra)
+// Two pixels a word while a whole word lies within the pixels, the rest one at a time. In place
+// (destination == source) too: each word is read before the store that overlaps the next one.
+template <size_t BytesPerPixel>
+void copySwappedPairs(unsigned char *destination, const unsigned char *source, size_t count)
 {
-    return (bgra & 0xFF00FF00u) | ((bgra >> 16) & 0xFFu) | ((bgra & 0xFFu) << 16);
-}
-
-void copySwapped4(unsigned char *destination, const unsigned char *source, size_t count)
-{
-    for (size_t i = 0; i < count; ++i) {
-        uint32_t word;
-        std::memcpy(&word, source + i * 4, 4);
-        word = swappedWord(word);
-        std::memcpy(destination + i * 4, &word, 4);
+    const size_t pairBytes = 2 * BytesPerPixel;
+    size_t i = 0;
+    for (; (i + 2) * BytesPerPixel + (8 - pairBytes) <= count * BytesPerPixel; i += 2) {
+        const uint64_t word = load64(source + i * BytesPerPixel);
+        store64(destination + i * BytesPerPixel, BytesPerPixel == 3 ? swapPairOf3(word) : swapPairOf4(word));
     }
-}
-
-void copySwapped3(unsigned char *destination, const unsigned char *source, size_t count)
-{
-    for (size_t i = 0; i < count; ++i) {
-        const unsigned char b = source[i * 3], g = source[i * 3 + 1], r = source[i * 3 + 2];
-        destination[i * 3] = r;
-        destination[i * 3 + 1] = g;
-        destination[i * 3 + 2] = b;
+    for (; i < count; ++i) {
+        const unsigned char *from = source + i * BytesPerPixel;
+        unsigned char *to = destination + i * BytesPerPixel;
+        const unsigned char b = from[0], r = from[2];
+        to[1] = from[1];
+        if (BytesPerPixel == 4)
+            to[3] = from[3];
+        to[0] = r;
+        to[2] = b;
     }
 }
 
@@ -52,9 +46,9 @@ void copySwappingRedBlue(unsigned char *destination, const unsigned char *source
                          size_t bytesPerPixel)
 {
     if (bytesPerPixel == 4)
-        copySwapped4(destination, source, count);
+        copySwappedPairs<4>(destination, source, count);
     else if (bytesPerPixel == 3)
-        copySwapped3(destination, source, count);
+        copySwappedPairs<3>(destination, source, count);
     else
         copySwappedAny(destination, source, count, bytesPerPixel);
 }
