@@ -4,17 +4,24 @@ namespace pictor {
 
 namespace {
 
-// Two pixels a word while a whole word lies within the pixels, the rest one at a time. In place
-// (destination == source) too: each word is read before the store that overlaps the next one.
+// Eight 3-byte pixels or two 4-byte pixels a step while whole words lie within the pixels, the rest
+// one at a time. In place (destination == source) too: the words of a step are read before they
+// are written, and no step writes what a later one reads.
 template <size_t BytesPerPixel>
-void copySwappedPairs(unsigned char *destination, const unsigned char *source, size_t count)
+void copySwappedWords(unsigned char *destination, const unsigned char *source, size_t count)
 {
-    const size_t pairBytes = 2 * BytesPerPixel;
     size_t i = 0;
-    for (; (i + 2) * BytesPerPixel + (8 - pairBytes) <= count * BytesPerPixel; i += 2) {
-        const uint64_t word = load64(source + i * BytesPerPixel);
-        store64(destination + i * BytesPerPixel, BytesPerPixel == 3 ? swapPairOf3(word) : swapPairOf4(word));
-    }
+    if (BytesPerPixel == 3)
+        for (; i + 8 <= count; i += 8) {
+            uint64_t a = load64(source + i * 3), b = load64(source + i * 3 + 8), c = load64(source + i * 3 + 16);
+            swapEightOf3(a, b, c);
+            store64(destination + i * 3, a);
+            store64(destination + i * 3 + 8, b);
+            store64(destination + i * 3 + 16, c);
+        }
+    else
+        for (; i + 2 <= count; i += 2)
+            store64(destination + i * 4, swapPairOf4(load64(source + i * 4)));
     for (; i < count; ++i) {
         const unsigned char *from = source + i * BytesPerPixel;
         unsigned char *to = destination + i * BytesPerPixel;
@@ -46,9 +53,9 @@ void copySwappingRedBlue(unsigned char *destination, const unsigned char *source
                          size_t bytesPerPixel)
 {
     if (bytesPerPixel == 4)
-        copySwappedPairs<4>(destination, source, count);
+        copySwappedWords<4>(destination, source, count);
     else if (bytesPerPixel == 3)
-        copySwappedPairs<3>(destination, source, count);
+        copySwappedWords<3>(destination, source, count);
     else
         copySwappedAny(destination, source, count, bytesPerPixel);
 }

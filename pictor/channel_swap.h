@@ -31,6 +31,28 @@ inline uint64_t swapPairOf3(uint64_t word)
            ((word << 16) & 0x0000FF0000FF0000u);
 }
 
+// A word with 0xFF in the bytes named by the bits of mask (bit n: byte n).
+constexpr uint64_t bytesOf(unsigned mask)
+{
+    uint64_t word = 0;
+    for (unsigned n = 0; n < 8; ++n)
+        if (mask & (1u << n))
+            word |= uint64_t(0xFF) << (8 * n);
+    return word;
+}
+
+// Eight 3-byte pixels in three words (24 bytes), each with bytes 0 and 2 exchanged. Whole words
+// are read and written, none overlapping, so that a store never stands in the way of a later
+// load of the bytes beside it, as an in-place pass would have it.
+inline void swapEightOf3(uint64_t &first, uint64_t &second, uint64_t &third)
+{
+    const uint64_t a = first, b = second, c = third;
+    first = (a & bytesOf(0x92)) | ((a >> 16) & bytesOf(0x09)) | ((a << 16) & bytesOf(0x24)) | (b << 48 & bytesOf(0x40));
+    second = (b & bytesOf(0x24)) | (a >> 48 & bytesOf(0x01)) | ((b >> 16) & bytesOf(0x12)) | ((b << 16) & bytesOf(0x48)) |
+             (c << 48 & bytesOf(0x80));
+    third = (c & bytesOf(0x49)) | (b >> 48 & bytesOf(0x02)) | ((c >> 16) & bytesOf(0x24)) | ((c << 16) & bytesOf(0x90));
+}
+
 // Two 4-byte pixels in a word, each with bytes 0 and 2 exchanged.
 inline uint64_t swapPairOf4(uint64_t word)
 {

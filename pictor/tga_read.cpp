@@ -65,7 +65,9 @@ bool readUncompressed(PictorSource source, unsigned char *image, const Layout &l
 }
 
 // A big picture is written once from end to end; on huge pages it costs a fraction of the
-// page faults. Only a hint: the block stays an ordinary one that its owner frees.
+// page faults (measured: the median load of every kind of file is faster with the hint, though
+// a load that waits for the kernel to gather huge pages is slower). Only a hint: the block stays
+// an ordinary one that its owner frees.
 void adviseHugePages(unsigned char *image, size_t size)
 {
 #ifdef MADV_HUGEPAGE

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <tuple>
 
@@ -279,6 +280,36 @@ TEST(PictorTextureData, LeavesTheCallersFieldsAlone)
     EXPECT_EQ(texture.texWidth, 1.5f);
     EXPECT_EQ(texture.texHeight, 2.5f);
     std::free(texture.imageData);
+}
+
+// Red and blue go word by word through most of a row and pixel by pixel through its end: every
+// width up to a few words, both row orders.
+TEST(PictorTextureData, UncompressedRowsOfManyWidthsAreExchanged)
+{
+    TempDir dir;
+    for (uint8_t depth : {24, 32})
+        for (uint16_t width = 1; width <= 35; ++width)
+            for (bool topFirst : {false, true}) {
+                SCOPED_TRACE(std::to_string(depth) + " bits, " + std::to_string(width) + " wide");
+                const size_t bytesPerPixel = depth / 8, height = 3;
+                Bytes stored(width * height * bytesPerPixel);
+                for (size_t i = 0; i < stored.size(); ++i)
+                    stored[i] = uint8_t(i * 7 + width);
+                Bytes expected(stored.size());
+                for (size_t fileRow = 0; fileRow < height; ++fileRow) {
+                    const size_t bufferRow = topFirst ? height - 1 - fileRow : fileRow;
+                    for (size_t x = 0; x < width; ++x) {
+                        const uint8_t *from = &stored[(fileRow * width + x) * bytesPerPixel];
+                        uint8_t *to = &expected[(bufferRow * width + x) * bytesPerPixel];
+                        std::copy(from, from + bytesPerPixel, to);
+                        std::swap(to[0], to[2]);
+                    }
+                }
+                Loaded loaded = loadBytes(concat({header(2, width, height, depth, topFirst ? 0x20 : 0), stored}), dir);
+                ASSERT_TRUE(loaded.ok);
+                EXPECT_EQ(imageBytes(loaded.texture), expected);
+                std::free(loaded.texture.imageData);
+            }
 }
 
 // Every prefix of a run-length file through the memory reader: never more than the full picture,
