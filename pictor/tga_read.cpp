@@ -49,6 +49,22 @@ void toRGB(unsigned char *pixels, size_t bytes, const Layout &layout)
         pictor::swapRedBlue(pixels, (bytes + layout.bytesPerPixel - 1) / layout.bytesPerPixel, layout.bytesPerPixel);
 }
 
+// Maps the pages of a block about to be read into in one call. read(2) into pages not yet
+// mapped takes each fault in the middle of its copy, which on huge pages made half the loads of
+// a 67 MB picture four times slower here; mapped beforehand they all take the fast time.
+void mapForWriting(unsigned char *block, size_t size)
+{
+#ifdef MADV_POPULATE_WRITE
+    const uintptr_t page = 4096;
+    const uintptr_t start = uintptr_t(block) & ~(page - 1);
+    const uintptr_t end = (uintptr_t(block) + size + page - 1) & ~(page - 1);
+    madvise(reinterpret_cast<void *>(start), end - start, MADV_POPULATE_WRITE);
+#else
+    (void)block;
+    (void)size;
+#endif
+}
+
 bool readUncompressed(PictorSource source, unsigned char *image, const Layout &layout)
 {
     // Bottom-first rows lie in buffer order, so they are read many rows to a call.
@@ -57,6 +73,7 @@ bool readUncompressed(PictorSource source, unsigned char *image, const Layout &l
         const size_t rows = std::min(rowsPerRead, layout.height - row);
         unsigned char *start = image + (layout.flipped ? rowOffset(layout, row) : row * layout.rowSize);
         const size_t bytes = rows * layout.rowSize;
+        mapForWriting(start, bytes);
         if (source.read(source.context, start, bytes) != bytes)
             return false;
         toRGB(start, bytes, layout);
