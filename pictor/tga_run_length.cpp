@@ -15,9 +15,9 @@ namespace {
 const size_t kLongestPacket = 1 + 128 * 4;
 const size_t kBlockSize = size_t(1) << 16;
 // The word stores of the fast path write up to this many bytes past a packet's pixels (a run of
-// 3-byte pixels goes out 24 bytes at a time) and read up to kReadSlack bytes past its data.
+// 3-byte pixels goes out 24 bytes at a time). Its word loads may reach past the packet too, but
+// never past a longest packet from its start, which lies whole in the block.
 const size_t kStoreSlack = 24;
-const size_t kReadSlack = 16;
 
 // The input, a block at a time. Before each refill the unread tail moves to the front, so that a
 // packet is always whole in the block unless the input ends inside it.
@@ -52,8 +52,7 @@ public:
 
 private:
     PictorSource source_;
-    // Zeroed, so that the fast path's reads past the data see defined bytes.
-    unsigned char block_[kBlockSize + kReadSlack] = {};
+    unsigned char block_[kBlockSize];
     const unsigned char *cursor_ = block_;
     const unsigned char *end_ = block_;
     bool ended_ = false;
