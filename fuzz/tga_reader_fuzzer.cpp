@@ -1,6 +1,8 @@
 // A TGA file through PictorTextureData, and the same bytes through the
 // memory source: both give the same answer, and a loaded image holds
-// width x height pixels of a depth the library accepts.
+// width x height pixels of a depth the library accepts. With a side limit
+// (as for textures) the memory reader gives the same image when it is within
+// the limit and refuses it otherwise.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +12,9 @@
 #include "pictor/tga_source.h"
 
 namespace {
+
+// The side limit the limited read is given; small, so that fuzzed headers reach both sides of it.
+const GLuint kSideLimit = 64;
 
 // Beyond this the images are compared at their two ends only, to keep a run fast.
 const size_t kWholeCompareLimit = size_t(64) << 20;
@@ -55,7 +60,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   TextureData fromMemory = {};
   const char loadedFromMemory = PictorReadTGA(PictorMemorySource(&memory), path.c_str(), &fromMemory);
 
+  memory.position = 0;
+  TextureData limited = {};
+  const char loadedWithin = PictorReadTGAWithin(PictorMemorySource(&memory), path.c_str(), kSideLimit, &limited);
+
   FUZZ_CHECK(loaded == loadedFromMemory);
+  FUZZ_CHECK(loadedWithin == (loaded && fromMemory.width <= kSideLimit && fromMemory.height <= kSideLimit));
+  if (loadedWithin)
+    FUZZ_CHECK(SameImage(limited, fromMemory));
+  else
+    FUZZ_CHECK(limited.imageData == nullptr);
+  free(limited.imageData);
   FUZZ_CHECK(loaded == 0 || loaded == 1);
   if (loaded) {
     CheckImage(fromFile);

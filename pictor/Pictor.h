@@ -55,7 +55,9 @@ char PictorTextureData(const char *filename, TextureData *texture);
    texture and the pixel buffer belong to the caller. The caller's pixel-store
    settings and bound pixel unpack buffer do not apply to the upload and are
    left as they were. Returns 1, or 0 when the file does not load (then no GL
-   call is made). */
+   object is made). A picture with a side above GL_MAX_TEXTURE_SIZE does not
+   load: it is refused with a line naming the file and the limit, before its
+   pixels are allocated or read. */
 char PictorTexture(const char *filename, TextureData *texture);
 
 /* Loads a texture as PictorTexture does and keeps no pixel buffer. Writes the
@@ -78,6 +80,7 @@ void SaveTGA(const TextureData *tex, const char *filename);
 
 /* Saves the w by h rectangle at x, y of the current read framebuffer as a
    24-bit TGA file and prints "SaveDataToTGA returned %d" with the result.
+   Pixels of the rectangle outside the read framebuffer are saved as zero.
    The caller's pixel-store settings and bound pixel pack buffer do not apply
    and are left as they were. When the size is out of range, the buffer cannot
    be allocated or the read framebuffer cannot be read (incomplete, no colour

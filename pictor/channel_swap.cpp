@@ -1,35 +1,36 @@
 #include "pictor/channel_swap.h"
 
-#include <cstdint>
-#include <cstring>
-
 namespace pictor {
 
 namespace {
 
-// Whole words let the compiler vectorise the common 32-bit case.
-inline uint32_t swappedWord(uint32_t bgra)
+// Eight 3-byte pixels or two 4-byte pixels a step while whole words lie within the pixels, the rest
+// one at a time. In place (destination == source) too: the words of a step are read before they
+// are written, and no step writes what a later one reads.
+template <size_t BytesPerPixel>
+void copySwappedWords(unsigned char *destination, const unsigned char *source, size_t count)
 {
-    return (bgra & 0xFF00FF00u) | ((bgra >> 16) & 0xFFu) | ((bgra & 0xFFu) << 16);
-}
-
-void copySwapped4(unsigned char *destination, const unsigned char *source, size_t count)
-{
-    for (size_t i = 0; i < count; ++i) {
-        uint32_t word;
-        std::memcpy(&word, source + i * 4, 4);
-        word = swappedWord(word);
-        std::memcpy(destination + i * 4, &word, 4);
-    }
-}
-
-void copySwapped3(unsigned char *destination, const unsigned char *source, size_t count)
-{
-    for (size_t i = 0; i < count; ++i) {
-        const unsigned char b = source[i * 3], g = source[i * 3 + 1], r = source[i * 3 + 2];
-        destination[i * 3] = r;
-        destination[i * 3 + 1] = g;
-        destination[i * 3 + 2] = b;
+    size_t i = 0;
+    if (BytesPerPixel == 3)
+        for (; i + 8 <= count; i += 8) {
+            uint64_t a = load64(source + i * 3), b = load64(source + i * 3 + 8), c = load64(source + i * 3 + 16);
+            swapEightOf3(a, b, c);
+            store64(destination + i * 3, a);
+            store64(destination + i * 3 + 8, b);
+            store64(destination + i * 3 + 16, c);
+        }
+    else
+        for (; i + 2 <= count; i += 2)
+            store64(destination + i * 4, swapPairOf4(load64(source + i * 4)));
+    for (; i < count; ++i) {
+        const unsigned char *from = source + i * BytesPerPixel;
+        unsigned char *to = destination + i * BytesPerPixel;
+        const unsigned char b = from[0], r = from[2];
+        to[1] = from[1];
+        if (BytesPerPixel == 4)
+            to[3] = from[3];
+        to[0] = r;
+        to[2] = b;
     }
 }
 
@@ -52,9 +53,9 @@ void copySwappingRedBlue(unsigned char *destination, const unsigned char *source
                          size_t bytesPerPixel)
 {
     if (bytesPerPixel == 4)
-        copySwapped4(destination, source, count);
+        copySwappedWords<4>(destination, source, count);
     else if (bytesPerPixel == 3)
-        copySwapped3(destination, source, count);
+        copySwappedWords<3>(destination, source, count);
     else
         copySwappedAny(destination, source, count, bytesPerPixel);
 }

@@ -75,8 +75,10 @@ extern "C" void SaveFramebufferToTGA(const char *filename, GLint x, GLint y, GLi
         return;
     }
     const size_t size = size_t(w) * size_t(h) * 3;
-    // One byte at least, so that an empty capture is not taken for a failed allocation.
-    unsigned char *buffer = static_cast<unsigned char *>(std::malloc(size > 0 ? size : 1));
+    // Zeroed: glReadPixels leaves the pixels outside the framebuffer unwritten, and they must not
+    // carry what the heap held. One byte at least, so that an empty capture is not taken for a
+    // failed allocation.
+    unsigned char *buffer = static_cast<unsigned char *>(std::calloc(size > 0 ? size : 1, 1));
     if (buffer == nullptr) {
         std::printf(PICTOR_MSG_CAPTURE_MEMORY, w, h, filename);
         return;

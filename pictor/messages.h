@@ -11,6 +11,7 @@
 #define PICTOR_MSG_UNSUPPORTED "unsupported format in %s\n"
 #define PICTOR_MSG_SHORT_FILE "could not read file %s\n"
 #define PICTOR_MSG_TOO_LARGE "image too large in %s\n"
+#define PICTOR_MSG_SIDE_LIMIT "texture too large in %s: %u x %u pixels, at most %u a side\n"
 
 #define PICTOR_MSG_SAVE_RESULT "SaveDataToTGA returned %d\n"
 #define PICTOR_MSG_CAPTURE_SIZE "cannot capture %d x %d pixels into %s\n"

@@ -37,6 +37,14 @@ PictorSource PictorMemorySource(PictorMemory *memory);
    imageData NULL. */
 char PictorReadTGA(PictorSource source, const char *name, TextureData *texture);
 
+/* As PictorReadTGA, but a picture wider or taller than maxSide pixels is
+   refused with a line naming it and the limit, before its pixels are
+   allocated or read. */
+char PictorReadTGAWithin(PictorSource source, const char *name, GLuint maxSide, TextureData *texture);
+
+/* PictorTextureData with the side limit of PictorReadTGAWithin. */
+char PictorTextureDataWithin(const char *filename, GLuint maxSide, TextureData *texture);
+
 #ifdef __cplusplus
 }
 #endif

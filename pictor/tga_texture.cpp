@@ -1,6 +1,7 @@
 // OpenGL textures from TGA files.
 #include "pictor/Pictor.h"
 #include "pictor/pixel_store.h"
+#include "pictor/tga_source.h"
 
 #include <cstdlib>
 
@@ -35,11 +36,19 @@ void uploadImage(const TextureData *texture, GLenum format)
     pictor::restorePixelStore(saved);
 }
 
+// GL refuses a level 0 with a side beyond this, and would leave an empty texture.
+GLuint largestTextureSide()
+{
+    GLint side = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+    return GLuint(side > 0 ? side : 0);
+}
+
 }  // namespace
 
 extern "C" char PictorTexture(const char *filename, TextureData *texture)
 {
-    if (!PictorTextureData(filename, texture))
+    if (!PictorTextureDataWithin(filename, largestTextureSide(), texture))
         return 0;
     glGenTextures(1, &texture->texID);
     // Left bound on the active unit: callers rely on it.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -459,5 +460,138 @@ TEST_F(PictorGL, FramebufferObjectBoundForReadingOnlyIsCaptured)
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     deleteFramebuffer(&made);
 }
+
+// ---- captures reaching beyond the framebuffer ----
+
+struct OutsideRectangle {
+    const char *name;
+    GLint x, y, w, h;
+};
+
+void PrintTo(const OutsideRectangle &rectangle, std::ostream *out)
+{
+    *out << rectangle.name;
+}
+
+class CaptureBeyond : public PictorGL, public testing::WithParamInterface<OutsideRectangle> {};
+
+// A freed block full of a marker, where the next allocation of that size is likely to land.
+void leaveHeapDirty(size_t size)
+{
+    // Seen from outside, so that the compiler keeps the fill of a block it frees at once.
+    static void *volatile seen;
+    void *block = std::malloc(size);
+    std::memset(block, 0xA5, size);
+    seen = block;
+    std::free(seen);
+}
+
+// Pixels outside the 16 x 16 framebuffer are saved as zero, never as what the heap held.
+TEST_P(CaptureBeyond, TheFramebufferSavesZeroOutsideIt)
+{
+    const OutsideRectangle r = GetParam();
+    Framebuffer made = makeFramebuffer(GL_RGBA8, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, made.framebuffer);
+    glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+
+    const std::string path = dir_.path("beyond.tga");
+    OutputCapture capture(STDOUT_FILENO);
+    leaveHeapDirty(size_t(r.w) * r.h * 3);
+    SaveFramebufferToTGA(path.c_str(), r.x, r.y, r.w, r.h);
+    EXPECT_EQ(capture.text(), "SaveDataToTGA returned 0\n");
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    deleteFramebuffer(&made);
+
+    Bytes expected;
+    for (GLint row = r.y; row < r.y + r.h; ++row)
+        for (GLint column = r.x; column < r.x + r.w; ++column) {
+            const bool inside = row >= 0 && row < 16 && column >= 0 && column < 16;
+            expected = concat({expected, inside ? Bytes{51, 102, 153} : Bytes{0, 0, 0}});
+        }
+    TextureData texture{};
+    ASSERT_EQ(PictorTextureData(path.c_str(), &texture), 1);
+    ASSERT_EQ(texture.width * texture.height * 3, expected.size());
+    EXPECT_EQ(Bytes(texture.imageData, texture.imageData + expected.size()), expected);
+    std::free(texture.imageData);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rectangles, CaptureBeyond,
+    testing::Values(OutsideRectangle{"LargerThanIt", 0, 0, 32, 32}, OutsideRectangle{"BelowAndLeftOfIt", -8, -8, 16, 16},
+                    OutsideRectangle{"WhollyOutside", 100, 100, 8, 8}),
+    [](const testing::TestParamInfo<OutsideRectangle> &info) { return std::string(info.param.name); });
+
+// ---- pictures GL cannot take as a texture ----
+
+struct SidesCase {
+    const char *name;
+    int extraWidth, extraHeight;  // beyond GL_MAX_TEXTURE_SIZE, or 0 for a side of 1
+    uint8_t imageType;
+    bool loads;
+};
+
+void PrintTo(const SidesCase &sides, std::ostream *out)
+{
+    *out << sides.name;
+}
+
+class TextureOfSides : public PictorGL, public testing::WithParamInterface<SidesCase> {};
+
+// A picture with a side beyond what GL takes is refused with a line before it is read, whether the
+// file holds its pixels (uncompressed) or declares them in a few bytes (run-length).
+TEST_P(TextureOfSides, BeyondTheLargestTextureIsRefusedBeforeReading)
+{
+    const SidesCase c = GetParam();
+    const GLint largest = integer(GL_MAX_TEXTURE_SIZE);
+    ASSERT_GT(largest, 0);
+    if (largest + 1 > 0xFFFF)
+        GTEST_SKIP() << "GL takes every side a TGA file can hold (" << largest << ")";
+    const uint16_t width = uint16_t(c.extraWidth != 0 ? largest + c.extraWidth - 1 : 1);
+    const uint16_t height = uint16_t(c.extraHeight != 0 ? largest + c.extraHeight - 1 : 1);
+    TgaHeader header;
+    header.imageType = c.imageType;
+    header.width = width;
+    header.height = height;
+    header.depth = 8;
+    const Bytes data = c.imageType == 3 ? Bytes(size_t(width) * height, 7) : Bytes{0xFF, 7};
+    const std::string path = dir_.path("sides.tga");
+    writeFile(path, concat({headerBytes(header), data}));
+    GLuint bound = 0;
+    glGenTextures(1, &bound);
+    glBindTexture(GL_TEXTURE_2D, bound);
+
+    TextureData texture{};
+    OutputCapture capture(STDOUT_FILENO);
+    const char loaded = PictorTexture(path.c_str(), &texture);
+    const std::string output = capture.text();
+    if (c.loads) {
+        ASSERT_EQ(loaded, 1) << output;
+        EXPECT_EQ(output, "");
+        EXPECT_EQ(levelParameter(0, GL_TEXTURE_WIDTH), width);
+        EXPECT_EQ(levelParameter(0, GL_TEXTURE_HEIGHT), height);
+        std::free(texture.imageData);
+        glDeleteTextures(1, &texture.texID);
+    } else {
+        EXPECT_EQ(loaded, 0);
+        EXPECT_EQ(output, "texture too large in " + path + ": " + std::to_string(width) + " x " +
+                              std::to_string(height) + " pixels, at most " + std::to_string(largest) + " a side\n");
+        EXPECT_EQ(texture.imageData, nullptr);
+        EXPECT_EQ(texture.texID, 0u);
+        EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), GLint(bound));
+        GLuint simple = 77;
+        OutputCapture quiet(STDOUT_FILENO);
+        PictorTextureSimple(path.c_str(), &simple);
+        EXPECT_EQ(simple, 0u);
+    }
+    glDeleteTextures(1, &bound);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sides, TextureOfSides,
+    testing::Values(SidesCase{"WidthAtTheLimit", 1, 0, 3, true}, SidesCase{"WidthBeyond", 2, 0, 3, false},
+                    SidesCase{"HeightBeyond", 0, 2, 3, false}, SidesCase{"BothBeyondRunLength", 2, 2, 11, false},
+                    SidesCase{"HeightAtTheLimitRunLength", 0, 1, 11, true}),
+    [](const testing::TestParamInfo<SidesCase> &info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <tuple>
 
@@ -281,6 +282,36 @@ TEST(PictorTextureData, LeavesTheCallersFieldsAlone)
     std::free(texture.imageData);
 }
 
+// Red and blue go word by word through most of a row and pixel by pixel through its end: every
+// width up to a few words, both row orders.
+TEST(PictorTextureData, UncompressedRowsOfManyWidthsAreExchanged)
+{
+    TempDir dir;
+    for (uint8_t depth : {24, 32})
+        for (uint16_t width = 1; width <= 35; ++width)
+            for (bool topFirst : {false, true}) {
+                SCOPED_TRACE(std::to_string(depth) + " bits, " + std::to_string(width) + " wide");
+                const size_t bytesPerPixel = depth / 8, height = 3;
+                Bytes stored(width * height * bytesPerPixel);
+                for (size_t i = 0; i < stored.size(); ++i)
+                    stored[i] = uint8_t(i * 7 + width);
+                Bytes expected(stored.size());
+                for (size_t fileRow = 0; fileRow < height; ++fileRow) {
+                    const size_t bufferRow = topFirst ? height - 1 - fileRow : fileRow;
+                    for (size_t x = 0; x < width; ++x) {
+                        const uint8_t *from = &stored[(fileRow * width + x) * bytesPerPixel];
+                        uint8_t *to = &expected[(bufferRow * width + x) * bytesPerPixel];
+                        std::copy(from, from + bytesPerPixel, to);
+                        std::swap(to[0], to[2]);
+                    }
+                }
+                Loaded loaded = loadBytes(concat({header(2, width, height, depth, topFirst ? 0x20 : 0), stored}), dir);
+                ASSERT_TRUE(loaded.ok);
+                EXPECT_EQ(imageBytes(loaded.texture), expected);
+                std::free(loaded.texture.imageData);
+            }
+}
+
 // Every prefix of a run-length file through the memory reader: never more than the full picture,
 // missing pixels zero, and the right message for a cut header.
 TEST(PictorReadTGA, EveryPrefixOfARunLengthFile)
@@ -309,6 +340,42 @@ TEST(PictorReadTGA, EveryPrefixOfARunLengthFile)
     for (const Bytes &partial : buffers)
         for (size_t i = 0; i < full.size(); ++i)
             EXPECT_TRUE(partial[i] == full[i] || partial[i] == 0) << i;
+}
+
+// With a side limit, a picture beyond it is refused from its header alone: not a byte of its
+// pixels is read; one within it loads as without the limit.
+TEST(PictorReadTGAWithin, RefusesSidesBeyondTheLimitFromTheHeader)
+{
+    struct Case {
+        uint16_t width, height;
+        bool loads;
+    };
+    const Case cases[] = {{4, 4, true}, {5, 4, false}, {4, 5, false}, {1, 1, true}, {65535, 65535, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        const Bytes file = concat({header(11, c.width, c.height, 8), {0x85, 7, 0x00, 9}});
+        PictorMemory memory{file.data(), file.size(), 0};
+        TextureData texture{};
+        OutputCapture capture(STDOUT_FILENO);
+        const char ok = PictorReadTGAWithin(PictorMemorySource(&memory), "big.tga", 4, &texture);
+        const std::string output = capture.text();
+        if (!c.loads) {
+            EXPECT_EQ(ok, 0);
+            EXPECT_EQ(output, "texture too large in big.tga: " + std::to_string(c.width) + " x " +
+                                  std::to_string(c.height) + " pixels, at most 4 a side\n");
+            EXPECT_EQ(texture.imageData, nullptr);
+            EXPECT_EQ(memory.position, 18u);
+            continue;
+        }
+        ASSERT_EQ(ok, 1) << output;
+        EXPECT_EQ(output, "");
+        PictorMemory again{file.data(), file.size(), 0};
+        TextureData unlimited{};
+        ASSERT_EQ(PictorReadTGA(PictorMemorySource(&again), "big.tga", &unlimited), 1);
+        EXPECT_EQ(imageBytes(texture), imageBytes(unlimited));
+        std::free(texture.imageData);
+        std::free(unlimited.imageData);
+    }
 }
 
 }  // namespace
