@@ -120,8 +120,9 @@ typedef struct FBOstruct {
  * the active unit and the renderbuffer to GL_RENDERBUFFER. `depth` is 0.
  * Returns a heap record the caller releases with free (its GL objects too
  * belong to the caller); an incomplete FBO is returned all the same. Returns
- * null, with a line on standard error and no GL call, when the record cannot
- * be allocated. */
+ * null, with a line on standard error and no GL call beyond reading the
+ * limits, when a side is negative or above GL_MAX_TEXTURE_SIZE or
+ * GL_MAX_RENDERBUFFER_SIZE, or when the record cannot be allocated. */
 FBOstruct *initFBO(int width, int height, int int_method);
 
 /* As initFBO, but with a GL_RGBA8 colour texture and, when create_depthimage
@@ -131,7 +132,8 @@ FBOstruct *initFBO(int width, int height, int int_method);
  * that gets no storage and is not attached. GL_TEXTURE_2D is left bound to the
  * colour texture, or to 0 when a depth texture was made.
  * Returns a heap record owned by the caller, or null (with a line on standard
- * error) when it cannot be allocated. */
+ * error) when a side is negative or above GL_MAX_TEXTURE_SIZE, or when the
+ * record cannot be allocated. */
 FBOstruct *initFBO2(int width, int height, int int_method, int create_depthimage);
 
 /* Renders into `out` (viewport = its size) or, when out is null, into the
