@@ -33,7 +33,10 @@ extern "C" {
  * A short read leaves zero bytes at the end of the block.
  * Returns null, printing nothing, for a null path, a file that does not open,
  * one whose size cannot be found (a directory, a device, a pipe: refused at
- * once, not waited on for a writer) or a block that cannot be allocated. The caller releases the block with free. */
+ * once, not waited on for a writer) or a block that cannot be allocated.
+ * Returns null with a line on standard error for a file above 64 MiB (no
+ * shader source is that large; reading it would cost its size in memory).
+ * The caller releases the block with free. */
 char *readFile(const char *file);
 
 /* Prints the info log of shader `obj` on standard error as "[From fn:]" and
