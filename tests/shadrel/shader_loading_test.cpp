@@ -359,6 +359,38 @@ TEST_F(Shaders, MissingGeometryFileLeavesTheStageOutButKeepsItsNameInTheHeader)
                            log + "\n");
 }
 
+// With Mesa's shader cache on, the vertex text compiled as a fragment shader
+// is taken from the cache as compiled, and glLinkProgram then reads freed
+// memory inside Mesa (see docs/robustness.md); only without the cache is this
+// our code's behaviour alone.
+TEST_F(Shaders, VertexFileGivenAsFragmentShaderIsLoggedAndGivesAnUnlinkedProgram)
+{
+    const char *cache = std::getenv("MESA_SHADER_CACHE_DISABLE");
+    if (cache == nullptr || std::strcmp(cache, "true") != 0)
+        GTEST_SKIP() << "needs MESA_SHADER_CACHE_DISABLE=true: Mesa's shader cache reads freed memory here";
+    TempDir dir;
+    const std::string vert = dir.write("good.vert", kGoodVertexShader);
+    const GLuint previous = compileShaders(kGoodVertexShader, kGoodFragmentShader, nullptr, nullptr, nullptr,
+                                           "v", "f", nullptr, nullptr, nullptr);
+
+    OutputCapture err(2);
+    const GLuint program = loadShaders(vert.c_str(), vert.c_str());
+    const std::string printed = err.text();
+
+    ASSERT_NE(program, 0u);
+    EXPECT_EQ(programParameter(program, GL_LINK_STATUS), GL_FALSE);
+    EXPECT_EQ(attachedShaderTypes(program), (std::vector<GLint>{GL_VERTEX_SHADER, GL_FRAGMENT_SHADER}));
+    const std::vector<GLuint> shaders = attachedShaders(program);
+    ASSERT_EQ(shaders.size(), 2u);
+    // gl_Position is no fragment shader output.
+    const std::string fragmentLog = shaderLog(shaders[1]);
+    EXPECT_NE(fragmentLog.find("gl_Position"), std::string::npos) << fragmentLog;
+    EXPECT_EQ(printed, "[From " + vert + ":]\n" + fragmentLog + "\n" + "[From " + vert + "+" + vert + ":]\n" +
+                           programLog(program) + "\n");
+    EXPECT_EQ(integerState(GL_CURRENT_PROGRAM), static_cast<GLint>(previous));
+    takeGLError();
+}
+
 TEST_F(Shaders, GeometryStageIsAttachedAfterTheFragmentStage)
 {
     TempDir dir;
