@@ -33,7 +33,10 @@ extern "C" {
  * A short read leaves zero bytes at the end of the block.
  * Returns null, printing nothing, for a null path, a file that does not open,
  * one whose size cannot be found (a directory, a device, a pipe: refused at
- * once, not waited on for a writer) or a block that cannot be allocated. The caller releases the block with free. */
+ * once, not waited on for a writer) or a block that cannot be allocated.
+ * Returns null with a line on standard error for a file above 64 MiB (no
+ * shader source is that large; reading it would cost its size in memory).
+ * The caller releases the block with free. */
 char *readFile(const char *file);
 
 /* Prints the info log of shader `obj` on standard error as "[From fn:]" and
@@ -120,8 +123,9 @@ typedef struct FBOstruct {
  * the active unit and the renderbuffer to GL_RENDERBUFFER. `depth` is 0.
  * Returns a heap record the caller releases with free (its GL objects too
  * belong to the caller); an incomplete FBO is returned all the same. Returns
- * null, with a line on standard error and no GL call, when the record cannot
- * be allocated. */
+ * null, with a line on standard error and no GL call beyond reading the
+ * limits, when a side is negative or above GL_MAX_TEXTURE_SIZE or
+ * GL_MAX_RENDERBUFFER_SIZE, or when the record cannot be allocated. */
 FBOstruct *initFBO(int width, int height, int int_method);
 
 /* As initFBO, but with a GL_RGBA8 colour texture and, when create_depthimage
@@ -131,7 +135,8 @@ FBOstruct *initFBO(int width, int height, int int_method);
  * that gets no storage and is not attached. GL_TEXTURE_2D is left bound to the
  * colour texture, or to 0 when a depth texture was made.
  * Returns a heap record owned by the caller, or null (with a line on standard
- * error) when it cannot be allocated. */
+ * error) when a side is negative or above GL_MAX_TEXTURE_SIZE, or when the
+ * record cannot be allocated. */
 FBOstruct *initFBO2(int width, int height, int int_method, int create_depthimage);
 
 /* Renders into `out` (viewport = its size) or, when out is null, into the

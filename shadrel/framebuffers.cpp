@@ -3,6 +3,7 @@
 #include "shadrel/Shadrel.h"
 #include "messages.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -14,8 +15,30 @@ int lasth = 0;
 
 constexpr int kViewportSideLimit = 65536;
 
-FBOstruct *newRecord(const char *constructor, int width, int height)
+GLint integerLimit(GLenum name)
 {
+    GLint value = 0;
+    glGetIntegerv(name, &value);
+    return value;
+}
+
+// Mesa crashes inside glTexImage2D on sides far beyond its limits instead of
+// raising an error, so no storage is asked for until the sides are known to fit.
+bool sidesFit(const char *constructor, int width, int height, bool withRenderbuffer)
+{
+    GLint limit = integerLimit(GL_MAX_TEXTURE_SIZE);
+    if (withRenderbuffer)
+        limit = std::min(limit, integerLimit(GL_MAX_RENDERBUFFER_SIZE));
+    if (width >= 0 && width <= limit && height >= 0 && height <= limit)
+        return true;
+    std::fprintf(stderr, SHADREL_MSG_FBO_SIDES_REFUSED, constructor, width, height, static_cast<int>(limit));
+    return false;
+}
+
+FBOstruct *newRecord(const char *constructor, int width, int height, bool withRenderbuffer)
+{
+    if (!sidesFit(constructor, width, height, withRenderbuffer))
+        return nullptr;
     FBOstruct *fbo = static_cast<FBOstruct *>(std::calloc(1, sizeof(FBOstruct)));
     if (fbo == nullptr) {
         std::fprintf(stderr, SHADREL_MSG_FBO_NO_MEMORY, constructor);
@@ -110,7 +133,7 @@ GLuint colorTextureOf(const FBOstruct *fbo)
 
 extern "C" FBOstruct *initFBO(int width, int height, int int_method)
 {
-    FBOstruct *fbo = newRecord("initFBO", width, height);
+    FBOstruct *fbo = newRecord("initFBO", width, height, true);
     if (fbo == nullptr)
         return nullptr;
     glGenFramebuffers(1, &fbo->fb);
@@ -126,7 +149,7 @@ extern "C" FBOstruct *initFBO(int width, int height, int int_method)
 
 extern "C" FBOstruct *initFBO2(int width, int height, int int_method, int create_depthimage)
 {
-    FBOstruct *fbo = newRecord("initFBO2", width, height);
+    FBOstruct *fbo = newRecord("initFBO2", width, height, false);
     if (fbo == nullptr)
         return nullptr;
     glGenRenderbuffers(1, &fbo->rb);

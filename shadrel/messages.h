@@ -10,6 +10,7 @@
 #define SHADREL_MSG_LOG_TEXT "%s\n"
 
 #define SHADREL_MSG_READ_FAILED "Failed to read %s from disk.\n"
+#define SHADREL_MSG_SOURCE_TOO_LARGE "%s: %ld bytes, more than the %d MiB a shader source may have\n"
 
 #define SHADREL_MSG_INFO_VENDOR "Vendor: %s\n"
 #define SHADREL_MSG_INFO_RENDERER "Renderer: %s\n"
@@ -23,6 +24,7 @@
 #define SHADREL_MSG_FBO_COLOR_TEXTURE "%i \n"
 #define SHADREL_MSG_FBO_DEPTH_TEXTURE "depthtexture: %i\n"
 #define SHADREL_MSG_FBO_NAME "Framebuffer object %d\n"
+#define SHADREL_MSG_FBO_SIDES_REFUSED "%s: framebuffer sides %d x %d refused: each must lie in 0..%d, the GL limit\n"
 #define SHADREL_MSG_FBO_NO_MEMORY "%s: out of memory for the framebuffer record\n"
 
 // Labels and GL strings are printed through this, so a null one reads "(null)"

@@ -1,7 +1,7 @@
 // Reading a GLSL source file whole into a NUL-terminated heap block.
 #include "shadrel/Shadrel.h"
+#include "messages.h"
 
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -9,6 +9,11 @@
 #include <unistd.h>
 
 namespace {
+
+// Shader sources are a few kilobytes; anything this large is some other file,
+// and reading it whole would cost its size in memory and time.
+constexpr int kSourceLimitMiB = 64;
+constexpr long kSourceLimitBytes = static_cast<long>(kSourceLimitMiB) << 20;
 
 // The file's length in bytes, or -1 when it has none that can be trusted:
 // seeking to the end of a directory or a pipe gives a meaningless position.
@@ -22,11 +27,15 @@ long fileLength(std::FILE *file)
     return std::ftell(file);
 }
 
-char *readWhole(std::FILE *file)
+char *readWhole(const char *path, std::FILE *file)
 {
     const long length = fileLength(file);
-    if (length < 0 || static_cast<unsigned long>(length) >= SIZE_MAX)
+    if (length < 0)
         return nullptr;
+    if (length > kSourceLimitBytes) {
+        std::fprintf(stderr, SHADREL_MSG_SOURCE_TOO_LARGE, path, length, kSourceLimitMiB);
+        return nullptr;
+    }
     const size_t size = static_cast<size_t>(length);
     char *text = static_cast<char *>(std::calloc(size + 1, 1));
     if (text == nullptr)
@@ -61,7 +70,7 @@ extern "C" char *readFile(const char *file)
     std::FILE *stream = openWithoutWaiting(file);
     if (stream == nullptr)
         return nullptr;
-    char *text = readWhole(stream);
+    char *text = readWhole(file, stream);
     std::fclose(stream);
     return text;
 }

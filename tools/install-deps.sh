@@ -18,6 +18,7 @@ packages=(
   libstb-dev xplanet-images
   # sanitizers and fuzzing
   clang libclang-rt-14-dev
+  clang-format  # clang-format-14 on Debian 12, for tools/format-check.sh
 )
 
 missing=()

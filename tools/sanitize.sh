@@ -22,6 +22,10 @@ for lib in "$libdir/dri/swrast_dri.so" "$libdir/libEGL_mesa.so.0" "$libdir/libGL
   if [ -e "$lib" ]; then preload="$preload${preload:+:}$lib"; fi
 done
 
+# Mesa 22.3's shader cache keys a shader by its text alone: a text that once
+# compiled as one stage is taken as compiled in another, and glLinkProgram then
+# reads freed memory inside Mesa (docs/robustness.md). Off, the suite tests our code.
+export MESA_SHADER_CACHE_DISABLE=true
 # Child processes of the tests (the demo, re-run test binaries) inherit these.
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1"
 export LSAN_OPTIONS="print_suppressions=0"

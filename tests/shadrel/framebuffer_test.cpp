@@ -1,7 +1,9 @@
 // initFBO, initFBO2 and useFBO on real Mesa framebuffers.
 #include "support.h"
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -184,6 +186,56 @@ TEST_F(InitFBO, IncompleteFramebufferIsReportedAndReturned)
                                number(fbo->fb) + "\n");
         EXPECT_EQ(integerState(GL_FRAMEBUFFER_BINDING), 0);
     }
+}
+
+// Mesa's glTexImage2D smashes its stack on sides far beyond its limit, so the
+// constructors must refuse them before any GL call that allocates.
+TEST_F(InitFBO, SidesBeyondTheGLLimitsAreRefusedBeforeAnyAllocation)
+{
+    const GLint limit = std::min(integerState(GL_MAX_TEXTURE_SIZE), integerState(GL_MAX_RENDERBUFFER_SIZE));
+    const int huge = 33554432;
+    const std::array<int, 2> sides[] = {{huge, 1},       {1, huge},       {INT_MAX, INT_MAX}, {INT_MAX, 4},
+                                        {limit + 1, 4},  {4, limit + 1},  {-1, 4},            {4, INT_MIN}};
+    GLuint callers = 0;
+    glGenFramebuffers(1, &callers);
+    for (const auto &side : sides) {
+        for (bool second : {false, true}) {
+            const char *constructor = second ? "initFBO2" : "initFBO";
+            SCOPED_TRACE(std::string(constructor) + " " + std::to_string(side[0]) + " x " + std::to_string(side[1]));
+            // Any GL object made would take the next free name; every constructor ends by binding 0.
+            GLuint before = 0;
+            glGenTextures(1, &before);
+            glBindFramebuffer(GL_FRAMEBUFFER, callers);
+            OutputCapture err(2);
+            FBO fbo(second ? initFBO2(side[0], side[1], 0, 1) : initFBO(side[0], side[1], 0));
+            const std::string printed = err.text();
+            EXPECT_EQ(fbo, nullptr);
+            EXPECT_EQ(printed, std::string(constructor) + ": framebuffer sides " + std::to_string(side[0]) + " x " +
+                                   std::to_string(side[1]) + " refused: each must lie in 0.." +
+                                   std::to_string(limit) + ", the GL limit\n");
+            EXPECT_EQ(integerState(GL_FRAMEBUFFER_BINDING), static_cast<GLint>(callers));
+            GLuint after = 0;
+            glGenTextures(1, &after);
+            EXPECT_EQ(after, before + 1);
+            glDeleteTextures(1, &before);
+            glDeleteTextures(1, &after);
+        }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &callers);
+}
+
+TEST_F(InitFBO, SidesAtTheGLLimitAreAccepted)
+{
+    const GLint limit = std::min(integerState(GL_MAX_TEXTURE_SIZE), integerState(GL_MAX_RENDERBUFFER_SIZE));
+    FBO first = make([&] { return initFBO(limit, 1, 0); });
+    FBO second = make([&] { return initFBO2(1, limit, 0, 1); });
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(textureLevel(first->texid, GL_TEXTURE_WIDTH), limit);
+    EXPECT_EQ(renderbufferParameter(first->rb, GL_RENDERBUFFER_WIDTH), limit);
+    EXPECT_EQ(textureLevel(second->texid, GL_TEXTURE_HEIGHT), limit);
+    EXPECT_EQ(textureLevel(second->depth, GL_TEXTURE_HEIGHT), limit);
 }
 
 // A pixel unpack buffer of the caller's is no source for the new textures:

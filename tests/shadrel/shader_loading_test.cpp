@@ -61,6 +61,21 @@ std::string failedRead(const std::string &path)
     return "Failed to read " + path + " from disk.\n";
 }
 
+const off_t kSourceLimit = off_t(64) << 20;
+
+std::string tooLarge(const std::string &path, off_t size)
+{
+    return path + ": " + std::to_string(size) + " bytes, more than the 64 MiB a shader source may have\n";
+}
+
+// A sparse file of `size` bytes: no disk used, whatever its size.
+std::string writeSparse(const TempDir &dir, const std::string &name, off_t size)
+{
+    const std::string path = dir.write(name, "");
+    EXPECT_EQ(truncate(path.c_str(), size), 0) << path;
+    return path;
+}
+
 // ---- readFile ---------------------------------------------------------------
 
 TEST(ReadFile, CopiesTheWholeFileAndAddsATerminator)
@@ -95,6 +110,34 @@ TEST(ReadFile, UnreadablePathsGiveNullSilently)
         OutputCapture err(2);
         EXPECT_EQ(readFile(path), nullptr) << (path ? path : "(null path)");
         EXPECT_EQ(err.text(), "");
+    }
+}
+
+// Sparse files: a size far beyond any shader costs no disk, and must cost no memory either.
+TEST(ReadFile, FilesAboveTheSourceLimitAreRefusedWithALine)
+{
+    struct Case {
+        off_t size;
+        bool read;
+    };
+    const Case cases[] = {
+        {kSourceLimit, true}, {kSourceLimit + 1, false}, {off_t(4) << 30, false}, {off_t(1) << 40, false}};
+    TempDir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.size) + " bytes");
+        const std::string path = writeSparse(dir, "big.vert", c.size);
+        OutputCapture err(2);
+        char *text = readFile(path.c_str());
+        const std::string printed = err.text();
+        if (c.read) {
+            ASSERT_NE(text, nullptr);
+            EXPECT_EQ(text[c.size - 1], '\0');
+            EXPECT_EQ(printed, "");
+        } else {
+            EXPECT_EQ(text, nullptr);
+            EXPECT_EQ(printed, tooLarge(path, c.size));
+        }
+        std::free(text);
     }
 }
 
@@ -236,6 +279,8 @@ TEST_F(Shaders, MissingRequiredFilesAreNamedInStageOrderAndCreateNothing)
     const std::string frag = dir.write("good.frag", kGoodFragmentShader);
     const std::string noVert = dir.path("none.vert");
     const std::string noFrag = dir.path("none.frag");
+    const std::string bigVert = writeSparse(dir, "big.vert", kSourceLimit + 1);
+    const std::string bigFrag = writeSparse(dir, "big.frag", kSourceLimit + 1);
     struct Case {
         std::string vert, frag, expected;
     };
@@ -243,6 +288,11 @@ TEST_F(Shaders, MissingRequiredFilesAreNamedInStageOrderAndCreateNothing)
         {noVert, frag, failedRead(noVert)},
         {vert, noFrag, failedRead(noFrag)},
         {noVert, noFrag, failedRead(noVert) + failedRead(noFrag)},
+        // readFile's own line comes as each file is read, before the loader's lines.
+        {bigVert, frag, tooLarge(bigVert, kSourceLimit + 1) + failedRead(bigVert)},
+        {bigVert, bigFrag,
+         tooLarge(bigVert, kSourceLimit + 1) + tooLarge(bigFrag, kSourceLimit + 1) + failedRead(bigVert) +
+             failedRead(bigFrag)},
     };
     for (const Case &c : cases) {
         glUseProgram(0);
@@ -307,6 +357,38 @@ TEST_F(Shaders, MissingGeometryFileLeavesTheStageOutButKeepsItsNameInTheHeader)
     ASSERT_GT(log.size(), 1u);
     EXPECT_EQ(printed, failedRead(geom) + "[From " + vert + "+" + frag + "+" + geom + ":]\n" +
                            log + "\n");
+}
+
+// With Mesa's shader cache on, the vertex text compiled as a fragment shader
+// is taken from the cache as compiled, and glLinkProgram then reads freed
+// memory inside Mesa (see docs/robustness.md); only without the cache is this
+// our code's behaviour alone.
+TEST_F(Shaders, VertexFileGivenAsFragmentShaderIsLoggedAndGivesAnUnlinkedProgram)
+{
+    const char *cache = std::getenv("MESA_SHADER_CACHE_DISABLE");
+    if (cache == nullptr || std::strcmp(cache, "true") != 0)
+        GTEST_SKIP() << "needs MESA_SHADER_CACHE_DISABLE=true: Mesa's shader cache reads freed memory here";
+    TempDir dir;
+    const std::string vert = dir.write("good.vert", kGoodVertexShader);
+    const GLuint previous = compileShaders(kGoodVertexShader, kGoodFragmentShader, nullptr, nullptr, nullptr,
+                                           "v", "f", nullptr, nullptr, nullptr);
+
+    OutputCapture err(2);
+    const GLuint program = loadShaders(vert.c_str(), vert.c_str());
+    const std::string printed = err.text();
+
+    ASSERT_NE(program, 0u);
+    EXPECT_EQ(programParameter(program, GL_LINK_STATUS), GL_FALSE);
+    EXPECT_EQ(attachedShaderTypes(program), (std::vector<GLint>{GL_VERTEX_SHADER, GL_FRAGMENT_SHADER}));
+    const std::vector<GLuint> shaders = attachedShaders(program);
+    ASSERT_EQ(shaders.size(), 2u);
+    // gl_Position is no fragment shader output.
+    const std::string fragmentLog = shaderLog(shaders[1]);
+    EXPECT_NE(fragmentLog.find("gl_Position"), std::string::npos) << fragmentLog;
+    EXPECT_EQ(printed, "[From " + vert + ":]\n" + fragmentLog + "\n" + "[From " + vert + "+" + vert + ":]\n" +
+                           programLog(program) + "\n");
+    EXPECT_EQ(integerState(GL_CURRENT_PROGRAM), static_cast<GLint>(previous));
+    takeGLError();
 }
 
 TEST_F(Shaders, GeometryStageIsAttachedAfterTheFragmentStage)
