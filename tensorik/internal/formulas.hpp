@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "tensorik/internal/formats.h"
+#include "tensorik/internal/messages.h"
 #include "tensorik/internal/kernels.hpp"
 
 namespace tensorik {
@@ -211,21 +211,21 @@ struct Formulas {
 
   // ---- printing (storage order) ----
   static void printMat4(const mat4 &a) {
-    std::printf(TENSORIK_RULE_LINE);
+    std::printf(TENSORIK_MSG_RULE_LINE);
     for (int i = 0; i < 4; i++)
-      std::printf(TENSORIK_MAT4_ROW, a.m[4 * i], a.m[4 * i + 1], a.m[4 * i + 2],
+      std::printf(TENSORIK_MSG_MAT4_ROW, a.m[4 * i], a.m[4 * i + 1], a.m[4 * i + 2],
                   a.m[4 * i + 3]);
-    std::printf(TENSORIK_RULE_LINE);
+    std::printf(TENSORIK_MSG_RULE_LINE);
   }
 
   static void printMat3(const mat3 &a) {
-    std::printf(TENSORIK_RULE_LINE);
+    std::printf(TENSORIK_MSG_RULE_LINE);
     for (int i = 0; i < 3; i++)
-      std::printf(TENSORIK_MAT3_ROW, a.m[3 * i], a.m[3 * i + 1], a.m[3 * i + 2]);
-    std::printf(TENSORIK_RULE_LINE);
+      std::printf(TENSORIK_MSG_MAT3_ROW, a.m[3 * i], a.m[3 * i + 1], a.m[3 * i + 2]);
+    std::printf(TENSORIK_MSG_RULE_LINE);
   }
 
-  static void printVec3(vec3 v) { std::printf(TENSORIK_VEC3, v.x, v.y, v.z); }
+  static void printVec3(vec3 v) { std::printf(TENSORIK_MSG_VEC3, v.x, v.y, v.z); }
 
   // ---- transform builders ----
   // Stores the mathematical matrix given by its rows for the storage mode.

@@ -3,16 +3,16 @@
 #include <cstdio>
 
 #include "tensorik/Tensorik.hpp"
-#include "tensorik/internal/formats.h"
+#include "tensorik/internal/messages.h"
 
 // The count is shared by every upload helper and never reset.
 static void ReportError(const char *caller, const char *name) {
   static int draw_error_counter = 0;
   if (draw_error_counter < TENSORIK_UNIFORM_WARNING_LIMIT) {
-    std::fprintf(stderr, TENSORIK_UNIFORM_NOT_FOUND, caller, name);
+    std::fprintf(stderr, TENSORIK_MSG_UNIFORM_NOT_FOUND, caller, name);
     draw_error_counter++;
   } else if (draw_error_counter == TENSORIK_UNIFORM_WARNING_LIMIT) {
-    std::fprintf(stderr, TENSORIK_TOO_MANY_UNIFORM_ERRORS, caller,
+    std::fprintf(stderr, TENSORIK_MSG_TOO_MANY_UNIFORM_ERRORS, caller,
                  TENSORIK_UNIFORM_WARNING_LIMIT);
     draw_error_counter++;
   }
