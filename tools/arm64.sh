@@ -61,7 +61,8 @@ echo "arm64: all $compiles compiles with -ffp-contract=off, no fused multiply-ad
 # - consumer_check builds other projects with the host's compiler;
 # - the address-space-limit capture test: qemu-user does not apply RLIMIT_AS
 #   to the program it runs, so the allocation succeeds;
-# - the two demo tests timed on a turning globe (see softpipe below);
+# - the two demo tests timed on a turning globe: softpipe (below) draws its
+#   frames too slowly for them;
 # - the model viewer's zoom test: it sends two '-' and takes the first frame
 #   that differs, which under emulation is drawn after the first '-' alone;
 # - the loop test that gives its window 5 s for 50 redraws: loading and
