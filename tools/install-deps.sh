@@ -19,6 +19,15 @@ packages=(
   # sanitizers and fuzzing
   clang libclang-rt-14-dev
   clang-format  # clang-format-14 on Debian 12, for tools/format-check.sh
+  # the arm64 cross build and qemu to run it
+  g++-aarch64-linux-gnu qemu-user-static
+  # what the arm64 build links and its tests load, from Debian's arm64 archive
+  libc6:arm64 libstdc++6:arm64 libgtest-dev:arm64 libgmock-dev:arm64
+  libgl-dev:arm64 libopengl-dev:arm64 libegl-dev:arm64 libglx-dev:arm64
+  libgl1-mesa-dri:arm64 libegl-mesa0:arm64 libglx-mesa0:arm64
+  libx11-dev:arm64 libxext-dev:arm64 libxtst-dev:arm64 libxfixes-dev:arm64 libxcomposite-dev:arm64
+  libxkbcommon-dev:arm64
+  libtinyobjloader-dev:arm64 libstb-dev:arm64
 )
 
 missing=()
@@ -31,5 +40,7 @@ echo "Installing: ${missing[*]}"
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
 export DEBIAN_FRONTEND=noninteractive
+# The :arm64 packages come from a second architecture of the same archive.
+dpkg --print-foreign-architectures | grep -qx arm64 || "${as_root[@]}" dpkg --add-architecture arm64
 "${as_root[@]}" apt-get update -qq
 "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

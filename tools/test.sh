@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine, builds everything and runs every test:
 # the suite under AddressSanitizer and UndefinedBehaviorSanitizer, each fuzz
-# target for a bounded time, then the normal suite, whose summary comes last.
+# target for a bounded time, the suite with the portable forms of the SIMD
+# fast paths, the suite cross-built for arm64 under qemu, then the normal
+# suite, whose summary comes last.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,6 +14,8 @@ cmake --build build -j"$(nproc)"
 failed=""
 bash tools/sanitize.sh || failed="$failed the sanitizer suite,"
 bash tools/fuzz.sh 30 || failed="$failed the fuzz runs,"
+bash tools/portable.sh || failed="$failed the portable forms' suite,"
+bash tools/arm64.sh || failed="$failed the arm64 suite,"
 [ -z "$failed" ] || echo "FAILED:${failed%,} (see above)."
 
 # Window tests start private X servers of their own; this one is the default display.

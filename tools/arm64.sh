@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Cross-builds the libraries, the demo, the examples and the test suite for
+# arm64 in build-arm64/ and runs the suite under qemu-aarch64: Mesa's arm64
+# llvmpipe through EGL and GLX, the host's Xvfb serving the emulated windows.
+# Needs the packages of tools/install-deps.sh; registers qemu with binfmt_misc
+# (as root or through sudo) where it is not yet registered.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+start=$SECONDS
+build=build-arm64
+
+as_root=()
+[ "$(id -u)" -eq 0 ] || as_root=(sudo)
+
+# Tests start copies of themselves, the demo and the examples: the kernel must
+# hand an arm64 program to qemu by itself.
+binfmt=/proc/sys/fs/binfmt_misc
+if ! grep -qs '^enabled' "$binfmt/qemu-aarch64"; then
+  [ -e "$binfmt/register" ] || "${as_root[@]}" mount -t binfmt_misc binfmt_misc "$binfmt"
+  [ -e "$binfmt/qemu-aarch64" ] && echo 1 | "${as_root[@]}" tee "$binfmt/qemu-aarch64" >/dev/null
+  [ -e "$binfmt/qemu-aarch64" ] ||
+    "${as_root[@]}" sh -c "cat /usr/lib/binfmt.d/qemu-aarch64.conf > $binfmt/register"
+fi
+grep -qs '^enabled' "$binfmt/qemu-aarch64" || {
+  echo "arm64: qemu-aarch64 is not registered with binfmt_misc; the tests cannot start programs" >&2
+  exit 1
+}
+
+echo "arm64: building in $build/"
+mkdir -p "$build"
+cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLOBESHINE_BUILD_BENCH=OFF \
+  -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >"$build/configure.log" 2>&1 ||
+  { cat "$build/configure.log"; exit 1; }
+cmake --build "$build" -j"$(nproc)" >"$build/build.log" 2>&1 ||
+  { grep -v -E '^\[ *[0-9]+%\] ' "$build/build.log"; exit 1; }
+grep -E 'warning:' "$build/build.log" || true
+
+# GCC for aarch64 fuses a*b+c into one rounding unless told not to: every
+# compile carries -ffp-contract=off, and no project code holds a fused multiply-add.
+compiles=$(grep -c '"command":' "$build/compile_commands.json")
+unfused=$(grep '"command":' "$build/compile_commands.json" | grep -c -- '-ffp-contract=off' || true)
+if [ "$compiles" -ne "$unfused" ]; then
+  echo "arm64: $((compiles - unfused)) of $compiles compiles lack -ffp-contract=off:" >&2
+  grep '"file":' "$build/compile_commands.json" | head -5 >&2
+  exit 1
+fi
+mapfile -t machine_code < <(find "$build" -name '*.o' -path '*/CMakeFiles/*';
+  for p in globeshine model_viewer render_to_texture screenshot input_explorer; do echo "$build/bin/$p"; done)
+fused=()
+for f in "${machine_code[@]}"; do
+  aarch64-linux-gnu-objdump -d "$f" | grep -qE $'\tf(n)?m(add|sub|la|ls)\t' && fused+=("$f")
+done
+if [ ${#fused[@]} -ne 0 ]; then
+  echo "arm64: fused multiply-adds in: ${fused[*]}" >&2
+  exit 1
+fi
+echo "arm64: all $compiles compiles with -ffp-contract=off, no fused multiply-add in ${#machine_code[@]} objects and programs"
+
+# Not run here:
+# - consumer_check builds other projects with the host's compiler;
+# - the address-space-limit capture test: qemu-user does not apply RLIMIT_AS
+#   to the program it runs, so the allocation succeeds;
+# - the two demo tests timed on a turning globe: softpipe (below) draws its
+#   frames too slowly for them;
+# - the model viewer's zoom test: it sends two '-' and takes the first frame
+#   that differs, which under emulation is drawn after the first '-' alone;
+# - the loop test that gives its window 5 s for 50 redraws: loading and
+#   starting Mesa under emulation alone takes 3 to 4 s of that.
+not_here='^(consumer_check|fenestra_window_test\.FenestraLoop\.ARedisplayFromTheDisplayCallbackIsDrawnAgainAtOnce|pictor_SaveFramebufferToTGA\.BufferThatCannotBeAllocatedWritesNothing|app_Demo\.(TurnsAndMinusKeysStopThenReverseIt|SpaceSwitchesTheHighlightAndBack)|examples_ModelViewer\.PlusComesCloserAndMinusGoesBack)$'
+# Window tests work to real-time budgets written for native speed: under
+# emulation a run can overrun one, so each gets three tries (a fault fails
+# all three), and half as many run at once, as each keeps an emulated client,
+# its X server and llvmpipe's threads busy.
+windows='^(fenestra_(window|state|wm)_test|examples_|app_)'
+window_jobs=$(( ($(nproc) + 1) / 2 ))
+# The machine code llvmpipe makes for the lit shaders of the demo and the model
+# viewer crashes under qemu-user: those two draw on softpipe.
+softpipe='^(app_Demo|examples_ModelViewer)\.'
+suite=(--test-dir "$build" -j"$(nproc)" --timeout 600)
+status=0
+run() {
+  local name=$1
+  shift
+  echo "arm64: $name"
+  xvfb-run -a -s "-screen 0 1280x1024x24" bash tools/quiet_ctest.sh "$build/test-${name%% *}.log" "$@" || status=1
+}
+run "libraries under qemu-aarch64 on llvmpipe" "${suite[@]}" -E "$not_here|$windows"
+run "windows under qemu-aarch64 on llvmpipe" "${suite[@]}" -j"$window_jobs" -R "$windows" \
+  -E "$not_here|$softpipe" --repeat until-pass:3
+GALLIUM_DRIVER=softpipe run "demo and model viewer under qemu-aarch64 on softpipe" "${suite[@]}" \
+  -j"$window_jobs" -R "$softpipe" -E "$not_here" --repeat until-pass:3
+echo "arm64: $((SECONDS - start)) s"
+exit "$status"
