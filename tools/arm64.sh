@@ -67,12 +67,12 @@ echo "arm64: all $compiles compiles with -ffp-contract=off, no fused multiply-ad
 #   that differs, which under emulation is drawn after the first '-' alone;
 # - the loop test that gives its window 5 s for 50 redraws: loading and
 #   starting Mesa under emulation alone takes 3 to 4 s of that.
-not_here='^(consumer_check|fenestra_window_test\.FenestraLoop\.ARedisplayFromTheDisplayCallbackIsDrawnAgainAtOnce|pictor_SaveFramebufferToTGA\.BufferThatCannotBeAllocatedWritesNothing|app_Demo\.(TurnsAndMinusKeysStopThenReverseIt|SpaceSwitchesTheHighlightAndBack)|examples_ModelViewer\.PlusComesCloserAndMinusGoesBack)$'
+not_here='^(consumer_check|fenestra_loop_test\.FenestraLoop\.ARedisplayFromTheDisplayCallbackIsDrawnAgainAtOnce|pictor_SaveFramebufferToTGA\.BufferThatCannotBeAllocatedWritesNothing|app_Demo\.(TurnsAndMinusKeysStopThenReverseIt|SpaceSwitchesTheHighlightAndBack)|examples_ModelViewer\.PlusComesCloserAndMinusGoesBack)$'
 # Window tests work to real-time budgets written for native speed: under
 # emulation a run can overrun one, so each gets three tries (a fault fails
 # all three), and half as many run at once, as each keeps an emulated client,
 # its X server and llvmpipe's threads busy.
-windows='^(fenestra_(window|state|wm)_test|examples_|app_)'
+windows='^(fenestra_[a-z_]+_test\.|examples_|app_)'
 window_jobs=$(( ($(nproc) + 1) / 2 ))
 # The machine code llvmpipe makes for the lit shaders of the demo and the model
 # viewer crashes under qemu-user: those two draw on softpipe.

@@ -32,6 +32,6 @@ status=0
 echo "portable: the suite with the portable forms"
 xvfb-run -a -s "-screen 0 1280x1024x24" bash tools/quiet_ctest.sh "$build/test.log" \
   --test-dir "$build" -j"$(nproc)" --timeout 600 \
-  -E '^(consumer_check|fenestra_(window|state|wm)_test\..*)$' || status=1
+  -E '^(consumer_check|fenestra_[a-z_]+_test\..*)$' || status=1
 echo "portable: $((SECONDS - start)) s"
 exit "$status"
