@@ -79,13 +79,32 @@ unsigned char channel(unsigned long pixel, unsigned long mask)
     return (unsigned char)(maximum == 0 ? 0 : value * 255 / maximum);
 }
 
+// Windows of other clients may vanish while they are searched: their
+// BadWindow errors mean "not this one", not a reason to end the program.
+XErrorHandler gOtherErrors = nullptr;
+
+int ignoreVanishedWindows(Display *display, XErrorEvent *error)
+{
+    return error->error_code == BadWindow ? 0 : gOtherErrors(display, error);
+}
+
+Window searchFromRoot(Display *display, const std::string &title)
+{
+    XSync(display, False);
+    gOtherErrors = XSetErrorHandler(ignoreVanishedWindows);
+    const Window found = searchBelow(display, DefaultRootWindow(display), title);
+    XSync(display, False);
+    XSetErrorHandler(gOtherErrors);
+    return found;
+}
+
 }  // namespace
 
 Window findWindowByTitle(Display *display, const std::string &title, double timeoutSeconds)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
     for (;;) {
-        const Window found = searchBelow(display, DefaultRootWindow(display), title);
+        const Window found = searchFromRoot(display, title);
         if (found != 0 || std::chrono::steady_clock::now() >= deadline)
             return found;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -73,9 +73,12 @@ TEST_F(ModelViewer, PlusComesCloserAndMinusGoesBack)
     EXPECT_GT(cover(closer), cover(start) * 5 / 4);
     pressKey(XK_minus);
     pressKey(XK_minus);
-    const WindowPixels farther = waitForChange(closer);
-    ASSERT_GT(farther.width, 0) << "- changed nothing";
-    EXPECT_LT(cover(farther), cover(start) * 4 / 5);
+    // Each press may get a frame of its own: wait for the frame of the second.
+    const bool farther = waitFor([&] {
+        const WindowPixels frame = grab();
+        return frame.width > 0 && cover(frame) < cover(start) * 4 / 5;
+    });
+    EXPECT_TRUE(farther) << "two - did not go back beyond the start";
     quitWithEscape();
 }
 
