@@ -63,11 +63,9 @@ echo "arm64: all $compiles compiles with -ffp-contract=off, no fused multiply-ad
 #   to the program it runs, so the allocation succeeds;
 # - the two demo tests timed on a turning globe: softpipe (below) draws its
 #   frames too slowly for them;
-# - the model viewer's zoom test: it sends two '-' and takes the first frame
-#   that differs, which under emulation is drawn after the first '-' alone;
 # - the loop test that gives its window 5 s for 50 redraws: loading and
 #   starting Mesa under emulation alone takes 3 to 4 s of that.
-not_here='^(consumer_check|fenestra_loop_test\.FenestraLoop\.ARedisplayFromTheDisplayCallbackIsDrawnAgainAtOnce|pictor_SaveFramebufferToTGA\.BufferThatCannotBeAllocatedWritesNothing|app_Demo\.(TurnsAndMinusKeysStopThenReverseIt|SpaceSwitchesTheHighlightAndBack)|examples_ModelViewer\.PlusComesCloserAndMinusGoesBack)$'
+not_here='^(consumer_check|fenestra_loop_test\.FenestraLoop\.ARedisplayFromTheDisplayCallbackIsDrawnAgainAtOnce|pictor_SaveFramebufferToTGA\.BufferThatCannotBeAllocatedWritesNothing|app_Demo\.(TurnsAndMinusKeysStopThenReverseIt|SpaceSwitchesTheHighlightAndBack))$'
 # Window tests work to real-time budgets written for native speed: under
 # emulation a run can overrun one, so each gets three tries (a fault fails
 # all three), and half as many run at once, as each keeps an emulated client,

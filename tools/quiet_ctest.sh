@@ -9,7 +9,7 @@ ctest --output-on-failure "$@" >"$log" 2>&1
 status=$?
 if [ "$status" -eq 0 ] && grep -q '^100% tests passed' "$log"; then
   # With --repeat until-pass, a test that failed before it passed is named.
-  grep -E '^ *([0-9]+/[0-9]+ )?Test +#[0-9]+: .*\*\*\*' "$log" | sed 's/^ */failed, then passed on a retry: /' || true
+  grep -E '^ *([0-9]+/[0-9]+ )?Test +#[0-9]+: .*\*\*\*' "$log" | grep -v '\*\*\*Skipped' | sed 's/^ */failed, then passed on a retry: /' || true
   grep -E '^100% tests passed|^Total Test time' "$log"
   exit 0
 fi
