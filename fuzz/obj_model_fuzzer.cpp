@@ -26,7 +26,7 @@ void CheckMaterial(const Mtl *m)
 }
 
 // Every index names a vertex, and every array holds every vertex: reading
-// them all lets the sanitizer see a short array.
+// them all lets the sanitizer see a short array. Positions and normals are finite.
 void CheckModel(const Model *model)
 {
   FUZZ_CHECK(model != nullptr);
@@ -41,8 +41,10 @@ void CheckModel(const Model *model)
       const vec3 p = model->vertexArray[i];
       FUZZ_CHECK(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
     }
-    if (model->normalArray != nullptr)
-      sink = sink + model->normalArray[i].x + model->normalArray[i].y + model->normalArray[i].z;
+    if (model->normalArray != nullptr) {
+      const vec3 n = model->normalArray[i];
+      FUZZ_CHECK(std::isfinite(n.x) && std::isfinite(n.y) && std::isfinite(n.z));
+    }
     if (model->texCoordArray != nullptr)
       sink = sink + model->texCoordArray[i].x + model->texCoordArray[i].y;
   }

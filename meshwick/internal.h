@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -70,6 +72,7 @@ struct TextSource {
   size_t crFrom, crAt;
   bool crKnown;
   size_t lineLength;  // of the line NextLine handed out last
+  int readError;      // errno of a read that failed (the text then ends there), else 0
 };
 // Opens path with mode "rb". Returns false when it cannot be opened.
 bool OpenTextFile(TextSource *src, const char *path);
@@ -175,6 +178,15 @@ void GenerateNormals(Mesh *mesh);
 // must hold triangle lists as DecomposeToTriangles leaves them; it is not
 // changed. Returns a new model without GL objects, never null.
 Model *GenerateModel(Mesh *mesh);
+// GenerateModel with a copy of material (null for none) in place of the
+// lookup of the mesh's material name in gMaterials.
+Model *GenerateModelOf(Mesh *mesh, const Mtl *material);
+// The records of a material list by name: the last record of each name,
+// the one a group of that name takes. The names stay the list's.
+typedef std::unordered_map<std::string_view, const Mtl *> MaterialsByName;
+MaterialsByName IndexMaterials(Mtl **list);
+// The record of name in byName, or null (also for a null name).
+const Mtl *FindMaterial(const MaterialsByName &byName, const char *name);
 
 // LoadModel's work short of the GL upload: a new model without GL objects,
 // null only when out of memory.

@@ -110,6 +110,23 @@ void ClearMesh(Mesh *mesh)
   gParse.coordStartSlots = gParse.mtlNameSlots = 0;
 }
 
+// A pass cut short by a read error leaves what a file that cannot be opened
+// leaves: no counts, no groups, no names, the flags as they were.
+void ForgetPass(const ParseState &before, Mesh *mesh)
+{
+  ClearElementCounts();
+  gParse.zeroFix = before.zeroFix;
+  gParse.hasTexCoordIndices = before.hasTexCoordIndices;
+  gParse.hasNormalIndices = before.hasNormalIndices;
+  if (mesh->coordStarts != nullptr)
+    memset(mesh->coordStarts, 0, static_cast<size_t>(gParse.coordStartSlots) * sizeof(int));
+  mesh->groupCount = 0;
+  for (int i = 0; gMtlNameList != nullptr && i < gParse.mtlNameSlots; ++i) {
+    free(gMtlNameList[i]);
+    gMtlNameList[i] = nullptr;
+  }
+}
+
 int Smaller(int a, int b) { return a < b ? a : b; }
 
 }  // namespace
@@ -121,8 +138,19 @@ char ParseOBJ(const char *filename, Mesh *theMesh)
     fprintf(stderr, MESHWICK_MSG_CANNOT_OPEN, filename);
     return -1;
   }
+  const ParseState before = gParse;
+  char *libraryBefore = gMtlLibName != nullptr ? strdup(gMtlLibName) : nullptr;
   ParseOBJText(&src, theMesh);
+  const int readError = src.readError;
   CloseText(&src);
+  if (readError != 0) {
+    fprintf(stderr, MESHWICK_MSG_CANNOT_READ, filename, strerror(readError));
+    ForgetPass(before, theMesh);
+    free(gMtlLibName);
+    gMtlLibName = libraryBefore;
+    return -1;
+  }
+  free(libraryBefore);
   LoadMaterialList(filename);
   return 0;
 }

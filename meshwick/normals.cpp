@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "meshwick/internal.h"
 
@@ -34,9 +35,8 @@ void AddWeighted(vec3 *normal, vec3 faceNormal, float weight)
   *normal = VectorAdd(*normal, ScalarMult(faceNormal, weight));
 }
 
-void AddTriangle(const Mesh *mesh, vec3 *normals, int i0, int i1, int i2)
+void AddTriangle(vec3 p0, vec3 p1, vec3 p2, vec3 *n0, vec3 *n1, vec3 *n2)
 {
-  const vec3 p0 = mesh->vertices[i0], p1 = mesh->vertices[i1], p2 = mesh->vertices[i2];
   const vec3 v0 = VectorSub(p1, p0), v1 = VectorSub(p2, p0), v2 = VectorSub(p2, p1);
   const float len0 = EdgeLength(VariantDot(v0, v0));
   const float len1 = EdgeLength(VariantDot(v1, v1));
@@ -46,9 +46,62 @@ void AddTriangle(const Mesh *mesh, vec3 *normals, int i0, int i1, int i2)
   const float influence2 = VariantDot(v1, v2) / (len1 * len2);
   // Twice the triangle's area long: larger faces weigh more.
   const vec3 normal = VariantCross(v0, v1);
-  AddWeighted(&normals[i0], normal, CornerAngle(influence0));
-  AddWeighted(&normals[i1], normal, CornerAngle(influence1));
-  AddWeighted(&normals[i2], normal, CornerAngle(influence2));
+  AddWeighted(n0, normal, CornerAngle(influence0));
+  AddWeighted(n1, normal, CornerAngle(influence1));
+  AddWeighted(n2, normal, CornerAngle(influence2));
+}
+
+bool IsFinite(vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// Coordinates up to this size keep every difference, square and cross
+// product of a triangle, and sums of millions of them, within the float range.
+const float kSafeCoordinate = 0x1p50f;
+
+// A power of two that brings every coordinate within kSafeCoordinate; being
+// a power of two, it changes no direction.
+float SafeScale(const Mesh *mesh)
+{
+  float largest = 0;
+  for (int i = 0; i < mesh->vertexCount; ++i)
+    for (float c : {mesh->vertices[i].x, mesh->vertices[i].y, mesh->vertices[i].z})
+      largest = std::fmax(largest, std::fabs(c));
+  int exponent = 0;
+  std::frexp(largest / kSafeCoordinate, &exponent);
+  return exponent > 0 ? std::ldexp(1.0f, -exponent) : 1.0f;
+}
+
+vec3 Scaled(vec3 v, float scale) { return {v.x * scale, v.y * scale, v.z * scale}; }
+
+// The vector times the power of two that brings its largest component to
+// [0.5, 1): long enough to be normalised, pointing the same way.
+vec3 BroughtNearOne(vec3 v)
+{
+  const float largest = std::fmax(std::fabs(v.x), std::fmax(std::fabs(v.y), std::fabs(v.z)));
+  if (largest == 0)
+    return v;
+  int exponent = 0;
+  std::frexp(largest, &exponent);
+  const double scale = std::ldexp(1.0, -exponent);  // beyond float's range for tiny vectors
+  return {static_cast<float>(v.x * scale), static_cast<float>(v.y * scale), static_cast<float>(v.z * scale)};
+}
+
+// The sums that overflowed (products of coordinates above about 1e19) made
+// again from the triangles on scaled positions; every other sum keeps its bits.
+void ResumOverflowedNormals(const Mesh *mesh, vec3 *normals)
+{
+  const float scale = SafeScale(mesh);
+  vec3 *sums = static_cast<vec3 *>(AllocateZeroed(mesh->vertexCount, sizeof(vec3), "GenerateNormals"));
+  if (sums == nullptr)
+    return;
+  const int *c = mesh->coordIndex;
+  const vec3 *p = mesh->vertices;
+  for (int i = 0; i + 2 < mesh->coordCount; i += 3)
+    AddTriangle(Scaled(p[c[i]], scale), Scaled(p[c[i + 1]], scale), Scaled(p[c[i + 2]], scale), &sums[c[i]],
+                &sums[c[i + 1]], &sums[c[i + 2]]);
+  for (int i = 0; i < mesh->vertexCount; ++i)
+    if (!IsFinite(normals[i]))
+      normals[i] = IsFinite(sums[i]) ? BroughtNearOne(sums[i]) : vec3{0, 0, 0};
+  free(sums);
 }
 
 }  // namespace
@@ -73,8 +126,14 @@ void GenerateNormals(Mesh *mesh)
   mesh->normalsCount = mesh->vertexCount;
 
   const int *c = mesh->coordIndex;
+  const vec3 *p = mesh->vertices;
+  bool overflowed = false;
   for (int i = 0; i + 2 < mesh->coordCount; i += 3)
-    AddTriangle(mesh, normals, c[i], c[i + 1], c[i + 2]);
+    AddTriangle(p[c[i]], p[c[i + 1]], p[c[i + 2]], &normals[c[i]], &normals[c[i + 1]], &normals[c[i + 2]]);
+  for (int i = 0; i < mesh->vertexCount && !overflowed; ++i)
+    overflowed = !IsFinite(normals[i]);
+  if (overflowed)
+    ResumOverflowedNormals(mesh, normals);
   // Normals 0.01 long or shorter (a position of degenerate faces only) stay as summed.
   for (int i = 0; i < mesh->normalsCount; ++i) {
     const float length = Norm(normals[i]);

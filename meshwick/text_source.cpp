@@ -1,5 +1,6 @@
 // The one reader of Meshwick's file text, and the line rules it shares with
 // the public ParseLine.
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -78,6 +79,8 @@ void EnsureLineAtHand(TextSource *src)
     const size_t got = fread(src->buffer + src->size, 1, kBufferSize - src->size, src->file);
     src->size += got;
     src->ended = got == 0;
+    if (src->ended && ferror(src->file))
+      src->readError = errno != 0 ? errno : EIO;
   }
 }
 

@@ -26,20 +26,13 @@ Vector *AllocateArray(const Vector *source, int count)
   return static_cast<Vector *>(AllocateZeroed(static_cast<size_t>(count) + 1, sizeof(Vector), "GenerateModel"));
 }
 
-// The last record named name, copied: the one a model of that group takes.
-Mtl *CopyMaterial(const char *name)
+Mtl *CopyOf(const Mtl *material)
 {
-  if (gMaterials == nullptr || name == nullptr)
-    return nullptr;
-  const Mtl *found = nullptr;
-  for (Mtl **entry = gMaterials; *entry != nullptr; ++entry)
-    if (strcmp((*entry)->newmtl, name) == 0)
-      found = *entry;
-  if (found == nullptr)
+  if (material == nullptr)
     return nullptr;
   Mtl *copy = static_cast<Mtl *>(malloc(sizeof(Mtl)));
   if (copy != nullptr)
-    memcpy(static_cast<void *>(copy), found, sizeof(Mtl));
+    memcpy(static_cast<void *>(copy), material, sizeof(Mtl));
   return copy;
 }
 
@@ -132,7 +125,29 @@ void CopyVertices(const Mesh *mesh, Model *model)
 
 }  // namespace
 
+MaterialsByName IndexMaterials(Mtl **list)
+{
+  MaterialsByName byName;
+  for (Mtl **entry = list; entry != nullptr && *entry != nullptr; ++entry)
+    byName[(*entry)->newmtl] = *entry;  // a later record of a name replaces the earlier
+  return byName;
+}
+
+const Mtl *FindMaterial(const MaterialsByName &byName, const char *name)
+{
+  if (name == nullptr)
+    return nullptr;
+  const auto found = byName.find(name);
+  return found != byName.end() ? found->second : nullptr;
+}
+
 Model *GenerateModel(Mesh *mesh)
+{
+  const char *name = mesh != nullptr ? mesh->materialName : nullptr;
+  return GenerateModelOf(mesh, name != nullptr ? FindMaterial(IndexMaterials(gMaterials), name) : nullptr);
+}
+
+Model *GenerateModelOf(Mesh *mesh, const Mtl *material)
 {
   Model *model = static_cast<Model *>(calloc(1, sizeof(Model)));
   if (model == nullptr || mesh == nullptr)
@@ -160,6 +175,6 @@ Model *GenerateModel(Mesh *mesh)
   model->texCoordArray = AllocateArray(mesh->textureCoords, vertices);
   model->numVertices = vertices;
   CopyVertices(mesh, model);
-  model->material = CopyMaterial(mesh->materialName);
+  model->material = CopyOf(material);
   return model;
 }

@@ -121,6 +121,20 @@ void WriteSphere(const std::string &path, int slices, int stacks, bool allAttrib
   fclose(out);
 }
 
+// N materials with a Kd line each, and N groups of one face, each using one.
+void WriteMaterialSet(const std::string &folder, int groups)
+{
+  FILE *mtl = fopen((folder + "/set.mtl").c_str(), "w");
+  FILE *obj = fopen((folder + "/set.obj").c_str(), "w");
+  fprintf(obj, "mtllib set.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\n");
+  for (int i = 0; i < groups; ++i) {
+    fprintf(mtl, "newmtl m%d\nKd 0.5 0.5 0.5\n", i);
+    fprintf(obj, "usemtl m%d\nf 1 2 3\n", i);
+  }
+  fclose(mtl);
+  fclose(obj);
+}
+
 // ---- measurement ----
 
 double Milliseconds(const std::function<void()> &run)
@@ -263,6 +277,18 @@ int main(int argc, char **argv)
   std::sort(models.begin(), models.end());
   for (const std::string &path : models)
     rows.push_back(Measure(argv[0], std::filesystem::path(path).filename().string(), path, repeats));
+  // LoadModelSet's CPU work on many groups: one material lookup per group.
+  const int kGroups = 100000;
+  WriteMaterialSet(dir, kGroups);
+  const std::string set = std::string(dir) + "/set.obj";
+  const double setMs = MedianMilliseconds(repeats, [&] {
+    Model **models = ModelsFromOBJGroups(set.c_str());
+    for (int i = 0; models != nullptr && models[i] != nullptr; ++i)
+      DisposeModel(models[i]);
+    free(models);
+    free(gMtlLibName);
+    gMtlLibName = nullptr;
+  });
   std::filesystem::remove_all(dir, error);
 
   printf("| file | MB | Meshwick ms | tinyobjloader ms | speed-up | Meshwick MB/s | GL upload ms |"
@@ -272,6 +298,8 @@ int main(int argc, char **argv)
     printf("| %s | %.1f | %.1f | %.1f | %.1fx | %.0f | %.1f | %.1f | %.1f | %s |\n", r.name.c_str(), r.megabytes,
            r.ours, r.peer, r.peer / r.ours, r.megabytes / (r.ours / 1000), r.upload, r.oursPeak - r.baselinePeak,
            r.peerPeak - r.baselinePeak, r.identical ? "yes" : "NO");
+  printf("\nLoadModelSet's CPU work on %d groups of one face, each with its own material: %.0f ms\n", kGroups,
+         setMs);
   printf("\nMedian of %d runs each, the two loaders in turns; peak memory (VmHWM) of a process of its own\n"
          "above one that loads nothing (%.1f MiB).\n", repeats,
          rows.empty() ? 0.0 : rows[0].baselinePeak);
