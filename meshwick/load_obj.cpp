@@ -9,6 +9,8 @@
 
 namespace {
 
+const size_t kFallbackNameSize = 255;  // derived material library names
+
 // The OBJ file's folder: its name up to the last "/", unless that is the first byte.
 std::string FolderOf(const char *objName)
 {

@@ -1,5 +1,7 @@
 // The one reader of Meshwick's file text, and the line rules it shares with
 // the public ParseLine.
+#include "meshwick/text_source.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>

@@ -7,6 +7,17 @@
 
 namespace {
 
+// Slots of the index table reserved per position.
+const size_t kHashGap = 6;
+
+// One slot of the index table; -1 fields mark an empty slot.
+struct IndexTriplet {
+  int positionIndex;
+  int normalIndex;
+  int texCoordIndex;
+  int newIndex;
+};
+
 int EntryOrNone(const int *list, int i) { return list != nullptr ? list[i] : -1; }
 
 // An index of -1 (the faces gave none) or out of range reads as zero.
