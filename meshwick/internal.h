@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string_view>
 #include <unordered_map>
 
@@ -145,6 +146,14 @@ void BindModel(Model *m, GLuint program, const char *vertexVariableName,
                const char *normalVariableName, const char *texCoordVariableName,
                const char *caller);
 #endif
+
+// Threads a load uses: MESHWICK_THREADS when it is a positive count (1 keeps
+// the load on the calling thread), else the cores the process may run on.
+enum { kMaxLoadThreads = 256 };
+int LoadThreadCount();
+// work(0) to work(count - 1), work(0) on the calling thread and each other
+// on a thread of its own; returns when all are done.
+void RunInParallel(int count, const std::function<void(int)> &work);
 
 // calloc that reports a failure on standard error naming the operation.
 void *AllocateZeroed(size_t count, size_t size, const char *operation);

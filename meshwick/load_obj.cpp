@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "meshwick/internal.h"
+#include "meshwick/chunked_parse.h"
 #include "meshwick/messages.h"
 
 namespace {
@@ -157,6 +157,38 @@ char ParseOBJ(const char *filename, Mesh *theMesh)
   return 0;
 }
 
+namespace {
+
+// The counting pass, in chunks on threads where that pays.
+void CountingPass(const char *filename, Mesh *mesh, int threads, ChunkedText *text, bool chunked)
+{
+  if (!chunked) {
+    ParseOBJ(filename, mesh);
+    return;
+  }
+  CountOBJInChunks(text, threads, mesh);
+  LoadMaterialList(filename);
+}
+
+// The filling pass, in chunks when the counting pass was and the file is
+// still the one it read; the file is read again otherwise.
+void FillingPass(const char *filename, Mesh *mesh, int threads, ChunkedText *text, bool chunked)
+{
+  const int reopened = chunked ? ReopenChunkedText(filename, text) : 0;
+  if (reopened < 0) {
+    fprintf(stderr, MESHWICK_MSG_CANNOT_OPEN, filename);
+    return;
+  }
+  if (reopened == 0) {
+    ParseOBJ(filename, mesh);
+    return;
+  }
+  FillOBJInChunks(text, threads, mesh);
+  LoadMaterialList(filename);
+}
+
+}  // namespace
+
 Mesh *LoadOBJ(const char *filename)
 {
   Mesh *mesh = static_cast<Mesh *>(calloc(1, sizeof(Mesh)));
@@ -168,17 +200,22 @@ Mesh *LoadOBJ(const char *filename)
   gMtlLibName = nullptr;
   gMaterials = nullptr;
 
-  ParseOBJ(filename, mesh);
+  const int threads = LoadThreadCount();
+  ChunkedText text;
+  const bool chunked = ReadWholeForChunks(filename, threads, &text);
+  CountingPass(filename, mesh, threads, &text, chunked);
   if (!AllocateMeshArrays(mesh)) {
     fprintf(stderr, MESHWICK_MSG_TOO_LARGE, filename);
     ClearMesh(mesh);
+    FreeChunkedText(&text);
     return mesh;
   }
   mesh->groupCount = 0;
   // Cleared here too: a file gone by now leaves the second pass unread, and
   // the first pass's counts would describe arrays that were never filled.
   ClearElementCounts();
-  ParseOBJ(filename, mesh);
+  FillingPass(filename, mesh, threads, &text, chunked);
+  FreeChunkedText(&text);
 
   // Never more than the arrays hold, should the file have grown meanwhile.
   mesh->vertexCount = Smaller(gParse.vertCount, gParse.vertSlots);

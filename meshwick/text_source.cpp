@@ -86,23 +86,34 @@ void EnsureLineAtHand(TextSource *src)
   }
 }
 
-// Only a regular file has an end the two passes can both reach: a folder
-// holds no text, a device such as /dev/zero never ends, a pipe gives its text
-// to the first pass only. Opened without waiting, a pipe with no writer is
-// refused at once instead of blocking the load.
 FILE *OpenRegularFile(const char *path)
 {
-  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0)
-    return nullptr;
-  struct stat info;
-  FILE *file = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? fdopen(fd, "rb") : nullptr;
-  if (file == nullptr)
+  const int fd = OpenRegularFileDescriptor(path, nullptr);
+  FILE *file = fd >= 0 ? fdopen(fd, "rb") : nullptr;
+  if (fd >= 0 && file == nullptr)
     close(fd);
   return file;
 }
 
 }  // namespace
+
+// Only a regular file has an end the two passes can both reach: a folder
+// holds no text, a device such as /dev/zero never ends, a pipe gives its text
+// to the first pass only. Opened without waiting, a pipe with no writer is
+// refused at once instead of blocking the load.
+int OpenRegularFileDescriptor(const char *path, struct stat *info)
+{
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0)
+    return -1;
+  struct stat own;
+  struct stat *status = info != nullptr ? info : &own;
+  if (fstat(fd, status) != 0 || !S_ISREG(status->st_mode)) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
 
 bool OpenTextFile(TextSource *src, const char *path)
 {

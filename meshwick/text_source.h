@@ -30,6 +30,10 @@ struct TextSource {
   size_t lineLength;  // of the line NextLine handed out last
   int readError;      // errno of a read that failed (the text then ends there), else 0
 };
+struct stat;
+// Opens path for reading when it is a regular file, filling *info when given;
+// -1 otherwise.
+int OpenRegularFileDescriptor(const char *path, struct stat *info);
 // Opens path with mode "rb". Returns false when it cannot be opened.
 bool OpenTextFile(TextSource *src, const char *path);
 // Reads size bytes at bytes, which must outlive the source.
