@@ -150,6 +150,9 @@ void BindModel(Model *m, GLuint program, const char *vertexVariableName,
 // Threads a load uses: MESHWICK_THREADS when it is a positive count (1 keeps
 // the load on the calling thread), else the cores the process may run on.
 enum { kMaxLoadThreads = 256 };
+// Meshes with fewer references are processed on the calling thread (tests
+// lower it to put small meshes on threads).
+extern int gThreadedReferences;
 int LoadThreadCount();
 // work(0) to work(count - 1), work(0) on the calling thread and each other
 // on a thread of its own; returns when all are done.

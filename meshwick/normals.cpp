@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <initializer_list>
+#include <vector>
 
 #include "meshwick/internal.h"
 
@@ -49,6 +51,25 @@ void AddTriangle(vec3 p0, vec3 p1, vec3 p2, vec3 *n0, vec3 *n1, vec3 *n2)
   AddWeighted(n0, normal, CornerAngle(influence0));
   AddWeighted(n1, normal, CornerAngle(influence1));
   AddWeighted(n2, normal, CornerAngle(influence2));
+}
+
+// Adds the weighted face normals of the triangles, in triangle order, to the
+// normals of their corners in [from, to): the sums a pass over all triangles
+// makes there, bit for bit, so that ranges can be summed on threads.
+void SumTriangles(const Mesh *mesh, vec3 *normals, int from, int to)
+{
+  const int *c = mesh->coordIndex;
+  const vec3 *p = mesh->vertices;
+  vec3 elsewhere;  // takes the corners outside the range
+  for (int i = 0; i + 2 < mesh->coordCount; i += 3) {
+    const int a = c[i], b = c[i + 1], d = c[i + 2];
+    const bool inA = a >= from && a < to, inB = b >= from && b < to, inD = d >= from && d < to;
+    if (!(inA || inB || inD))
+      continue;
+    elsewhere = vec3{0, 0, 0};
+    AddTriangle(p[a], p[b], p[d], inA ? &normals[a] : &elsewhere, inB ? &normals[b] : &elsewhere,
+                inD ? &normals[d] : &elsewhere);
+  }
 }
 
 bool IsFinite(vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -125,19 +146,26 @@ void GenerateNormals(Mesh *mesh)
   mesh->vertexNormals = normals;
   mesh->normalsCount = mesh->vertexCount;
 
-  const int *c = mesh->coordIndex;
-  const vec3 *p = mesh->vertices;
-  bool overflowed = false;
-  for (int i = 0; i + 2 < mesh->coordCount; i += 3)
-    AddTriangle(p[c[i]], p[c[i + 1]], p[c[i + 2]], &normals[c[i]], &normals[c[i + 1]], &normals[c[i + 2]]);
-  for (int i = 0; i < mesh->vertexCount && !overflowed; ++i)
-    overflowed = !IsFinite(normals[i]);
-  if (overflowed)
+  const int threads = mesh->coordCount >= gThreadedReferences ? LoadThreadCount() : 1;
+  const int vertices = mesh->vertexCount;
+  std::vector<char> overflowed(static_cast<size_t>(threads), 0);
+  RunInParallel(threads, [&](int k) {
+    const int from = static_cast<int>(static_cast<long long>(vertices) * k / threads);
+    const int to = static_cast<int>(static_cast<long long>(vertices) * (k + 1) / threads);
+    SumTriangles(mesh, normals, from, to);
+    for (int i = from; i < to && overflowed[static_cast<size_t>(k)] == 0; ++i)
+      overflowed[static_cast<size_t>(k)] = !IsFinite(normals[i]);
+  });
+  if (std::find(overflowed.begin(), overflowed.end(), 1) != overflowed.end())
     ResumOverflowedNormals(mesh, normals);
   // Normals 0.01 long or shorter (a position of degenerate faces only) stay as summed.
-  for (int i = 0; i < mesh->normalsCount; ++i) {
-    const float length = Norm(normals[i]);
-    if (length > 0.01)
-      normals[i] = ScalarMult(normals[i], 1 / length);
-  }
+  RunInParallel(threads, [&](int k) {
+    const int from = static_cast<int>(static_cast<long long>(vertices) * k / threads);
+    const int to = static_cast<int>(static_cast<long long>(vertices) * (k + 1) / threads);
+    for (int i = from; i < to; ++i) {
+      const float length = Norm(normals[i]);
+      if (length > 0.01)
+        normals[i] = ScalarMult(normals[i], 1 / length);
+    }
+  });
 }

@@ -8,6 +8,8 @@
 
 #include "meshwick/internal.h"
 
+int gThreadedReferences = 1 << 18;
+
 namespace {
 
 struct Job {

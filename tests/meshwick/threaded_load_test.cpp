@@ -81,6 +81,7 @@ Record LoadWith(const std::string &path, int threads, size_t chunkBytes)
 {
   setenv("MESHWICK_THREADS", std::to_string(threads).c_str(), 1);
   gChunkBytes = chunkBytes;
+  gThreadedReferences = chunkBytes > 0 ? 1 : 1 << 18;  // small chunks: small meshes on threads too
   Record r;
   std::string out;
   const std::string err = CapturedStderr([&] {
@@ -109,6 +110,7 @@ Record LoadWith(const std::string &path, int threads, size_t chunkBytes)
   r.emplace("stderr", err);
   unsetenv("MESHWICK_THREADS");
   gChunkBytes = 0;
+  gThreadedReferences = 1 << 18;
   return r;
 }
 
