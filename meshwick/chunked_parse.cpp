@@ -1,8 +1,9 @@
-// Both passes over an OBJ file held in memory, on several threads: the file
-// is cut into chunks that begin where a line surely begins, each chunk is
-// read on its own, and the few rules that depend on what came before (counts,
-// groups, the zero-based fix, the last "mtllib") are settled afterwards from
-// short chunk summaries, in file order, so that every array, count, flag and
+// Both passes over an OBJ file on several threads: the file is cut into
+// chunks that begin where a line of the one-thread reader surely begins, each
+// chunk is read on its own through the same line reader, and the few rules
+// that depend on what came before (counts, groups, the zero-based fix,
+// relative indices, the last "mtllib") are settled afterwards from short
+// chunk summaries, in file order, so that every array, count, flag and
 // message comes out as the one-thread passes make them.
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -32,11 +34,13 @@ bool IsBreak(char c) { return c == '\n' || c == '\r'; }
 // after text, and a line break after text lies at most a line's budget less
 // two bytes before it. A call begins at that break or just after it, and so
 // the call holding byte i - 1 has the budget to reach byte i and end there.
-bool LineSurelyBeginsAfter(const char *bytes, size_t i)
+// bytes holds the file from offset base on, at least a line's budget before
+// i where the file has it.
+bool LineSurelyBeginsAfter(const char *bytes, size_t i, size_t base)
 {
-  if (bytes[i] != '\n' || i == 0 || IsBreak(bytes[i - 1]))
+  if (bytes[i] != '\n' || base + i == 0 || IsBreak(bytes[i - 1]))
     return false;
-  if (i <= kLineBudget - 1)
+  if (base + i <= kLineBudget - 1)
     return true;  // the first call begins at byte 0, near enough
   for (size_t b = i - 2; b + kLineBudget - 1 >= i && b >= 1; --b)
     if (IsBreak(bytes[b]) && !IsBreak(bytes[b - 1]))
@@ -44,85 +48,81 @@ bool LineSurelyBeginsAfter(const char *bytes, size_t i)
   return false;
 }
 
+// Bytes [from, to) of the file; false when they cannot all be read.
+bool ReadBytes(int fd, size_t from, size_t to, std::vector<char> *bytes)
+{
+  bytes->resize(to - from);
+  size_t done = 0;
+  while (done < bytes->size()) {
+    const ssize_t got = pread(fd, bytes->data() + done, bytes->size() - done, static_cast<off_t>(from + done));
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got <= 0)
+      return false;
+    done += static_cast<size_t>(got);
+  }
+  return true;
+}
+
+// The first sure line start at or after first and before limit, or limit
+// when there is none; the bytes are read in growing windows from a line's
+// budget before first on. False when they cannot be read.
+bool SureLineStart(int fd, size_t first, size_t limit, size_t *start)
+{
+  const size_t from = first > kLineBudget + 1 ? first - kLineBudget - 1 : 0;
+  std::vector<char> bytes;
+  for (size_t window = 64u << 10;; window *= 2) {
+    const size_t to = std::min(limit, first + window);
+    if (!ReadBytes(fd, from, to, &bytes))
+      return false;
+    for (size_t i = first - 1 - from; i + 1 < to - from; ++i)
+      if (LineSurelyBeginsAfter(bytes.data(), i, from)) {
+        *start = from + i + 1;
+        return true;
+      }
+    if (to == limit) {
+      *start = limit;
+      return true;
+    }
+  }
+}
+
 // The chunk starts: the first at 0, the others at the first sure line start
 // from each nominal cut on, those that find none before the next cut dropped.
-std::vector<size_t> ChunkStarts(const char *bytes, size_t size, size_t chunkBytes)
+bool FindChunkStarts(int fd, size_t size, size_t chunkBytes, std::vector<size_t> *starts)
 {
-  std::vector<size_t> starts = {0};
+  *starts = {0};
   for (size_t cut = chunkBytes; cut < size; cut += chunkBytes) {
+    const size_t first = std::max(cut, starts->back() + 1);
     const size_t limit = std::min(size, cut + chunkBytes);
-    size_t i = std::max(cut, starts.back() + 1) - 1;
-    while (i + 1 < limit && !LineSurelyBeginsAfter(bytes, i)) {
-      const void *lf = memchr(bytes + i + 1, '\n', limit - i - 1);
-      if (lf == nullptr) {
-        i = limit;
-        break;
-      }
-      i = static_cast<size_t>(static_cast<const char *>(lf) - bytes);
-    }
-    if (i + 1 < limit)
-      starts.push_back(i + 1);
+    if (first >= limit)
+      continue;
+    size_t start;
+    if (!SureLineStart(fd, first, limit, &start))
+      return false;
+    if (start < limit)
+      starts->push_back(start);
   }
-  return starts;
+  return true;
 }
 
-// The line reader's rules on [begin, end), a chunk that begins where a call
-// of the reader begins and ends just after a "\n" or at the file's end (where
-// one byte is left for a NUL). Each line is NUL-terminated in place and
-// handed to take with its length; a line cut by the budget is copied.
-template <class Take>
-void ForEachLine(char *begin, char *end, Take take)
+// One chunk through the line reader of the one-thread passes, on a range of
+// the file: a chunk begins where a call of the reader begins and ends just
+// after a "\n" or at the file's end, so it gives the same lines.
+void ParseChunk(int fd, TextChunk *chunk, Mesh *mesh, bool filling)
 {
-  char spare[kLineSize];
-  char *p = begin;
-  const char *cr = static_cast<const char *>(memchr(p, '\r', static_cast<size_t>(end - p)));
-  if (cr == nullptr)
-    cr = end;
-  while (p < end) {
-    size_t budget = kLineBudget;
-    while (p < end && budget > 0 && IsBreak(*p)) {
-      ++p;
-      --budget;
-    }
-    if (p == end || budget == 0)
-      continue;  // an empty line changes nothing
-    if (cr < p) {
-      cr = static_cast<const char *>(memchr(p, '\r', static_cast<size_t>(end - p)));
-      if (cr == nullptr)
-        cr = end;
-    }
-    const size_t available = std::min(static_cast<size_t>(end - p), budget);
-    size_t run;
-    if (static_cast<size_t>(end - p) >= kLineBudget) {
-      run = RunBeforeNewline(reinterpret_cast<const unsigned char *>(p));
-    } else {
-      const void *lf = memchr(p, '\n', available);
-      run = lf != nullptr ? static_cast<size_t>(static_cast<char *>(const_cast<void *>(lf)) - p) : available;
-    }
-    run = std::min(std::min(run, available), static_cast<size_t>(cr - p));
-    if (run < budget) {
-      // Ended by a line break, or by the file's end (whose spare byte takes the NUL).
-      const char saved = p[run];
-      p[run] = '\0';
-      take(p, run);
-      p[run] = saved;
-      p += run < static_cast<size_t>(end - p) ? run + 1 : run;
-    } else {
-      memcpy(spare, p, run);
-      spare[run] = '\0';
-      take(spare, run);
-      p += run;
-    }
+  TextSource src;
+  bool atEnd = false;
+  if (!OpenTextRange(&src, fd, static_cast<off_t>(chunk->begin), static_cast<off_t>(chunk->end), &atEnd)) {
+    chunk->readError = ENOMEM;
+    return;
   }
-}
-
-void ParseChunk(char *bytes, TextChunk *chunk, Mesh *mesh, bool filling)
-{
-  char name[kTokenSize];
+  char spare[kLineSize], name[kTokenSize];
   ParseState *st = &chunk->state;
-  ForEachLine(bytes + chunk->begin, bytes + chunk->end, [&](char *line, size_t length) {
+  while (!atEnd) {
+    char *line = NextLine(&src, spare);
     int pos;
-    switch (ParseElementLine(line, length, st, mesh, &pos)) {
+    switch (ParseElementLine(line, src.lineLength, st, mesh, &pos)) {
     case kUseMaterial:
       if (filling)
         ParseName(line, &pos, name);
@@ -136,8 +136,29 @@ void ParseChunk(char *bytes, TextChunk *chunk, Mesh *mesh, bool filling)
     default:
       break;
     }
-  });
+  }
+  chunk->readError = src.readError;
   chunk->zeroSeen = st->zeroFix != 0;
+  CloseText(&src);
+}
+
+// False when a chunk could not be read whole (an error, a file that shrank,
+// no memory): the pass is then left to the one-thread reader.
+bool RunChunks(ChunkedText *text, int threads, Mesh *mesh, bool filling)
+{
+  std::vector<TextChunk> &chunks = text->chunks;
+  const int n = static_cast<int>(chunks.size());
+  const int workers = std::min(threads, n);
+  RunInParallel(workers, [&](int worker) {
+    for (int c = worker; c < n; c += workers) {
+      try {
+        ParseChunk(text->fd, &chunks[static_cast<size_t>(c)], mesh, filling);
+      } catch (const std::bad_alloc &) {
+        chunks[static_cast<size_t>(c)].readError = ENOMEM;
+      }
+    }
+  });
+  return std::none_of(chunks.begin(), chunks.end(), [](const TextChunk &c) { return c.readError != 0; });
 }
 
 void SetCounts(ParseState *st, const int counts[4])
@@ -163,17 +184,6 @@ bool MarginGivesIndex(long long margin, int countBefore, int zeroFix)
   return margin + countBefore + zeroFix > 0;
 }
 
-void RunChunks(ChunkedText *text, int threads, Mesh *mesh, bool filling)
-{
-  std::vector<TextChunk> &chunks = text->chunks;
-  const int n = static_cast<int>(chunks.size());
-  const int workers = std::min(threads, n);
-  RunInParallel(workers, [&](int worker) {
-    for (int c = worker; c < n; c += workers)
-      ParseChunk(text->bytes, &chunks[static_cast<size_t>(c)], mesh, filling);
-  });
-}
-
 // The pass's materials and groups in file order, as the one-thread pass
 // meets them.
 void SettleGroups(const std::vector<TextChunk> &chunks, Mesh *mesh, bool filling)
@@ -189,9 +199,16 @@ void SettleGroups(const std::vector<TextChunk> &chunks, Mesh *mesh, bool filling
   CloseLastGroup(gParse.coordCount, mesh, lastCoordCount);
 }
 
+void ResetSummary(TextChunk *chunk)
+{
+  chunk->uses.clear();
+  chunk->namesLibrary = false;
+  chunk->readError = 0;
+}
+
 }  // namespace
 
-bool ReadWholeForChunks(const char *filename, int threads, ChunkedText *text)
+bool PrepareChunks(const char *filename, int threads, ChunkedText *text)
 {
   *text = ChunkedText();
   // Looked at before it is opened: a file left to one thread is opened once per pass.
@@ -199,90 +216,72 @@ bool ReadWholeForChunks(const char *filename, int threads, ChunkedText *text)
   if (threads < 2 || stat(filename, &before) != 0 || !S_ISREG(before.st_mode))
     return false;
   // Counts stay below the cap of one pass when every counted thing takes a byte.
-  const size_t sizeBefore = static_cast<size_t>(before.st_size);
-  if ((gChunkBytes == 0 && sizeBefore < kChunkedFileSize) || sizeBefore >= static_cast<size_t>(INT_MAX / 3))
+  const size_t size = static_cast<size_t>(before.st_size);
+  if ((gChunkBytes == 0 && size < kChunkedFileSize) || size >= static_cast<size_t>(INT_MAX / 3))
     return false;
-  const int fd = OpenRegularFileDescriptor(filename, &text->info);
-  if (fd < 0)
+  text->fd = OpenRegularFileDescriptor(filename, &text->info);
+  if (text->fd < 0)
     return false;
-  const size_t size = static_cast<size_t>(text->info.st_size);
-  if (size != sizeBefore) {
-    close(fd);
-    return false;
-  }
-  text->bytes = static_cast<char *>(AllocateBlock(size + 1, 1, "LoadOBJ"));
-  if (text->bytes == nullptr) {
-    close(fd);
-    return false;
-  }
   text->size = size;
-  // Read in parallel parts; any shortfall or error leaves it to the one-thread
-  // passes, which then report what they meet.
-  const int parts = static_cast<int>(std::max<size_t>(1, std::min<size_t>(threads, size / kLeastChunkBytes)));
-  std::vector<char> complete(static_cast<size_t>(parts), 0);
-  RunInParallel(parts, [&](int part) {
-    size_t at = size * static_cast<size_t>(part) / static_cast<size_t>(parts);
-    const size_t end = size * static_cast<size_t>(part + 1) / static_cast<size_t>(parts);
-    while (at < end) {
-      const ssize_t got = pread(fd, text->bytes + at, end - at, static_cast<off_t>(at));
-      if (got <= 0 && !(got < 0 && errno == EINTR))
-        return;
-      if (got > 0)
-        at += static_cast<size_t>(got);
-    }
-    complete[static_cast<size_t>(part)] = 1;
-  });
-  char extra;
-  const bool whole = std::all_of(complete.begin(), complete.end(), [](char c) { return c != 0; }) &&
-                     pread(fd, &extra, 1, static_cast<off_t>(size)) == 0;
-  close(fd);
-  if (!whole) {
-    FreeChunkedText(text);
-    return false;
-  }
-  text->bytes[size] = '\0';
   const size_t chunkBytes = gChunkBytes > 0 ? gChunkBytes : std::max(kLeastChunkBytes, size / threads + 1);
-  for (size_t start : ChunkStarts(text->bytes, size, chunkBytes)) {
-    if (!text->chunks.empty())
-      text->chunks.back().end = start;
-    text->chunks.emplace_back();
-    text->chunks.back().begin = start;
+  bool ready = false;
+  try {
+    std::vector<size_t> starts;
+    // The file must end where its size says (files under /proc say 0 and go on).
+    char past;
+    ready = static_cast<size_t>(text->info.st_size) == size &&
+            pread(text->fd, &past, 1, static_cast<off_t>(size)) == 0 &&
+            FindChunkStarts(text->fd, size, chunkBytes, &starts);
+    for (size_t i = 0; ready && i < starts.size(); ++i) {
+      text->chunks.emplace_back();
+      text->chunks.back().begin = starts[i];
+      text->chunks.back().end = i + 1 < starts.size() ? starts[i + 1] : size;
+    }
+  } catch (const std::bad_alloc &) {
+    ready = false;
   }
-  text->chunks.back().end = size;
-  return true;
+  if (!ready)
+    FreeChunkedText(text);
+  return ready;
 }
 
-int ReopenChunkedText(const char *filename, const ChunkedText *text)
+int ReopenChunkedText(const char *filename, ChunkedText *text)
 {
   struct stat now;
   const int fd = OpenRegularFileDescriptor(filename, &now);
   if (fd < 0)
     return -1;
-  close(fd);
   const struct stat &then = text->info;
   const bool same = now.st_dev == then.st_dev && now.st_ino == then.st_ino && now.st_size == then.st_size &&
                     now.st_mtim.tv_sec == then.st_mtim.tv_sec && now.st_mtim.tv_nsec == then.st_mtim.tv_nsec;
-  return same ? 1 : 0;
+  if (!same) {
+    close(fd);
+    return 0;
+  }
+  close(text->fd);
+  text->fd = fd;
+  return 1;
 }
 
 void FreeChunkedText(ChunkedText *text)
 {
-  free(text->bytes);
-  text->bytes = nullptr;
+  if (text->fd >= 0)
+    close(text->fd);
+  text->fd = -1;
   text->chunks.clear();
 }
 
-void CountOBJInChunks(ChunkedText *text, int threads, Mesh *mesh)
+bool CountOBJInChunks(ChunkedText *text, int threads, Mesh *mesh)
 {
   for (TextChunk &chunk : text->chunks) {
     chunk.state = ParseState();
     chunk.state.relativeDeferred = true;
     for (auto &slot : chunk.state.relativeMargin)
       slot[0] = slot[1] = LLONG_MIN / 4;
-    chunk.uses.clear();
-    chunk.namesLibrary = false;
+    ResetSummary(&chunk);
   }
-  RunChunks(text, threads, mesh, false);
+  if (!RunChunks(text, threads, mesh, false))
+    return false;
   int counts[4] = {0, 0, 0, 0};
   int zeroFix = gParse.zeroFix;
   for (TextChunk &chunk : text->chunks) {
@@ -305,17 +304,18 @@ void CountOBJInChunks(ChunkedText *text, int threads, Mesh *mesh)
   SetCounts(&gParse, counts);
   SettleGroups(text->chunks, mesh, false);
   gParse.atFileEnd = true;
+  return true;
 }
 
-void FillOBJInChunks(ChunkedText *text, int threads, Mesh *mesh)
+bool FillOBJInChunks(ChunkedText *text, int threads, Mesh *mesh)
 {
   for (TextChunk &chunk : text->chunks) {
     chunk.state = gParse;
     SetCounts(&chunk.state, chunk.startCounts);
-    chunk.uses.clear();
-    chunk.namesLibrary = false;
+    ResetSummary(&chunk);
   }
-  RunChunks(text, threads, mesh, true);
+  if (!RunChunks(text, threads, mesh, true))
+    return false;
   for (const TextChunk &chunk : text->chunks) {
     gParse.hasTexCoordIndices = gParse.hasTexCoordIndices || chunk.state.hasTexCoordIndices;
     gParse.hasNormalIndices = gParse.hasNormalIndices || chunk.state.hasNormalIndices;
@@ -325,4 +325,5 @@ void FillOBJInChunks(ChunkedText *text, int threads, Mesh *mesh)
   SetCounts(&gParse, counts);
   SettleGroups(text->chunks, mesh, true);
   gParse.atFileEnd = true;
+  return true;
 }

@@ -24,12 +24,13 @@ struct TextChunk {
   std::vector<MaterialUse> uses;
   bool namesLibrary;
   std::string library;  // its last "mtllib" name
+  int readError;        // nonzero when the chunk could not be read whole
 };
 
-// A whole OBJ file in memory, cut into chunks that each begin where a line of
-// the one-thread reader begins.
+// An OBJ file open for a pass, cut into chunks that each begin where a line
+// of the one-thread reader begins.
 struct ChunkedText {
-  char *bytes = nullptr;  // size bytes and one more for a NUL
+  int fd = -1;
   size_t size = 0;
   struct stat info;  // of the file when it was read
   std::vector<TextChunk> chunks;
@@ -39,18 +40,21 @@ struct ChunkedText {
 // file's size and the threads, and leaves small files to one thread.
 extern size_t gChunkBytes;
 
-// Reads filename whole when the chunked passes pay for themselves on threads;
-// false, with nothing printed, when they do not or the file cannot be read
-// whole (the one-thread passes then meet and report what there is).
-bool ReadWholeForChunks(const char *filename, int threads, ChunkedText *text);
-// Whether filename is still the file that was read: 1 when it is, 0 when it
-// has changed, -1 when it cannot be opened.
-int ReopenChunkedText(const char *filename, const ChunkedText *text);
+// Opens filename and cuts it into chunks when the chunked passes pay for
+// themselves on threads; false, with nothing printed, when they do not or
+// the file cannot be cut (the one-thread passes then meet and report it).
+bool PrepareChunks(const char *filename, int threads, ChunkedText *text);
+// Opens filename again for the second pass: 1 when it is still the file that
+// was cut, 0 when it has changed, -1 when it cannot be opened.
+int ReopenChunkedText(const char *filename, ChunkedText *text);
 void FreeChunkedText(ChunkedText *text);
 // The counting pass: gParse, mesh->groupCount and gMtlLibName as the
-// one-thread pass leaves them, and each chunk's starting counts.
-void CountOBJInChunks(ChunkedText *text, int threads, Mesh *mesh);
-// The filling pass into the mesh's arrays, after the counting pass.
-void FillOBJInChunks(ChunkedText *text, int threads, Mesh *mesh);
+// one-thread pass leaves them, and each chunk's starting counts. False, with
+// nothing changed but the counters, when a chunk cannot be read: the pass
+// is then the one-thread reader's.
+bool CountOBJInChunks(ChunkedText *text, int threads, Mesh *mesh);
+// The filling pass into the mesh's arrays, after the counting pass; false
+// as above.
+bool FillOBJInChunks(ChunkedText *text, int threads, Mesh *mesh);
 
 #endif

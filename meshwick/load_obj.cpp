@@ -159,15 +159,15 @@ char ParseOBJ(const char *filename, Mesh *theMesh)
 
 namespace {
 
-// The counting pass, in chunks on threads where that pays.
-void CountingPass(const char *filename, Mesh *mesh, int threads, ChunkedText *text, bool chunked)
+// The counting pass, in chunks on threads where that pays. Whether it was.
+bool CountingPass(const char *filename, Mesh *mesh, int threads, ChunkedText *text, bool chunked)
 {
-  if (!chunked) {
+  if (!chunked || !CountOBJInChunks(text, threads, mesh)) {
     ParseOBJ(filename, mesh);
-    return;
+    return false;
   }
-  CountOBJInChunks(text, threads, mesh);
   LoadMaterialList(filename);
+  return true;
 }
 
 // The filling pass, in chunks when the counting pass was and the file is
@@ -179,11 +179,10 @@ void FillingPass(const char *filename, Mesh *mesh, int threads, ChunkedText *tex
     fprintf(stderr, MESHWICK_MSG_CANNOT_OPEN, filename);
     return;
   }
-  if (reopened == 0) {
+  if (reopened == 0 || !FillOBJInChunks(text, threads, mesh)) {
     ParseOBJ(filename, mesh);
     return;
   }
-  FillOBJInChunks(text, threads, mesh);
   LoadMaterialList(filename);
 }
 
@@ -202,8 +201,7 @@ Mesh *LoadOBJ(const char *filename)
 
   const int threads = LoadThreadCount();
   ChunkedText text;
-  const bool chunked = ReadWholeForChunks(filename, threads, &text);
-  CountingPass(filename, mesh, threads, &text, chunked);
+  const bool chunked = CountingPass(filename, mesh, threads, &text, PrepareChunks(filename, threads, &text));
   if (!AllocateMeshArrays(mesh)) {
     fprintf(stderr, MESHWICK_MSG_TOO_LARGE, filename);
     ClearMesh(mesh);

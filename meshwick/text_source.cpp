@@ -2,6 +2,7 @@
 // the public ParseLine.
 #include "meshwick/text_source.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -66,11 +67,33 @@ size_t RunToLineBreak(TextSource *src, size_t n)
   return cr < run ? cr : run;
 }
 
+// The next bytes of a range of a file descriptor. A range that ends early
+// (the file shrank) counts as a read error: the range no longer holds what
+// it was chosen for.
+void ReadRangeAhead(TextSource *src)
+{
+  const size_t wanted = std::min(kBufferSize - src->size, static_cast<size_t>(src->rangeEnd - src->rangeAt));
+  if (wanted == 0) {
+    src->ended = true;
+    return;
+  }
+  const ssize_t got = pread(src->fd, src->buffer + src->size, wanted, src->rangeAt);
+  if (got < 0 && errno == EINTR)
+    return;
+  if (got <= 0) {
+    src->ended = true;
+    src->readError = got < 0 && errno != 0 ? errno : EIO;
+    return;
+  }
+  src->size += static_cast<size_t>(got);
+  src->rangeAt += got;
+}
+
 // Keeps at least a line's budget of bytes at hand, or all the file has left:
 // the bytes not yet read move to the front of the window, the rest is refilled.
 void EnsureLineAtHand(TextSource *src)
 {
-  if (src->file == nullptr || src->ended || src->size - src->pos >= kLineBudget)
+  if (src->buffer == nullptr || src->ended || src->size - src->pos >= kLineBudget)
     return;
   const size_t kept = src->size - src->pos;
   memmove(src->buffer, src->buffer + src->pos, kept);
@@ -78,6 +101,10 @@ void EnsureLineAtHand(TextSource *src)
   src->size = kept;
   src->crKnown = false;
   while (src->size < kBufferSize && !src->ended) {
+    if (src->file == nullptr) {
+      ReadRangeAhead(src);
+      continue;
+    }
     const size_t got = fread(src->buffer + src->size, 1, kBufferSize - src->size, src->file);
     src->size += got;
     src->ended = got == 0;
@@ -115,9 +142,22 @@ int OpenRegularFileDescriptor(const char *path, struct stat *info)
   return fd;
 }
 
+bool OpenTextRange(TextSource *src, int fd, off_t begin, off_t end, bool *atEnd)
+{
+  *src = TextSource();
+  src->fd = fd;
+  src->rangeAt = begin;
+  src->rangeEnd = end;
+  src->atEnd = atEnd;
+  src->buffer = static_cast<unsigned char *>(malloc(kBufferSize + 1));
+  src->data = src->buffer;
+  return src->buffer != nullptr;
+}
+
 bool OpenTextFile(TextSource *src, const char *path)
 {
   *src = TextSource();
+  src->atEnd = &gParse.atFileEnd;
   src->file = OpenRegularFile(path);
   if (src->file == nullptr)
     return false;
@@ -134,6 +174,7 @@ bool OpenTextFile(TextSource *src, const char *path)
 void OpenTextMemory(TextSource *src, const void *bytes, size_t size)
 {
   *src = TextSource();
+  src->atEnd = &gParse.atFileEnd;
   src->data = static_cast<const unsigned char *>(bytes);
   src->size = size;
   src->ended = true;
@@ -181,7 +222,7 @@ char *NextLineInGeneral(TextSource *src, char *spare)
     if (skipped < available)
       break;
     if (src->ended) {
-      gParse.atFileEnd = true;
+      *src->atEnd = true;
       src->lineLength = 0;
       spare[0] = '\0';
       return spare;
@@ -196,9 +237,9 @@ char *NextLineInGeneral(TextSource *src, char *spare)
   if (brokenOff)
     ++src->pos;  // the line break that ends the line is consumed
   else if (run < budget)
-    gParse.atFileEnd = true;  // the file ended inside the line
+    *src->atEnd = true;  // the file ended inside the line
   src->lineLength = run;
-  if (src->file != nullptr && run < budget) {
+  if (src->buffer != nullptr && run < budget) {
     start[run] = '\0';  // the consumed break, or the byte past the file's end
     return reinterpret_cast<char *>(start);
   }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <sys/types.h>
 #if defined(__SSE2__) && !GLOBESHINE_PORTABLE
 #define MESHWICK_SSE2_LINES 1
 #include <emmintrin.h>
@@ -19,7 +20,7 @@ enum {
 
 // Every byte value is ordinary text.
 struct TextSource {
-  FILE *file;                 // null for a memory block
+  FILE *file;                 // null for a memory block or a range of a descriptor
   const unsigned char *data;  // the bytes at hand
   size_t size, pos;
   unsigned char *buffer;      // holds a file's bytes at hand
@@ -29,6 +30,9 @@ struct TextSource {
   bool crKnown;
   size_t lineLength;  // of the line NextLine handed out last
   int readError;      // errno of a read that failed (the text then ends there), else 0
+  bool *atEnd;        // set at the end of the text: gParse.atFileEnd unless a range says otherwise
+  int fd;             // of a range: read from rangeAt up to rangeEnd
+  off_t rangeAt, rangeEnd;
 };
 struct stat;
 // Opens path for reading when it is a regular file, filling *info when given;
@@ -36,12 +40,16 @@ struct stat;
 int OpenRegularFileDescriptor(const char *path, struct stat *info);
 // Opens path with mode "rb". Returns false when it cannot be opened.
 bool OpenTextFile(TextSource *src, const char *path);
+// Reads [begin, end) of the open file fd through a buffer of its own, setting
+// *atEnd at the range's end; the descriptor stays the caller's. False when
+// memory runs out.
+bool OpenTextRange(TextSource *src, int fd, off_t begin, off_t end, bool *atEnd);
 // Reads size bytes at bytes, which must outlive the source.
 void OpenTextMemory(TextSource *src, const void *bytes, size_t size);
 // Starts again from the first byte.
 void RewindText(TextSource *src);
 void CloseText(TextSource *src);
-// ParseLine's rules on the source; sets gParse.atFileEnd at its end.
+// ParseLine's rules on the source.
 void ReadLine(TextSource *src, char *line);
 // NextLine's rules for any line (below).
 char *NextLineInGeneral(TextSource *src, char *spare);
@@ -74,7 +82,7 @@ inline size_t RunBeforeNewline(const unsigned char *start)
 // "\n" before the next "\r" the window is known to hold. Null for any other.
 inline char *InPlaceLine(TextSource *src)
 {
-  if (src->file == nullptr || src->size - src->pos < kLineBudget || !src->crKnown ||
+  if (src->buffer == nullptr || src->size - src->pos < kLineBudget || !src->crKnown ||
       src->pos < src->crFrom || src->pos > src->crAt || src->buffer[src->pos] == '\n' ||
       src->buffer[src->pos] == '\r')
     return nullptr;
