@@ -24,9 +24,9 @@ size_t gChunkBytes = 0;
 namespace {
 
 // Below this size the threads cost more than they gain.
-const size_t kChunkedFileSize = 1u << 20;
+const size_t kChunkedFileSize = 2u << 20;
 // Per thread at least this much, so that a thread's start pays for itself.
-const size_t kLeastChunkBytes = 256u << 10;
+const size_t kLeastChunkBytes = 1u << 20;
 
 bool IsBreak(char c) { return c == '\n' || c == '\r'; }
 

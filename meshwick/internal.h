@@ -150,9 +150,11 @@ void BindModel(Model *m, GLuint program, const char *vertexVariableName,
 // Threads a load uses: MESHWICK_THREADS when it is a positive count (1 keeps
 // the load on the calling thread), else the cores the process may run on.
 enum { kMaxLoadThreads = 256 };
-// Meshes with fewer references are processed on the calling thread (tests
-// lower it to put small meshes on threads).
+// The references a thread's share of a mesh's work takes at least: fewer
+// threads than LoadThreadCount() take smaller meshes, and a mesh of fewer
+// stays on the calling thread (tests lower it to put small meshes on threads).
 extern int gThreadedReferences;
+int ThreadsForReferences(int references);
 int LoadThreadCount();
 // work(0) to work(count - 1), work(0) on the calling thread and each other
 // on a thread of its own; returns when all are done.

@@ -146,7 +146,7 @@ void GenerateNormals(Mesh *mesh)
   mesh->vertexNormals = normals;
   mesh->normalsCount = mesh->vertexCount;
 
-  const int threads = mesh->coordCount >= gThreadedReferences ? LoadThreadCount() : 1;
+  const int threads = ThreadsForReferences(mesh->coordCount);
   const int vertices = mesh->vertexCount;
   std::vector<char> overflowed(static_cast<size_t>(threads), 0);
   RunInParallel(threads, [&](int k) {

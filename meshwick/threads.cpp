@@ -10,6 +10,7 @@
 
 int gThreadedReferences = 1 << 18;
 
+
 namespace {
 
 struct Job {
@@ -47,6 +48,15 @@ int LoadThreadCount()
   }
   const int cores = CoresOfThisProcess();
   return cores < kMaxLoadThreads ? cores : kMaxLoadThreads;
+}
+
+int ThreadsForReferences(int references)
+{
+  const int shares = references / gThreadedReferences;
+  if (shares < 2)
+    return 1;
+  const int threads = LoadThreadCount();
+  return shares < threads ? shares : threads;
 }
 
 void RunInParallel(int count, const std::function<void(int)> &work)

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdlib>
 #include <initializer_list>
+#include <vector>
 
 #include "meshwick/internal.h"
 #include "meshwick/messages.h"
@@ -137,10 +138,12 @@ void FanWithinLists(Mesh *mesh, int triangles)
 
 }  // namespace
 
-int CountOutOfRangeReferences(const Mesh *mesh)
+namespace {
+
+int CountOutOfRangeIn(const Mesh *mesh, int from, int to)
 {
   int outside = 0;
-  for (int i = 0; i < mesh->coordCount; ++i) {
+  for (int i = from; i < to; ++i) {
     if (mesh->coordIndex[i] == -1)
       continue;
     const bool inside =
@@ -151,6 +154,23 @@ int CountOutOfRangeReferences(const Mesh *mesh)
       ++outside;
   }
   return outside;
+}
+
+}  // namespace
+
+int CountOutOfRangeReferences(const Mesh *mesh)
+{
+  const int threads = ThreadsForReferences(mesh->coordCount);
+  std::vector<int> outside(static_cast<size_t>(threads), 0);
+  RunInParallel(threads, [&](int k) {
+    outside[static_cast<size_t>(k)] =
+        CountOutOfRangeIn(mesh, static_cast<int>(static_cast<long long>(mesh->coordCount) * k / threads),
+                          static_cast<int>(static_cast<long long>(mesh->coordCount) * (k + 1) / threads));
+  });
+  long long total = 0;
+  for (int n : outside)
+    total += n;
+  return static_cast<int>(total);
 }
 
 void DecomposeToTriangles(Mesh *theMesh)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "meshwick/internal.h"
+#include "meshwick/partition.h"
 #include "meshwick/messages.h"
 
 namespace {
@@ -59,24 +60,19 @@ struct UnifyPart {
 
 struct Unification {
   const Mesh *mesh;
-  int parts;
-  unsigned long long ownerScale;  // position x ownerScale >> 32: the owning part
+  Stretches owners;  // of the positions, one part per thread
   std::vector<UnifyPart> part;
   std::vector<int> heads;  // per position, the newest combination of its owner's list
+  // The references of each part, in order: part k's from starts[k] on.
+  std::vector<int> references;
+  std::vector<size_t> starts;
   // Per reference: the number of its combination in its part, or -1 - that
   // number at the combination's first use.
   std::vector<int> combination;
-};
 
-// The part that owns a position: a multiplication where a division would
-// cost more than the rest of a reference's work.
-int OwnerOf(const Unification &u, int position)
-{
-  if (!InRange(position, u.mesh->vertexCount))
-    return u.parts - 1;
-  const int owner = static_cast<int>((static_cast<unsigned long long>(position) * u.ownerScale) >> 32);
-  return owner < u.parts ? owner : u.parts - 1;
-}
+  Unification(const Mesh *m, int parts) : mesh(m), owners(m->vertexCount, parts) {}
+  int OwnerOf(int position) const { return owners.PartOf(position); }
+};
 
 // The combinations of one part's references, in order of first use.
 void FindCombinationsOrFail(Unification *u, int k)
@@ -87,10 +83,15 @@ void FindCombinationsOrFail(Unification *u, int k)
                    *const texCoords = mesh->textureIndex;
   int *const combination = u->combination.data();
   int *const heads = u->heads.data();
-  for (int i = 0; i < mesh->coordCount; ++i) {
+  // One part takes every reference, in order, without a list of them.
+  const bool alone = u->owners.parts == 1;
+  const int *const own = u->references.data();
+  const size_t first = alone ? 0 : u->starts[static_cast<size_t>(k)];
+  const size_t end = alone ? static_cast<size_t>(mesh->coordCount) : u->starts[static_cast<size_t>(k) + 1];
+  part.found.reserve(end - first);
+  for (size_t at = first; at < end; ++at) {
+    const int i = alone ? static_cast<int>(at) : own[at];
     const int position = positions[i];
-    if (OwnerOf(*u, position) != k)
-      continue;
     const int normal = EntryOrNone(normals, i), texCoord = EntryOrNone(texCoords, i);
     int &head = InRange(position, mesh->vertexCount) ? heads[position] : part.strays;
     int c = head;
@@ -137,7 +138,7 @@ void NumberFirstUses(Unification *u, int from, int to, GLuint number, Model *mod
     const int c = u->combination[static_cast<size_t>(i)];
     if (c >= 0)
       continue;
-    UnifyPart &part = u->part[static_cast<size_t>(OwnerOf(*u, mesh->coordIndex[i]))];
+    UnifyPart &part = u->part[static_cast<size_t>(u->OwnerOf(mesh->coordIndex[i]))];
     part.numbers[static_cast<size_t>(-1 - c)] = number;
     model->indexArray[i] = number;
     if (model->vertexArray != nullptr)
@@ -157,7 +158,7 @@ void NumberLaterUses(const Unification &u, int from, int to, Model *model)
   for (int i = from; i < to; ++i) {
     const int c = u.combination[static_cast<size_t>(i)];
     if (c >= 0)
-      model->indexArray[i] = u.part[static_cast<size_t>(OwnerOf(u, u.mesh->coordIndex[i]))].numbers[static_cast<size_t>(c)];
+      model->indexArray[i] = u.part[static_cast<size_t>(u.OwnerOf(u.mesh->coordIndex[i]))].numbers[static_cast<size_t>(c)];
   }
 }
 
@@ -168,21 +169,26 @@ void NumberLaterUses(const Unification &u, int from, int to, Model *model)
 bool Unify(const Mesh *mesh, Model *model)
 {
   const int references = mesh->coordCount;
-  const int threads = references >= gThreadedReferences ? LoadThreadCount() : 1;
-  Unification u;
-  u.mesh = mesh;
-  u.parts = std::max(1, std::min(threads, mesh->vertexCount));
-  u.ownerScale = mesh->vertexCount > 0
-                     ? (static_cast<unsigned long long>(u.parts) << 32) / static_cast<unsigned>(mesh->vertexCount) + 1
-                     : 0;
-  u.part.resize(static_cast<size_t>(u.parts));
+  const int threads = ThreadsForReferences(references);
+  Unification u(mesh, threads);
+  const int parts = u.owners.parts;
+  u.part.resize(static_cast<size_t>(parts));
   u.heads.assign(static_cast<size_t>(std::max(mesh->vertexCount, 0)), -1);
   u.combination.resize(static_cast<size_t>(references));
-  RunInParallel(u.parts, [&](int k) { FindCombinations(&u, k); });
+  if (parts > 1)
+    PartitionItems(
+      references, parts, threads,
+      [&](int i, int *owner) {
+        *owner = u.OwnerOf(mesh->coordIndex[i]);
+        return 1;
+      },
+      &u.references, &u.starts);
+  RunInParallel(parts, [&](int k) { FindCombinations(&u, k); });
   for (const UnifyPart &part : u.part)
     if (part.outOfMemory)
       return false;
   u.heads = std::vector<int>();
+  u.references = std::vector<int>();
 
   std::vector<GLuint> firstNumbers(static_cast<size_t>(threads) + 1, 0);
   RunInParallel(threads, [&](int r) {
