@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "meshwick/internal.h"
+#include "meshwick/partition.h"
 
 namespace {
 
@@ -53,19 +54,19 @@ void AddTriangle(vec3 p0, vec3 p1, vec3 p2, vec3 *n0, vec3 *n1, vec3 *n2)
   AddWeighted(n2, normal, CornerAngle(influence2));
 }
 
-// Adds the weighted face normals of the triangles, in triangle order, to the
-// normals of their corners in [from, to): the sums a pass over all triangles
-// makes there, bit for bit, so that ranges can be summed on threads.
-void SumTriangles(const Mesh *mesh, vec3 *normals, int from, int to)
+// Adds the weighted face normals of the triangles listed (all of them when
+// the list is null), in triangle order, to the normals of their corners in
+// [from, to): the sums a pass over all triangles makes there, bit for bit, so
+// that stretches of the vertices can be summed on threads.
+void SumTriangles(const Mesh *mesh, vec3 *normals, const int *triangles, size_t count, int from, int to)
 {
   const int *c = mesh->coordIndex;
   const vec3 *p = mesh->vertices;
-  vec3 elsewhere;  // takes the corners outside the range
-  for (int i = 0; i + 2 < mesh->coordCount; i += 3) {
+  vec3 elsewhere;  // takes the corners outside the stretch
+  for (size_t k = 0; k < count; ++k) {
+    const size_t i = 3 * static_cast<size_t>(triangles != nullptr ? triangles[k] : static_cast<int>(k));
     const int a = c[i], b = c[i + 1], d = c[i + 2];
     const bool inA = a >= from && a < to, inB = b >= from && b < to, inD = d >= from && d < to;
-    if (!(inA || inB || inD))
-      continue;
     elsewhere = vec3{0, 0, 0};
     AddTriangle(p[a], p[b], p[d], inA ? &normals[a] : &elsewhere, inB ? &normals[b] : &elsewhere,
                 inD ? &normals[d] : &elsewhere);
@@ -147,22 +148,40 @@ void GenerateNormals(Mesh *mesh)
   mesh->normalsCount = mesh->vertexCount;
 
   const int threads = ThreadsForReferences(mesh->coordCount);
-  const int vertices = mesh->vertexCount;
-  std::vector<char> overflowed(static_cast<size_t>(threads), 0);
-  RunInParallel(threads, [&](int k) {
-    const int from = static_cast<int>(static_cast<long long>(vertices) * k / threads);
-    const int to = static_cast<int>(static_cast<long long>(vertices) * (k + 1) / threads);
-    SumTriangles(mesh, normals, from, to);
+  const Stretches stretches(mesh->vertexCount, threads);
+  const int parts = stretches.parts, triangles = mesh->coordCount / 3;
+  // Each stretch's triangles: those with a corner in it, in order.
+  std::vector<int> listed;
+  std::vector<size_t> starts;
+  if (parts > 1)
+    PartitionItems(
+        triangles, parts, threads,
+        [&](int t, int *owners) {
+          int n = 0;
+          for (int corner = 0; corner < 3; ++corner) {
+            const int owner = stretches.PartOf(mesh->coordIndex[3 * t + corner]);
+            if (std::find(owners, owners + n, owner) == owners + n)
+              owners[n++] = owner;
+          }
+          return n;
+        },
+        &listed, &starts);
+  std::vector<char> overflowed(static_cast<size_t>(parts), 0);
+  RunInParallel(parts, [&](int k) {
+    const int from = stretches.firsts[static_cast<size_t>(k)], to = stretches.firsts[static_cast<size_t>(k) + 1];
+    if (parts > 1)
+      SumTriangles(mesh, normals, listed.data() + starts[static_cast<size_t>(k)],
+                   starts[static_cast<size_t>(k) + 1] - starts[static_cast<size_t>(k)], from, to);
+    else
+      SumTriangles(mesh, normals, nullptr, static_cast<size_t>(triangles), from, to);
     for (int i = from; i < to && overflowed[static_cast<size_t>(k)] == 0; ++i)
       overflowed[static_cast<size_t>(k)] = !IsFinite(normals[i]);
   });
   if (std::find(overflowed.begin(), overflowed.end(), 1) != overflowed.end())
     ResumOverflowedNormals(mesh, normals);
   // Normals 0.01 long or shorter (a position of degenerate faces only) stay as summed.
-  RunInParallel(threads, [&](int k) {
-    const int from = static_cast<int>(static_cast<long long>(vertices) * k / threads);
-    const int to = static_cast<int>(static_cast<long long>(vertices) * (k + 1) / threads);
-    for (int i = from; i < to; ++i) {
+  RunInParallel(parts, [&](int k) {
+    for (int i = stretches.firsts[static_cast<size_t>(k)]; i < stretches.firsts[static_cast<size_t>(k) + 1]; ++i) {
       const float length = Norm(normals[i]);
       if (length > 0.01)
         normals[i] = ScalarMult(normals[i], 1 / length);
