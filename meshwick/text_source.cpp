@@ -72,7 +72,7 @@ size_t RunToLineBreak(TextSource *src, size_t n)
 // it was chosen for.
 void ReadRangeAhead(TextSource *src)
 {
-  const size_t wanted = std::min(kBufferSize - src->size, static_cast<size_t>(src->rangeEnd - src->rangeAt));
+  const size_t wanted = std::min(src->capacity - src->size, static_cast<size_t>(src->rangeEnd - src->rangeAt));
   if (wanted == 0) {
     src->ended = true;
     return;
@@ -100,12 +100,12 @@ void EnsureLineAtHand(TextSource *src)
   src->pos = 0;
   src->size = kept;
   src->crKnown = false;
-  while (src->size < kBufferSize && !src->ended) {
+  while (src->size < src->capacity && !src->ended) {
     if (src->file == nullptr) {
       ReadRangeAhead(src);
       continue;
     }
-    const size_t got = fread(src->buffer + src->size, 1, kBufferSize - src->size, src->file);
+    const size_t got = fread(src->buffer + src->size, 1, src->capacity - src->size, src->file);
     src->size += got;
     src->ended = got == 0;
     if (src->ended && ferror(src->file))
@@ -149,7 +149,9 @@ bool OpenTextRange(TextSource *src, int fd, off_t begin, off_t end, bool *atEnd)
   src->rangeAt = begin;
   src->rangeEnd = end;
   src->atEnd = atEnd;
-  src->buffer = static_cast<unsigned char *>(malloc(kBufferSize + 1));
+  // A short range needs no more than itself: small chunks cost small buffers.
+  src->capacity = std::min(kBufferSize, static_cast<size_t>(end > begin ? end - begin : 0));
+  src->buffer = static_cast<unsigned char *>(malloc(src->capacity + 1));
   src->data = src->buffer;
   return src->buffer != nullptr;
 }
@@ -162,6 +164,7 @@ bool OpenTextFile(TextSource *src, const char *path)
   if (src->file == nullptr)
     return false;
   // One byte past the window holds the NUL of a last line without a line break.
+  src->capacity = kBufferSize;
   src->buffer = static_cast<unsigned char *>(malloc(kBufferSize + 1));
   if (src->buffer == nullptr) {
     CloseText(src);

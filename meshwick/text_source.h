@@ -23,7 +23,8 @@ struct TextSource {
   FILE *file;                 // null for a memory block or a range of a descriptor
   const unsigned char *data;  // the bytes at hand
   size_t size, pos;
-  unsigned char *buffer;      // holds a file's bytes at hand
+  unsigned char *buffer;      // holds a file's bytes at hand, capacity of them and a NUL
+  size_t capacity;
   bool ended;                 // nothing is left to read beyond size
   // No "\r" in [crFrom, crAt); at crAt a "\r" or the end. Valid when crKnown.
   size_t crFrom, crAt;
