@@ -5,6 +5,7 @@
 #include <cstring>
 #include <algorithm>
 #include <initializer_list>
+#include <new>
 #include <vector>
 
 #include "meshwick/internal.h"
@@ -92,6 +93,14 @@ float SafeScale(const Mesh *mesh)
   return exponent > 0 ? std::ldexp(1.0f, -exponent) : 1.0f;
 }
 
+// Normals 0.01 long or shorter (a position of degenerate faces only) stay as summed.
+void Normalize(vec3 *normal)
+{
+  const float length = Norm(*normal);
+  if (length > 0.01)
+    *normal = ScalarMult(*normal, 1 / length);
+}
+
 vec3 Scaled(vec3 v, float scale) { return {v.x * scale, v.y * scale, v.z * scale}; }
 
 // The vector times the power of two that brings its largest component to
@@ -126,6 +135,8 @@ void ResumOverflowedNormals(const Mesh *mesh, vec3 *normals)
   free(sums);
 }
 
+void SumOnThreads(Mesh *mesh, vec3 *normals, int threads);
+
 }  // namespace
 
 void GenerateNormals(Mesh *mesh)
@@ -147,7 +158,22 @@ void GenerateNormals(Mesh *mesh)
   mesh->vertexNormals = normals;
   mesh->normalsCount = mesh->vertexCount;
 
-  const int threads = ThreadsForReferences(mesh->coordCount);
+  try {
+    SumOnThreads(mesh, normals, ThreadsForReferences(mesh->coordCount));
+  } catch (const std::bad_alloc &) {
+    // Out of memory for the threads' lists (before any sum): one thread needs none.
+    SumTriangles(mesh, normals, nullptr, static_cast<size_t>(mesh->coordCount / 3), 0, mesh->vertexCount);
+    if (!std::all_of(normals, normals + mesh->vertexCount, IsFinite))
+      ResumOverflowedNormals(mesh, normals);
+    for (int i = 0; i < mesh->vertexCount; ++i)
+      Normalize(&normals[i]);
+  }
+}
+
+namespace {
+
+void SumOnThreads(Mesh *mesh, vec3 *normals, int threads)
+{
   const Stretches stretches(mesh->vertexCount, threads);
   const int parts = stretches.parts, triangles = mesh->coordCount / 3;
   // Each stretch's triangles: those with a corner in it, in order.
@@ -179,12 +205,10 @@ void GenerateNormals(Mesh *mesh)
   });
   if (std::find(overflowed.begin(), overflowed.end(), 1) != overflowed.end())
     ResumOverflowedNormals(mesh, normals);
-  // Normals 0.01 long or shorter (a position of degenerate faces only) stay as summed.
   RunInParallel(parts, [&](int k) {
-    for (int i = stretches.firsts[static_cast<size_t>(k)]; i < stretches.firsts[static_cast<size_t>(k) + 1]; ++i) {
-      const float length = Norm(normals[i]);
-      if (length > 0.01)
-        normals[i] = ScalarMult(normals[i], 1 / length);
-    }
+    for (int i = stretches.firsts[static_cast<size_t>(k)]; i < stretches.firsts[static_cast<size_t>(k) + 1]; ++i)
+      Normalize(&normals[i]);
   });
 }
+
+}  // namespace

@@ -4,7 +4,6 @@
 #include <sched.h>
 
 #include <cstdlib>
-#include <vector>
 
 #include "meshwick/internal.h"
 
@@ -61,9 +60,11 @@ int ThreadsForReferences(int references)
 
 void RunInParallel(int count, const std::function<void(int)> &work)
 {
-  std::vector<Job> jobs(static_cast<size_t>(count));
-  std::vector<pthread_t> threads(static_cast<size_t>(count));
-  std::vector<bool> started(static_cast<size_t>(count), false);
+  // On the stack: running work never waits for memory.
+  Job jobs[kMaxLoadThreads];
+  pthread_t threads[kMaxLoadThreads];
+  bool started[kMaxLoadThreads] = {};
+  count = count < kMaxLoadThreads ? count : kMaxLoadThreads;
   for (int i = 1; i < count; ++i) {
     jobs[i] = {&work, i};
     started[i] = pthread_create(&threads[i], nullptr, RunJob, &jobs[i]) == 0;

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <initializer_list>
+#include <new>
 #include <vector>
 
 #include "meshwick/internal.h"
@@ -255,15 +256,15 @@ int CountOutOfRangeIn(const Mesh *mesh, int from, int to)
 int CountOutOfRangeReferences(const Mesh *mesh)
 {
   const int threads = ThreadsForReferences(mesh->coordCount);
-  std::vector<int> outside(static_cast<size_t>(threads), 0);
+  int outside[kMaxLoadThreads] = {};
   RunInParallel(threads, [&](int k) {
-    outside[static_cast<size_t>(k)] =
+    outside[k] =
         CountOutOfRangeIn(mesh, static_cast<int>(static_cast<long long>(mesh->coordCount) * k / threads),
                           static_cast<int>(static_cast<long long>(mesh->coordCount) * (k + 1) / threads));
   });
   long long total = 0;
-  for (int n : outside)
-    total += n;
+  for (int k = 0; k < threads; ++k)
+    total += outside[k];
   return static_cast<int>(total);
 }
 
@@ -282,7 +283,13 @@ void DecomposeToTriangles(Mesh *theMesh)
   // New lists: on threads where the mesh is large (in place, one thread is
   // faster than many filling fresh pages).
   const int threads = ThreadsForReferences(theMesh->coordCount);
-  if (threads > 1 && FanOnThreads(theMesh, threads))
+  bool fannedOnThreads = false;
+  try {
+    fannedOnThreads = threads > 1 && FanOnThreads(theMesh, threads);
+  } catch (const std::bad_alloc &) {
+    fannedOnThreads = false;  // its lists are made before anything changes
+  }
+  if (fannedOnThreads)
     return;
   // The position list goes last: every list's triangles are chosen by it.
   const bool fanned =
