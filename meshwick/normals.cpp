@@ -5,6 +5,7 @@
 #include <cstring>
 #include <algorithm>
 #include <initializer_list>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -177,7 +178,7 @@ void SumOnThreads(Mesh *mesh, vec3 *normals, int threads)
   const Stretches stretches(mesh->vertexCount, threads);
   const int parts = stretches.parts, triangles = mesh->coordCount / 3;
   // Each stretch's triangles: those with a corner in it, in order.
-  std::vector<int> listed;
+  std::unique_ptr<int[]> listed;
   std::vector<size_t> starts;
   if (parts > 1)
     PartitionItems(
@@ -196,7 +197,7 @@ void SumOnThreads(Mesh *mesh, vec3 *normals, int threads)
   RunInParallel(parts, [&](int k) {
     const int from = stretches.firsts[static_cast<size_t>(k)], to = stretches.firsts[static_cast<size_t>(k) + 1];
     if (parts > 1)
-      SumTriangles(mesh, normals, listed.data() + starts[static_cast<size_t>(k)],
+      SumTriangles(mesh, normals, listed.get() + starts[static_cast<size_t>(k)],
                    starts[static_cast<size_t>(k) + 1] - starts[static_cast<size_t>(k)], from, to);
     else
       SumTriangles(mesh, normals, nullptr, static_cast<size_t>(triangles), from, to);

@@ -4,6 +4,7 @@
 #define MESHWICK_PARTITION_H
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "meshwick/internal.h"
@@ -50,7 +51,7 @@ struct Stretches {
 // the distinct parts of an item (one to three) and returns how many. Runs on
 // threads threads, each over a range of the items.
 template <class PartsOf>
-void PartitionItems(int count, int parts, int threads, PartsOf partsOf, std::vector<int> *items,
+void PartitionItems(int count, int parts, int threads, PartsOf partsOf, std::unique_ptr<int[]> *items,
                     std::vector<size_t> *starts)
 {
   // counts[r * parts + k]: items of range r in part k, then where they go.
@@ -79,7 +80,7 @@ void PartitionItems(int count, int parts, int threads, PartsOf partsOf, std::vec
     }
   }
   (*starts)[static_cast<size_t>(parts)] = at;
-  items->resize(at);
+  items->reset(new int[at + 1]);  // left unset: the threads' first writes bring in the pages
   RunInParallel(threads, [&](int r) {
     int from, to, owners[3];
     range(r, &from, &to);

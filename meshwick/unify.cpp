@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -64,11 +65,11 @@ struct Unification {
   std::vector<UnifyPart> part;
   std::vector<int> heads;  // per position, the newest combination of its owner's list
   // The references of each part, in order: part k's from starts[k] on.
-  std::vector<int> references;
+  std::unique_ptr<int[]> references;
   std::vector<size_t> starts;
   // Per reference: the number of its combination in its part, or -1 - that
   // number at the combination's first use.
-  std::vector<int> combination;
+  std::unique_ptr<int[]> combination;
 
   Unification(const Mesh *m, int parts) : mesh(m), owners(m->vertexCount, parts) {}
   int OwnerOf(int position) const { return owners.PartOf(position); }
@@ -81,11 +82,11 @@ void FindCombinationsOrFail(Unification *u, int k)
   UnifyPart &part = u->part[static_cast<size_t>(k)];
   const int *const positions = mesh->coordIndex, *const normals = mesh->normalsIndex,
                    *const texCoords = mesh->textureIndex;
-  int *const combination = u->combination.data();
+  int *const combination = u->combination.get();
   int *const heads = u->heads.data();
   // One part takes every reference, in order, without a list of them.
   const bool alone = u->owners.parts == 1;
-  const int *const own = u->references.data();
+  const int *const own = u->references.get();
   const size_t first = alone ? 0 : u->starts[static_cast<size_t>(k)];
   const size_t end = alone ? static_cast<size_t>(mesh->coordCount) : u->starts[static_cast<size_t>(k) + 1];
   part.found.reserve(end - first);
@@ -135,7 +136,7 @@ void NumberFirstUses(Unification *u, int from, int to, GLuint number, Model *mod
 {
   const Mesh *mesh = u->mesh;
   for (int i = from; i < to; ++i) {
-    const int c = u->combination[static_cast<size_t>(i)];
+    const int c = u->combination[i];
     if (c >= 0)
       continue;
     UnifyPart &part = u->part[static_cast<size_t>(u->OwnerOf(mesh->coordIndex[i]))];
@@ -156,7 +157,7 @@ void NumberFirstUses(Unification *u, int from, int to, GLuint number, Model *mod
 void NumberLaterUses(const Unification &u, int from, int to, Model *model)
 {
   for (int i = from; i < to; ++i) {
-    const int c = u.combination[static_cast<size_t>(i)];
+    const int c = u.combination[i];
     if (c >= 0)
       model->indexArray[i] = u.part[static_cast<size_t>(u.OwnerOf(u.mesh->coordIndex[i]))].numbers[static_cast<size_t>(c)];
   }
@@ -174,7 +175,7 @@ bool Unify(const Mesh *mesh, Model *model)
   const int parts = u.owners.parts;
   u.part.resize(static_cast<size_t>(parts));
   u.heads.assign(static_cast<size_t>(std::max(mesh->vertexCount, 0)), -1);
-  u.combination.resize(static_cast<size_t>(references));
+  u.combination.reset(new int[static_cast<size_t>(references) + 1]);  // each entry written by Find
   if (parts > 1)
     PartitionItems(
       references, parts, threads,
@@ -188,14 +189,14 @@ bool Unify(const Mesh *mesh, Model *model)
     if (part.outOfMemory)
       return false;
   u.heads = std::vector<int>();
-  u.references = std::vector<int>();
+  u.references.reset();
 
   std::vector<GLuint> firstNumbers(static_cast<size_t>(threads) + 1, 0);
   RunInParallel(threads, [&](int r) {
     int from, to;
     ReferenceRange(references, threads, r, &from, &to);
     firstNumbers[static_cast<size_t>(r) + 1] = static_cast<GLuint>(
-        std::count_if(u.combination.begin() + from, u.combination.begin() + to, [](int c) { return c < 0; }));
+        std::count_if(u.combination.get() + from, u.combination.get() + to, [](int c) { return c < 0; }));
   });
   for (int r = 0; r < threads; ++r)
     firstNumbers[static_cast<size_t>(r) + 1] += firstNumbers[static_cast<size_t>(r)];
