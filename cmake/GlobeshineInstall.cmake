@@ -44,7 +44,8 @@ globeshine_install_program_sources(meshwick_program)
 # Meshwick's sources include its private headers as "meshwick/internal.h".
 target_include_directories(meshwick_program INTERFACE
   $<INSTALL_INTERFACE:${GLOBESHINE_PROGRAM_SOURCE_DIR}>)
-install(FILES meshwick/internal.h meshwick/messages.h meshwick/variant.h
+install(FILES meshwick/internal.h meshwick/messages.h meshwick/variant.h meshwick/text_source.h
+  meshwick/face_sweep.h meshwick/chunked_parse.h meshwick/partition.h
   DESTINATION ${GLOBESHINE_PROGRAM_SOURCE_DIR}/meshwick)
 
 # Public headers; Tensorik.hpp defines its math through internal/.

@@ -42,8 +42,8 @@ Mtl *CopyOf(const Mtl *material)
   return copy;
 }
 
-// One distinct index combination: its indices, the first reference that
-// uses it, and the next combination of the same position (or -1).
+// One distinct index combination: its indices and the next combination of
+// the same position's list (or -1).
 struct Combination {
   int position, normal, texCoord;
   int next;
@@ -75,7 +75,8 @@ struct Unification {
   int OwnerOf(int position) const { return owners.PartOf(position); }
 };
 
-// The combinations of one part's references, in order of first use.
+// The combinations of one part's references, in order of first use; its
+// reserve is address space only until the combinations fill it.
 void FindCombinationsOrFail(Unification *u, int k)
 {
   const Mesh *mesh = u->mesh;
