@@ -305,6 +305,35 @@ TEST_F(ThreadedLoad, UnreadableFilesAgreeWithOneThread)
     ExpectSame(LoadWith(path, 1, 0), LoadWith(path, 4, 1), path);
 }
 
+// The fuzz targets' seeds and regressions: groups, materials, relative and
+// zero-based indices, long face lines, bad values.
+TEST_F(ThreadedLoad, FuzzSeedsAgreeWithOneThread)
+{
+  std::vector<std::string> paths;
+  std::error_code error;
+  for (const char *folder : {"corpus/obj_model", "regressions/obj_model"})
+    for (const auto &entry :
+         std::filesystem::directory_iterator(std::filesystem::path(MESHWICK_TEST_FUZZ_INPUTS) / folder, error))
+      paths.push_back(entry.path().string());
+  ASSERT_FALSE(paths.empty());
+  std::sort(paths.begin(), paths.end());
+  for (const std::string &path : paths) {
+    // Copied beside the libraries, which some of them name.
+    const std::string copy = dir_.write("seed.obj", [&] {
+      FILE *in = fopen(path.c_str(), "rb");
+      std::string bytes;
+      for (int c; in != nullptr && (c = getc(in)) != EOF;)
+        bytes.push_back(static_cast<char>(c));
+      if (in != nullptr)
+        fclose(in);
+      return bytes;
+    }());
+    const Record one = LoadWith(copy, 1, 0);
+    for (size_t chunk : {1, 7, 64, 1000})
+      ExpectSame(one, LoadWith(copy, 4, chunk), path + " in chunks of " + std::to_string(chunk));
+  }
+}
+
 TEST_F(ThreadedLoad, RealModelsAgreeWithOneThread)
 {
   const std::filesystem::path models = std::filesystem::path(MESHWICK_TEST_SHARED_DATA) / "models";
