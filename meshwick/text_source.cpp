@@ -111,6 +111,9 @@ void EnsureLineAtHand(TextSource *src)
     if (src->ended && ferror(src->file))
       src->readError = errno != 0 ? errno : EIO;
   }
+  // A range read whole has ended, also when its bytes just fill the buffer.
+  if (src->file == nullptr && src->rangeAt >= src->rangeEnd)
+    src->ended = true;
 }
 
 FILE *OpenRegularFile(const char *path)

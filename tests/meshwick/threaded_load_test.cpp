@@ -297,6 +297,16 @@ TEST_F(ThreadedLoad, BoundariesInsideLongLinesAgreeWithOneThread)
   }
 }
 
+// Files of nothing, or of nothing but line breaks, read to their end in chunks too.
+TEST_F(ThreadedLoad, EmptyAndTinyFilesAgreeWithOneThread)
+{
+  for (const std::string text : {"", "\n", "\n\n\r\n", "v 1 2 3", "v 1 2 3\n\n\n", "f\n\n"}) {
+    const std::string path = dir_.write("tiny.obj", text);
+    for (size_t chunk : {1, 2, 3, 100})
+      ExpectSame(LoadWith(path, 1, 0), LoadWith(path, 4, chunk), "'" + text + "' in chunks of " + std::to_string(chunk));
+  }
+}
+
 // Files that cannot be opened or read take the one-thread road and say so
 // as often.
 TEST_F(ThreadedLoad, UnreadableFilesAgreeWithOneThread)
