@@ -69,6 +69,8 @@ void SumTriangles(const Mesh *mesh, vec3 *normals, const int *triangles, size_t 
     const size_t i = 3 * static_cast<size_t>(triangles != nullptr ? triangles[k] : static_cast<int>(k));
     const int a = c[i], b = c[i + 1], d = c[i + 2];
     const bool inA = a >= from && a < to, inB = b >= from && b < to, inD = d >= from && d < to;
+    if (!(inA || inB || inD))
+      continue;
     elsewhere = vec3{0, 0, 0};
     AddTriangle(p[a], p[b], p[d], inA ? &normals[a] : &elsewhere, inB ? &normals[b] : &elsewhere,
                 inD ? &normals[d] : &elsewhere);
@@ -173,14 +175,19 @@ void GenerateNormals(Mesh *mesh)
 
 namespace {
 
+// Up to this many threads each pass over all triangles.
+const int kThreadsThatPassOverAll = 4;
+
 void SumOnThreads(Mesh *mesh, vec3 *normals, int threads)
 {
   const Stretches stretches(mesh->vertexCount, threads);
   const int parts = stretches.parts, triangles = mesh->coordCount / 3;
-  // Each stretch's triangles: those with a corner in it, in order.
+  // Each stretch's triangles: those with a corner in it, in order. A few
+  // threads rather each pass over all triangles: the lists cost them more.
   std::unique_ptr<int[]> listed;
   std::vector<size_t> starts;
-  if (parts > 1)
+  const bool listing = parts > kThreadsThatPassOverAll;
+  if (listing)
     PartitionItems(
         triangles, parts, threads,
         [&](int t, int *owners) {
@@ -196,7 +203,7 @@ void SumOnThreads(Mesh *mesh, vec3 *normals, int threads)
   std::vector<char> overflowed(static_cast<size_t>(parts), 0);
   RunInParallel(parts, [&](int k) {
     const int from = stretches.firsts[static_cast<size_t>(k)], to = stretches.firsts[static_cast<size_t>(k) + 1];
-    if (parts > 1)
+    if (listing)
       SumTriangles(mesh, normals, listed.get() + starts[static_cast<size_t>(k)],
                    starts[static_cast<size_t>(k) + 1] - starts[static_cast<size_t>(k)], from, to);
     else
