@@ -175,9 +175,6 @@ void GenerateNormals(Mesh *mesh)
 
 namespace {
 
-// Up to this many threads each pass over all triangles.
-const int kThreadsThatPassOverAll = 4;
-
 void SumOnThreads(Mesh *mesh, vec3 *normals, int threads)
 {
   const Stretches stretches(mesh->vertexCount, threads);

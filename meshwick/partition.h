@@ -9,6 +9,10 @@
 
 #include "meshwick/internal.h"
 
+// Up to this many threads each pass over all of a mesh's references or
+// triangles and take their own; more sort them by part first.
+const int kThreadsThatPassOverAll = 4;
+
 // count elements (positions) cut into parts stretches of about equal length;
 // an element's part is found with a multiplication where a division would cost
 // more than the rest of a reference's work.

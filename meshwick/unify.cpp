@@ -85,15 +85,18 @@ void FindCombinationsOrFail(Unification *u, int k)
                    *const texCoords = mesh->textureIndex;
   int *const combination = u->combination.get();
   int *const heads = u->heads.data();
-  // One part takes every reference, in order, without a list of them.
-  const bool alone = u->owners.parts == 1;
+  // Without a list of its references a part passes over all and takes its own.
+  const bool listed = u->references != nullptr;
   const int *const own = u->references.get();
-  const size_t first = alone ? 0 : u->starts[static_cast<size_t>(k)];
-  const size_t end = alone ? static_cast<size_t>(mesh->coordCount) : u->starts[static_cast<size_t>(k) + 1];
-  part.found.reserve(end - first);
+  const size_t first = listed ? u->starts[static_cast<size_t>(k)] : 0;
+  const size_t end = listed ? u->starts[static_cast<size_t>(k) + 1] : static_cast<size_t>(mesh->coordCount);
+  const bool alone = u->owners.parts == 1;
+  part.found.reserve(alone || listed ? end - first : (end - first) / static_cast<size_t>(u->owners.parts));
   for (size_t at = first; at < end; ++at) {
-    const int i = alone ? static_cast<int>(at) : own[at];
+    const int i = listed ? own[at] : static_cast<int>(at);
     const int position = positions[i];
+    if (!listed && !alone && u->OwnerOf(position) != k)
+      continue;
     const int normal = EntryOrNone(normals, i), texCoord = EntryOrNone(texCoords, i);
     int &head = InRange(position, mesh->vertexCount) ? heads[position] : part.strays;
     int c = head;
@@ -177,7 +180,8 @@ bool Unify(const Mesh *mesh, Model *model)
   u.part.resize(static_cast<size_t>(parts));
   u.heads.assign(static_cast<size_t>(std::max(mesh->vertexCount, 0)), -1);
   u.combination.reset(new int[static_cast<size_t>(references) + 1]);  // each entry written by Find
-  if (parts > 1)
+  // A few threads rather each pass over all references: the lists cost them more.
+  if (parts > kThreadsThatPassOverAll)
     PartitionItems(
       references, parts, threads,
       [&](int i, int *owner) {

@@ -244,8 +244,12 @@ TEST_F(ThreadedLoad, RandomFilesAgreeWithOneThreadAtEveryChunkBoundary)
   for (unsigned seed = 1; seed <= 40; ++seed) {
     const std::string path = dir_.write("random.obj", RandomObj(seed, 60));
     const Record one = LoadWith(path, 1, 0);
+    // Four threads each pass over all references and triangles; six sort them by stretch first.
     for (size_t chunk : {1, 3, 17, 64, 500, 4096}) {
-      ExpectSame(one, LoadWith(path, 4, chunk), "seed " + std::to_string(seed) + ", chunks of " + std::to_string(chunk));
+      const int threads = chunk % 2 == 1 ? 4 : 6;
+      ExpectSame(one, LoadWith(path, threads, chunk),
+                 "seed " + std::to_string(seed) + ", chunks of " + std::to_string(chunk) + " on " +
+                     std::to_string(threads) + " threads");
       if (HasFatalFailure() || HasFailure())
         return;
     }
