@@ -3,13 +3,16 @@
 // generated normals and the one-index-per-vertex model, for the whole file
 // (LoadModel's work) and per group (LoadModelSet's), then centring and
 // scaling. The input is also the file's fallback MTL library, so that the
-// materials and the models' copies of them come from the same bytes.
+// materials and the models' copies of them come from the same bytes. The
+// whole-file load runs on one thread and on four, in chunks of a size the
+// input's first byte picks, and both must give the same bytes.
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "fuzz_support.h"
-#include "meshwick/internal.h"
+#include "meshwick/chunked_parse.h"
 
 namespace {
 
@@ -26,7 +29,7 @@ void CheckMaterial(const Mtl *m)
 }
 
 // Every index names a vertex, and every array holds every vertex: reading
-// them all lets the sanitizer see a short array.
+// them all lets the sanitizer see a short array. Positions and normals are finite.
 void CheckModel(const Model *model)
 {
   FUZZ_CHECK(model != nullptr);
@@ -41,8 +44,10 @@ void CheckModel(const Model *model)
       const vec3 p = model->vertexArray[i];
       FUZZ_CHECK(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
     }
-    if (model->normalArray != nullptr)
-      sink = sink + model->normalArray[i].x + model->normalArray[i].y + model->normalArray[i].z;
+    if (model->normalArray != nullptr) {
+      const vec3 n = model->normalArray[i];
+      FUZZ_CHECK(std::isfinite(n.x) && std::isfinite(n.y) && std::isfinite(n.z));
+    }
     if (model->texCoordArray != nullptr)
       sink = sink + model->texCoordArray[i].x + model->texCoordArray[i].y;
   }
@@ -62,6 +67,34 @@ void FreeModel(Model *model)
   free(model->indexArray);
   free(model->material);
   free(model);
+}
+
+template <class T>
+void Append(std::string *bytes, const T *array, int count)
+{
+  if (array != nullptr && count > 0)
+    bytes->append(reinterpret_cast<const char *>(array), sizeof(T) * static_cast<size_t>(count));
+  bytes->push_back(array != nullptr ? '+' : '-');
+}
+
+// Every byte a whole-file load leaves: the model, the counters and flags,
+// the library name and the material list.
+std::string BytesOfLoad(const Model *model)
+{
+  std::string bytes;
+  const int counts[] = {model->numVertices, model->numIndices, gParse.vertCount, gParse.texCount,
+                        gParse.normalsCount, gParse.coordCount, gParse.zeroFix, gParse.hasTexCoordIndices,
+                        gParse.hasNormalIndices};
+  Append(&bytes, counts, 9);
+  Append(&bytes, model->vertexArray, model->numVertices);
+  Append(&bytes, model->normalArray, model->numVertices);
+  Append(&bytes, model->texCoordArray, model->numVertices);
+  Append(&bytes, model->indexArray, model->numIndices);
+  if (gMtlLibName != nullptr)
+    bytes += gMtlLibName;
+  for (Mtl **m = gMaterials; m != nullptr && *m != nullptr; ++m)
+    Append(&bytes, *m, 1);
+  return bytes;
 }
 
 void FinishModel(Model *model)
@@ -100,8 +133,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   FuzzWriteFile(obj, data, size);
   FuzzWriteFile(mtl, data, size);
 
-  FinishModel(ModelFromOBJ(obj.c_str()));
+  setenv("MESHWICK_THREADS", "1", 1);
+  Model *one = ModelFromOBJ(obj.c_str());
+  const std::string oneThread = BytesOfLoad(one);
+  FinishModel(one);
   ReleaseLeftovers();
+  setenv("MESHWICK_THREADS", "4", 1);
+  gChunkBytes = size > 0 ? 1 + data[0] % 97 : 1;
+  gThreadedReferences = 1;
+  Model *four = ModelFromOBJ(obj.c_str());
+  FUZZ_CHECK(BytesOfLoad(four) == oneThread);
+  FinishModel(four);
+  ReleaseLeftovers();
+  gChunkBytes = 0;
+  gThreadedReferences = 1 << 18;
+  unsetenv("MESHWICK_THREADS");
   ModelsPerGroup(obj.c_str());
   ReleaseLeftovers();
   return 0;

@@ -11,7 +11,11 @@ void BindAttribute(GLuint program, const char *name, const GLuint *bufferToBind,
 {
   const GLint location = glGetAttribLocation(program, name);
   if (location < 0) {
-    ATTRIBUTE_WARNING(caller, name);
+#if MESHWICK_PROGRAM_VARIANT
+    MWKError(caller, name);
+#else
+    ReportRerror(caller, name);
+#endif
     return;
   }
   if (bufferToBind != nullptr)
@@ -20,27 +24,10 @@ void BindAttribute(GLuint program, const char *name, const GLuint *bufferToBind,
   glEnableVertexAttribArray(static_cast<GLuint>(location));
 }
 
-}  // namespace
-
-void ATTRIBUTE_WARNING(const char *caller, const char *name)
-{
-  static unsigned int errorCount = 0;  // for the whole process, both draw operations
-  if (errorCount < MESHWICK_ATTRIBUTE_WARNING_LIMIT)
-    fprintf(stderr, MESHWICK_MSG_ATTRIBUTE_NOT_FOUND, caller, name);
-  else if (errorCount == MESHWICK_ATTRIBUTE_WARNING_LIMIT)
-    fprintf(stderr, MESHWICK_MSG_TOO_MANY_WARNINGS, caller, MESHWICK_ATTRIBUTE_WARNING_LIMIT);
-  else
-    return;
-  ++errorCount;
-}
-
 // The attributes are set up again on every draw and recorded in the vertex
 // array; arrays enabled earlier stay enabled.
-BIND_ATTRIBUTES_LINKAGE void BIND_ATTRIBUTES(Model *m, GLuint program,
-                                             const char *vertexVariableName,
-                                             const char *normalVariableName,
-                                             const char *texCoordVariableName,
-                                             const char *caller)
+void BindModelAttributes(Model *m, GLuint program, const char *vertexVariableName,
+                         const char *normalVariableName, const char *texCoordVariableName, const char *caller)
 {
   glBindVertexArray(m->vao);
   glUseProgram(program);
@@ -53,13 +40,50 @@ BIND_ATTRIBUTES_LINKAGE void BIND_ATTRIBUTES(Model *m, GLuint program,
     BindAttribute(program, texCoordVariableName, &m->tb, 2, caller);
 }
 
+// Both draw operations bind through BindModel in the program variant, each
+// on its own in the module variant: the same calls in the same order.
+void BindForDraw(Model *m, GLuint program, const char *vertexVariableName, const char *normalVariableName,
+                 const char *texCoordVariableName, const char *caller)
+{
+#if MESHWICK_PROGRAM_VARIANT
+  BindModel(m, program, vertexVariableName, normalVariableName, texCoordVariableName, caller);
+#else
+  BindModelAttributes(m, program, vertexVariableName, normalVariableName, texCoordVariableName, caller);
+#endif
+}
+
+}  // namespace
+
+#if MESHWICK_PROGRAM_VARIANT
+void MWKError(const char *caller, const char *name)
+#else
+void ReportRerror(const char *caller, const char *name)
+#endif
+{
+  static unsigned int errorCount = 0;  // for the whole process, both draw operations
+  if (errorCount < MESHWICK_ATTRIBUTE_WARNING_LIMIT)
+    fprintf(stderr, MESHWICK_MSG_ATTRIBUTE_NOT_FOUND, caller, name);
+  else if (errorCount == MESHWICK_ATTRIBUTE_WARNING_LIMIT)
+    fprintf(stderr, MESHWICK_MSG_TOO_MANY_WARNINGS, caller, MESHWICK_ATTRIBUTE_WARNING_LIMIT);
+  else
+    return;
+  ++errorCount;
+}
+
+#if MESHWICK_PROGRAM_VARIANT
+void BindModel(Model *m, GLuint program, const char *vertexVariableName, const char *normalVariableName,
+               const char *texCoordVariableName, const char *caller)
+{
+  BindModelAttributes(m, program, vertexVariableName, normalVariableName, texCoordVariableName, caller);
+}
+#endif
+
 void DrawModel(Model *m, GLuint program, const char *vertexVariableName,
                const char *normalVariableName, const char *texCoordVariableName)
 {
   if (m == nullptr)
     return;
-  BIND_ATTRIBUTES(m, program, vertexVariableName, normalVariableName, texCoordVariableName,
-                  "DrawModel");
+  BindForDraw(m, program, vertexVariableName, normalVariableName, texCoordVariableName, "DrawModel");
   glDrawElements(GL_TRIANGLES, m->numIndices, GL_UNSIGNED_INT, nullptr);
 }
 
@@ -68,7 +92,6 @@ void DrawWireframeModel(Model *m, GLuint program, const char *vertexVariableName
 {
   if (m == nullptr)
     return;
-  BIND_ATTRIBUTES(m, program, vertexVariableName, normalVariableName, texCoordVariableName,
-                  "DrawWireframeModel");
+  BindForDraw(m, program, vertexVariableName, normalVariableName, texCoordVariableName, "DrawWireframeModel");
   glDrawElements(GL_LINE_STRIP, m->numIndices, GL_UNSIGNED_INT, nullptr);
 }

@@ -6,31 +6,26 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
+#include <functional>
+#include <string_view>
+#include <unordered_map>
 
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include "meshwick/text_source.h"
 #include "meshwick/variant.h"
 
 inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 // Whether index names one of count elements.
 inline bool InRange(int index, int count) { return index >= 0 && index < count; }
 
-// Fixed sizes of the text readers.
+// Fixed sizes of the token readers.
 enum {
-  kLineSize = 2048,    // one line: at most 2047 bytes and a NUL
-  kLineBudget = kLineSize - 1,  // a line's bytes at most, skipped line breaks included
   kKeywordSize = 256,  // the keyword token buffer
   kTokenSize = 255,    // number and name tokens, and the MTL name fields
   kTokenMaxLength = 254,
-  kFallbackNameSize = 255,  // derived material library names
 };
-
-// Slots of GenerateModel's index table reserved per position.
-enum { kHashGap = 6 };
 
 // The parse state of the load under way, shared by the OBJ and MTL parsers.
 struct ParseState {
@@ -42,89 +37,16 @@ struct ParseState {
   // so that a file changed between the passes cannot overrun them.
   int vertSlots, texSlots, normalsSlots, coordSlots;
   int coordStartSlots, mtlNameSlots;
+  // A chunk's counting pass: negative fields are not resolved but give, per
+  // texture and normal slot and per zeroFix, the largest value + count + 1.
+  bool relativeDeferred;
+  long long relativeMargin[2][2];
 };
 extern ParseState gParse;
 // The four element counters back to 0, as each pass starts.
 inline void ClearElementCounts()
 {
   gParse.vertCount = gParse.texCount = gParse.normalsCount = gParse.coordCount = 0;
-}
-
-// One slot of GenerateModel's index table; -1 fields mark an empty slot.
-struct IndexTriplet {
-  int positionIndex;
-  int normalIndex;
-  int texCoordIndex;
-  int newIndex;
-};
-
-// The one reader of file text: a file read through a large buffer, or a
-// block of memory (tests, fuzzers). Every byte value is ordinary text.
-struct TextSource {
-  FILE *file;                 // null for a memory block
-  const unsigned char *data;  // the bytes at hand
-  size_t size, pos;
-  unsigned char *buffer;      // holds a file's bytes at hand
-  bool ended;                 // nothing is left to read beyond size
-  // No "\r" in [crFrom, crAt); at crAt a "\r" or the end. Valid when crKnown.
-  size_t crFrom, crAt;
-  bool crKnown;
-  size_t lineLength;  // of the line NextLine handed out last
-};
-// Opens path with mode "rb". Returns false when it cannot be opened.
-bool OpenTextFile(TextSource *src, const char *path);
-// Reads size bytes at bytes, which must outlive the source.
-void OpenTextMemory(TextSource *src, const void *bytes, size_t size);
-// Starts again from the first byte.
-void RewindText(TextSource *src);
-void CloseText(TextSource *src);
-// ParseLine's rules on the source; sets gParse.atFileEnd at its end.
-void ReadLine(TextSource *src, char *line);
-// NextLine's rules for any line (below).
-char *NextLineInGeneral(TextSource *src, char *spare);
-// The bytes before the first "\n" of a line's budget at start, or the budget
-// when there is none. The first blocks are searched in place: most lines are
-// short, and a library search costs more than the line.
-inline size_t RunBeforeNewline(const unsigned char *start)
-{
-#ifdef __SSE2__
-  for (size_t at = 0; at < 64; at += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(start + at));
-    const unsigned found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))));
-    if (found != 0)
-      return at + static_cast<size_t>(__builtin_ctz(found));
-  }
-#endif
-  const void *lf = memchr(start, '\n', kLineBudget);
-  return lf != nullptr ? static_cast<size_t>(static_cast<const unsigned char *>(lf) - start) : size_t(kLineBudget);
-}
-// NextLine's common case, inline for the parsers' loops: a line of a file
-// with a whole line's budget of bytes at hand, no line break first, and a
-// "\n" before the next "\r" the window is known to hold. Null for any other.
-inline char *InPlaceLine(TextSource *src)
-{
-  if (src->file == nullptr || src->size - src->pos < kLineBudget || !src->crKnown ||
-      src->pos < src->crFrom || src->pos > src->crAt || src->buffer[src->pos] == '\n' ||
-      src->buffer[src->pos] == '\r')
-    return nullptr;
-  unsigned char *start = src->buffer + src->pos;
-  const size_t run = RunBeforeNewline(start);
-  if (run >= kLineBudget)
-    return nullptr;
-  if (src->crAt - src->pos < run)
-    return nullptr;
-  src->pos += run + 1;
-  src->lineLength = run;
-  start[run] = '\0';
-  return reinterpret_cast<char *>(start);
-}
-// ReadLine's line without copying where it can: the NUL-terminated line in the
-// source's own window, or in spare (kLineSize bytes). Valid until the next
-// call; its length is left in src->lineLength.
-inline char *NextLine(TextSource *src, char *spare)
-{
-  char *line = InPlaceLine(src);
-  return line != nullptr ? line : NextLineInGeneral(src, spare);
 }
 
 // Tokens of a line, starting at *pos. Spaces and tabs are skipped first; at
@@ -142,6 +64,21 @@ int ParseInt(char *line, int *pos, char *endc);
 vec3 ParseVec3(char *line, int *pos);
 // atoi of a NUL-terminated text, saturated to the int range.
 int IndexTextValue(const char *text);
+
+enum Statement { kPosition, kTexCoord, kNormal, kFace, kUseMaterial, kMaterialLibrary, kOther };
+// The statement of a line by its keyword token, read as ParseString reads it;
+// *pos is left after the keyword.
+Statement StatementOf(char *line, int *pos);
+// Applies a "v", "vt", "vn" or "f" line of length bytes to st and mesh;
+// returns the statement, *pos after its keyword, for the caller to apply others.
+Statement ParseElementLine(char *line, size_t length, ParseState *st, Mesh *mesh, int *pos);
+// A "usemtl" with coordCount references before it: opens a group, or says
+// "Ignored part!" when none came since the last one; names the group.
+void UseMaterialAt(int coordCount, const char *name, Mesh *mesh, int *lastCoordCount);
+// The pass's end rule: the references since the last group make one.
+void CloseLastGroup(int coordCount, Mesh *mesh, int lastCoordCount);
+// A "mtllib" name: gMtlLibName becomes a copy of it.
+void NameMaterialLibrary(const char *name);
 
 // One pass over an OBJ file: 0 when done, -1 when it cannot be opened.
 char ParseOBJ(const char *filename, Mesh *theMesh);
@@ -175,6 +112,15 @@ void GenerateNormals(Mesh *mesh);
 // must hold triangle lists as DecomposeToTriangles leaves them; it is not
 // changed. Returns a new model without GL objects, never null.
 Model *GenerateModel(Mesh *mesh);
+// GenerateModel with a copy of material (null for none) in place of the
+// lookup of the mesh's material name in gMaterials.
+Model *GenerateModelOf(Mesh *mesh, const Mtl *material);
+// The records of a material list by name: the last record of each name,
+// the one a group of that name takes. The names stay the list's.
+typedef std::unordered_map<std::string_view, const Mtl *> MaterialsByName;
+MaterialsByName IndexMaterials(Mtl **list);
+// The record of name in byName, or null (also for a null name).
+const Mtl *FindMaterial(const MaterialsByName &byName, const char *name);
 
 // LoadModel's work short of the GL upload: a new model without GL objects,
 // null only when out of memory.
@@ -187,7 +133,12 @@ Model **ModelsFromOBJGroups(const char *name);
 // Creates the model's vertex array and buffers and fills them.
 void GenModelBuffers(Model *m);
 // The attribute warning: eight per process, then one notice, then silence.
-void ATTRIBUTE_WARNING(const char *caller, const char *name);
+// Each variant has its own name for it.
+#if MESHWICK_PROGRAM_VARIANT
+void MWKError(const char *caller, const char *name);
+#else
+void ReportRerror(const char *caller, const char *name);
+#endif
 #if MESHWICK_PROGRAM_VARIANT
 // Binds the model's vertex array, program and attributes for a draw; caller
 // names the draw operation in warnings.
@@ -195,6 +146,19 @@ void BindModel(Model *m, GLuint program, const char *vertexVariableName,
                const char *normalVariableName, const char *texCoordVariableName,
                const char *caller);
 #endif
+
+// Threads a load uses: MESHWICK_THREADS when it is a positive count (1 keeps
+// the load on the calling thread), else the cores the process may run on.
+enum { kMaxLoadThreads = 256 };
+// The references a thread's share of a mesh's work takes at least: fewer
+// threads than LoadThreadCount() take smaller meshes, and a mesh of fewer
+// stays on the calling thread (tests lower it to put small meshes on threads).
+extern int gThreadedReferences;
+int ThreadsForReferences(int references);
+int LoadThreadCount();
+// work(0) to work(count - 1), work(0) on the calling thread and each other
+// on a thread of its own; returns when all are done.
+void RunInParallel(int count, const std::function<void(int)> &work);
 
 // calloc that reports a failure on standard error naming the operation.
 void *AllocateZeroed(size_t count, size_t size, const char *operation);

@@ -32,12 +32,14 @@ Model **ModelsFromOBJGroups(const char *name)
   while (parts != nullptr && parts[count] != nullptr)
     ++count;
   Model **models = static_cast<Model **>(calloc(static_cast<size_t>(count) + 1, sizeof(Model *)));
+  // Looked up once per load: a scan of the list per group grows with groups x materials.
+  const MaterialsByName materials = IndexMaterials(gMaterials);
   for (int i = 0; i < count; ++i) {
     DecomposeToTriangles(parts[i]);
     GenerateNormals(parts[i]);
     // Takes its copy of the group's material while gMaterials is loaded.
     if (models != nullptr)
-      models[i] = GenerateModel(parts[i]);
+      models[i] = GenerateModelOf(parts[i], FindMaterial(materials, parts[i]->materialName));
     DisposeMesh(parts[i]);
   }
   free(parts);

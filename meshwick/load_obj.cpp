@@ -4,10 +4,12 @@
 #include <cstring>
 #include <string>
 
-#include "meshwick/internal.h"
+#include "meshwick/chunked_parse.h"
 #include "meshwick/messages.h"
 
 namespace {
+
+const size_t kFallbackNameSize = 255;  // derived material library names
 
 // The OBJ file's folder: its name up to the last "/", unless that is the first byte.
 std::string FolderOf(const char *objName)
@@ -110,6 +112,23 @@ void ClearMesh(Mesh *mesh)
   gParse.coordStartSlots = gParse.mtlNameSlots = 0;
 }
 
+// A pass cut short by a read error leaves what a file that cannot be opened
+// leaves: no counts, no groups, no names, the flags as they were.
+void ForgetPass(const ParseState &before, Mesh *mesh)
+{
+  ClearElementCounts();
+  gParse.zeroFix = before.zeroFix;
+  gParse.hasTexCoordIndices = before.hasTexCoordIndices;
+  gParse.hasNormalIndices = before.hasNormalIndices;
+  if (mesh->coordStarts != nullptr)
+    memset(mesh->coordStarts, 0, static_cast<size_t>(gParse.coordStartSlots) * sizeof(int));
+  mesh->groupCount = 0;
+  for (int i = 0; gMtlNameList != nullptr && i < gParse.mtlNameSlots; ++i) {
+    free(gMtlNameList[i]);
+    gMtlNameList[i] = nullptr;
+  }
+}
+
 int Smaller(int a, int b) { return a < b ? a : b; }
 
 }  // namespace
@@ -121,11 +140,53 @@ char ParseOBJ(const char *filename, Mesh *theMesh)
     fprintf(stderr, MESHWICK_MSG_CANNOT_OPEN, filename);
     return -1;
   }
+  const ParseState before = gParse;
+  char *libraryBefore = gMtlLibName != nullptr ? strdup(gMtlLibName) : nullptr;
   ParseOBJText(&src, theMesh);
+  const int readError = src.readError;
   CloseText(&src);
+  if (readError != 0) {
+    fprintf(stderr, MESHWICK_MSG_CANNOT_READ, filename, strerror(readError));
+    ForgetPass(before, theMesh);
+    free(gMtlLibName);
+    gMtlLibName = libraryBefore;
+    return -1;
+  }
+  free(libraryBefore);
   LoadMaterialList(filename);
   return 0;
 }
+
+namespace {
+
+// The counting pass, in chunks on threads where that pays. Whether it was.
+bool CountingPass(const char *filename, Mesh *mesh, int threads, ChunkedText *text, bool chunked)
+{
+  if (!chunked || !CountOBJInChunks(text, threads, mesh)) {
+    ParseOBJ(filename, mesh);
+    return false;
+  }
+  LoadMaterialList(filename);
+  return true;
+}
+
+// The filling pass, in chunks when the counting pass was and the file is
+// still the one it read; the file is read again otherwise.
+void FillingPass(const char *filename, Mesh *mesh, int threads, ChunkedText *text, bool chunked)
+{
+  const int reopened = chunked ? ReopenChunkedText(filename, text) : 0;
+  if (reopened < 0) {
+    fprintf(stderr, MESHWICK_MSG_CANNOT_OPEN, filename);
+    return;
+  }
+  if (reopened == 0 || !FillOBJInChunks(text, threads, mesh)) {
+    ParseOBJ(filename, mesh);
+    return;
+  }
+  LoadMaterialList(filename);
+}
+
+}  // namespace
 
 Mesh *LoadOBJ(const char *filename)
 {
@@ -138,17 +199,21 @@ Mesh *LoadOBJ(const char *filename)
   gMtlLibName = nullptr;
   gMaterials = nullptr;
 
-  ParseOBJ(filename, mesh);
+  const int threads = LoadThreadCount();
+  ChunkedText text;
+  const bool chunked = CountingPass(filename, mesh, threads, &text, PrepareChunks(filename, threads, &text));
   if (!AllocateMeshArrays(mesh)) {
     fprintf(stderr, MESHWICK_MSG_TOO_LARGE, filename);
     ClearMesh(mesh);
+    FreeChunkedText(&text);
     return mesh;
   }
   mesh->groupCount = 0;
   // Cleared here too: a file gone by now leaves the second pass unread, and
   // the first pass's counts would describe arrays that were never filled.
   ClearElementCounts();
-  ParseOBJ(filename, mesh);
+  FillingPass(filename, mesh, threads, &text, chunked);
+  FreeChunkedText(&text);
 
   // Never more than the arrays hold, should the file have grown meanwhile.
   mesh->vertexCount = Smaller(gParse.vertCount, gParse.vertSlots);

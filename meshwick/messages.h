@@ -8,6 +8,7 @@
 
 // Standard error: file problems.
 #define MESHWICK_MSG_CANNOT_OPEN "File \"%s\" could not be opened\n"
+#define MESHWICK_MSG_CANNOT_READ "File \"%s\" could not be read: %s\n"
 #define MESHWICK_MSG_OUT_OF_RANGE "File \"%s\": %d vertex references out of range\n"
 #define MESHWICK_MSG_TOO_LARGE "File \"%s\" is too large to load\n"
 #define MESHWICK_MSG_OUT_OF_MEMORY "%s: out of memory\n"

@@ -100,6 +100,10 @@ Mtl **ParseMTL(const char *filename)
   if (!OpenTextFile(&src, filename))
     return nullptr;
   Mtl **list = ParseMTLText(&src);
+  if (src.readError != 0) {
+    DisposeMtlList(list);  // a library that cannot be read is as good as missing
+    list = nullptr;
+  }
   CloseText(&src);
   return list;
 }

@@ -1,12 +1,11 @@
 // One pass over an OBJ file: positions, normals, texture coordinates, faces,
 // material groups and the material library name.
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
+#include "meshwick/face_sweep.h"
 #include "meshwick/internal.h"
 #include "meshwick/messages.h"
 
@@ -32,10 +31,10 @@ char *CopyString(const char *s)
 }
 
 // Stores an index of the reference counted last, where the list has room.
-void StoreIndex(int *list, int index)
+void StoreIndex(ParseState *st, int *list, int index)
 {
-  const int slot = gParse.coordCount - 1;
-  if (list != nullptr && slot < gParse.coordSlots)
+  const int slot = st->coordCount - 1;
+  if (list != nullptr && slot < st->coordSlots)
     list[slot] = index;
 }
 
@@ -80,7 +79,7 @@ FieldText ReadField(const char *line, int *pos, bool firstOfReference)
 // Field 0, 1 or 2 of a vertex reference: position, texture coordinate,
 // normal. The counting pass has no lists and stores nothing, but it sets
 // zeroFix and the flags by the same rules.
-void ResolveField(FieldText text, int field, Mesh *mesh)
+void ResolveField(FieldText text, int field, ParseState *st, Mesh *mesh)
 {
   if (field > 2 || text.length == 0)
     return;  // fields after the third are ignored; an empty one reads as 0
@@ -88,119 +87,36 @@ void ResolveField(FieldText text, int field, Mesh *mesh)
       &ParseState::vertCount, &ParseState::texCount, &ParseState::normalsCount};
   long long value = text.value;
   if (value == 0)
-    gParse.zeroFix = 1;
+    st->zeroFix = 1;
+  if (value < 0 && st->relativeDeferred) {
+    // A chunk's counting pass knows its counts only from its start: the
+    // flag this field may set is decided once the counts before it are known.
+    if (field > 0) {
+      long long &margin = st->relativeMargin[field - 1][st->zeroFix];
+      margin = std::max(margin, value + st->*kCounts[field] + 1);
+    }
+    return;
+  }
   if (value < 0)
-    value += gParse.*kCounts[field] + 1;  // counts back from the last read
-  value += gParse.zeroFix;
+    value += st->*kCounts[field] + 1;  // counts back from the last read
+  value += st->zeroFix;
   if (value <= 0)
     return;
   const int index = value - 1 > INT_MAX ? INT_MAX : static_cast<int>(value - 1);
   switch (field) {
   case 0:
-    StoreIndex(mesh->coordIndex, index);
+    StoreIndex(st, mesh->coordIndex, index);
     break;
   case 1:
-    StoreIndex(mesh->textureIndex, index);
-    gParse.hasTexCoordIndices = true;
+    StoreIndex(st, mesh->textureIndex, index);
+    st->hasTexCoordIndices = true;
     break;
   default:
-    StoreIndex(mesh->normalsIndex, index);
-    gParse.hasNormalIndices = true;
+    StoreIndex(st, mesh->normalsIndex, index);
+    st->hasNormalIndices = true;
     break;
   }
 }
-
-// What the counting pass needs of a stretch of a face line: its references,
-// whether a field begins with anything but a digit 1 to 9, whether it holds a
-// "/" or a NUL (which would end the line's text early), and its last byte
-// (the one before the next stretch).
-struct FaceSweep {
-  int references = 0;
-  bool otherStart = false, slash = false, nul = false;
-  char previous = ' ';  // as after the keyword
-};
-
-void SweepBytes(const char *c, const char *end, FaceSweep *sweep)
-{
-  for (; c < end; ++c) {
-    const bool blank = IsBlank(*c);
-    const bool referenceStart = !blank && IsBlank(sweep->previous);
-    const bool fieldStart = referenceStart || (sweep->previous == '/' && !blank && *c != '/');
-    sweep->references += referenceStart;
-    sweep->otherStart |= fieldStart && !(*c >= '1' && *c <= '9');
-    sweep->slash |= *c == '/';
-    sweep->nul |= *c == '\0';
-    sweep->previous = *c;
-  }
-}
-
-#ifdef __SSE2__
-// Set bits of a 16-bit mask, without the library call that __builtin_popcount
-// becomes on processors without a popcount instruction.
-int BitCount(unsigned mask)
-{
-  mask = mask - ((mask >> 1) & 0x5555u);
-  mask = (mask & 0x3333u) + ((mask >> 2) & 0x3333u);
-  mask = (mask + (mask >> 4)) & 0x0F0Fu;
-  return static_cast<int>((mask + (mask >> 8)) & 0x1Fu);
-}
-
-// What a sweep over 16-byte blocks has found so far, and whether the last
-// byte swept was a blank or a "/".
-struct BlockSweep {
-  int references = 0;
-  unsigned otherStarts = 0, slashes = 0, nuls = 0;
-  unsigned carryBlank, carrySlash;
-};
-
-// Sweeps the 16 bytes from at on, counting those whose bit in valid is set
-// (bit i for at[i]).
-inline void SweepBlock(const char *at, unsigned valid, BlockSweep *s)
-{
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
-  const unsigned blank = static_cast<unsigned>(_mm_movemask_epi8(
-      _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')))));
-  const unsigned slashMask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('/'))));
-  const unsigned digit19 = static_cast<unsigned>(_mm_movemask_epi8(
-      _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('0')), _mm_cmplt_epi8(bytes, _mm_set1_epi8(':')))));
-  const unsigned referenceStart = ~blank & ((blank << 1) | s->carryBlank) & valid;
-  const unsigned fieldStart = (referenceStart | (((slashMask << 1) | s->carrySlash) & ~blank & ~slashMask)) & valid;
-  s->references += BitCount(referenceStart);
-  s->otherStarts |= fieldStart & ~digit19;
-  s->slashes |= slashMask & valid;
-  s->nuls |= static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()))) & valid;
-  s->carryBlank = blank >> 15;
-  s->carrySlash = slashMask >> 15;
-}
-
-// SweepBytes on 16 bytes at a time. A rest shorter than a block is swept as
-// the last 16 bytes of the line, those before the rest left out of the
-// counts; only a line shorter than a block is swept byte by byte. The line
-// ends at end (its NUL, freshly written there, is never loaded with a block).
-void Sweep(const char *line, const char *c, const char *end, FaceSweep *sweep)
-{
-  BlockSweep s;
-  s.carryBlank = IsBlank(sweep->previous);
-  s.carrySlash = sweep->previous == '/';
-  for (; end - c >= 16; c += 16) {
-    SweepBlock(c, 0xFFFFu, &s);
-    sweep->previous = c[15];
-  }
-  if (c < end && end - line >= 16) {
-    // Bit 16 - (end - c) stands for c; its previous byte, c[-1], is in the block.
-    SweepBlock(end - 16, (0xFFFFu << (16 - (end - c))) & 0xFFFFu, &s);
-    sweep->previous = end[-1];
-    c = end;
-  }
-  sweep->references += s.references;
-  sweep->otherStart |= s.otherStarts != 0;
-  sweep->slash |= s.slashes != 0;
-  sweep->nul |= s.nuls != 0;
-  SweepBytes(c, end, sweep);
-}
-#else
-void Sweep(const char *, const char *c, const char *end, FaceSweep *sweep) { SweepBytes(c, end, sweep); }
-#endif
 
 // The counting pass's face line, when no field value in it can matter: the
 // references are counted in one sweep without reading the fields. Values
@@ -208,24 +124,24 @@ void Sweep(const char *, const char *c, const char *end, FaceSweep *sweep) { Swe
 // every field begins with a digit 1 to 9 (its value is positive) and, while a
 // flag is off, the line has no "/" (no second or third fields). False when
 // the line must be read field by field. The line's bytes end at lineEnd.
-bool CountFaceQuickly(const char *line, int pos, const char *lineEnd)
+bool CountFaceQuickly(const char *line, int pos, const char *lineEnd, ParseState *st)
 {
   const char *rest = line + pos;
   FaceSweep sweep;
   Sweep(line, rest, lineEnd, &sweep);
-  const bool flagsSet = gParse.hasTexCoordIndices && gParse.hasNormalIndices;
-  if (sweep.nul || ((gParse.zeroFix == 0 || !flagsSet) && (sweep.otherStart || (sweep.slash && !flagsSet))))
+  const bool flagsSet = st->hasTexCoordIndices && st->hasNormalIndices;
+  if (sweep.nul || ((st->zeroFix == 0 || !flagsSet) && (sweep.otherStart || (sweep.slash && !flagsSet))))
     return false;
-  CountUp(&gParse.coordCount, sweep.references + 1);  // the references and the terminator
+  CountUp(&st->coordCount, sweep.references + 1);  // the references and the terminator
   return true;
 }
 
 // Ends the polygon of the references counted so far: -1 in each list that
 // has room, then counted. Returns the new count.
-int EndPolygon(int *const lists[3], int count)
+int EndPolygon(int *const lists[3], int count, int slots)
 {
   for (int k = 0; k < 3; ++k)
-    if (lists[k] != nullptr && count < gParse.coordSlots)
+    if (lists[k] != nullptr && count < slots)
       lists[k][count] = -1;
   return count < kMaxCount ? count + 1 : count;
 }
@@ -271,11 +187,11 @@ bool ReadPlainFace(const char *line, int pos, PlainFace *face)
 }
 
 // ResolveField's rules for positive values, with the counts kept at hand.
-void StorePlainFace(const PlainFace *face, Mesh *mesh)
+void StorePlainFace(const PlainFace *face, ParseState *st, Mesh *mesh)
 {
   int *const lists[3] = {mesh->coordIndex, mesh->textureIndex, mesh->normalsIndex};
-  int count = gParse.coordCount;
-  const int slots = gParse.coordSlots, zeroFix = gParse.zeroFix;
+  int count = st->coordCount;
+  const int slots = st->coordSlots, zeroFix = st->zeroFix;
   bool texCoords = false, normals = false;
   for (int r = 0; r < face->count; ++r) {
     const int *fields = face->value[r];
@@ -293,20 +209,20 @@ void StorePlainFace(const PlainFace *face, Mesh *mesh)
     if (lists[2] != nullptr && fields[2] > 0)
       lists[2][count - 1] = fields[2] - 1 + zeroFix;
   }
-  gParse.coordCount = EndPolygon(lists, count);
-  gParse.hasTexCoordIndices |= texCoords;
-  gParse.hasNormalIndices |= normals;
+  st->coordCount = EndPolygon(lists, count, slots);
+  st->hasTexCoordIndices |= texCoords;
+  st->hasNormalIndices |= normals;
 }
 
 // The vertex references of a face line from pos on, separated by spaces or
 // tabs, their fields by "/"; the polygon is ended by -1 in each list.
-void ParseFace(const char *line, int pos, const char *lineEnd, Mesh *mesh)
+void ParseFace(const char *line, int pos, const char *lineEnd, ParseState *st, Mesh *mesh)
 {
-  if (mesh->coordIndex == nullptr && CountFaceQuickly(line, pos, lineEnd))
+  if (mesh->coordIndex == nullptr && CountFaceQuickly(line, pos, lineEnd, st))
     return;
   PlainFace plain;
   if (ReadPlainFace(line, pos, &plain)) {
-    StorePlainFace(&plain, mesh);
+    StorePlainFace(&plain, st, mesh);
     return;
   }
   for (;;) {
@@ -314,53 +230,27 @@ void ParseFace(const char *line, int pos, const char *lineEnd, Mesh *mesh)
       ++pos;
     if (line[pos] == '\0')
       break;
-    CountUp(&gParse.coordCount);
+    CountUp(&st->coordCount);
     for (int field = 0;; ++field) {
-      ResolveField(ReadField(line, &pos, field == 0), field, mesh);
+      ResolveField(ReadField(line, &pos, field == 0), field, st, mesh);
       if (line[pos] != '/')
         break;
       ++pos;
     }
   }
   int *const lists[3] = {mesh->coordIndex, mesh->textureIndex, mesh->normalsIndex};
-  gParse.coordCount = EndPolygon(lists, gParse.coordCount);
+  st->coordCount = EndPolygon(lists, st->coordCount, st->coordSlots);
 }
 
-// Opens the next group at the current reference. The second pass never opens
+// Opens the next group at reference coordCount. The second pass never opens
 // more groups than the first counted (the file may have changed in between).
-void OpenGroup(Mesh *mesh)
+void OpenGroup(Mesh *mesh, int coordCount, int coordStartSlots)
 {
-  if (mesh->coordStarts != nullptr && mesh->groupCount >= gParse.coordStartSlots - 2)
+  if (mesh->coordStarts != nullptr && mesh->groupCount >= coordStartSlots - 2)
     return;
   mesh->groupCount += 1;
   if (mesh->coordStarts != nullptr)
-    mesh->coordStarts[mesh->groupCount] = gParse.coordCount;
-}
-
-void UseMaterial(char *line, int pos, Mesh *mesh, int *lastCoordCount)
-{
-  if (gParse.coordCount > 0) {
-    if (gParse.coordCount == *lastCoordCount) {
-      fputs(MESHWICK_MSG_IGNORED_PART, stdout);
-    } else {
-      OpenGroup(mesh);
-      *lastCoordCount = gParse.coordCount;
-    }
-  }
-  if (gMtlNameList != nullptr && mesh->groupCount < gParse.mtlNameSlots) {
-    char name[kTokenSize];
-    ParseName(line, &pos, name);
-    free(gMtlNameList[mesh->groupCount]);
-    gMtlNameList[mesh->groupCount] = CopyString(name);
-  }
-}
-
-void NameMaterialLibrary(char *line, int pos)
-{
-  char name[kTokenSize];
-  ParseName(line, &pos, name);
-  free(gMtlLibName);  // an earlier "mtllib" of this load
-  gMtlLibName = CopyString(name);
+    mesh->coordStarts[mesh->groupCount] = coordCount;
 }
 
 // Stores the vector read from the line at slot *count, then counts it.
@@ -378,11 +268,8 @@ void AppendElement(Vector *array, int slots, int *count, char *line, int pos)
   CountUp(count);
 }
 
-enum Statement { kPosition, kTexCoord, kNormal, kFace, kUseMaterial, kMaterialLibrary, kOther };
+}  // namespace
 
-// The statement of a line by its keyword token, read as ParseString reads it;
-// "v", "vt", "vn" and "f" at the line's start and ended by a space, nearly
-// every line, are told without copying the token.
 Statement StatementOf(char *line, int *pos)
 {
   if ((line[0] == 'v' || line[0] == 'f') && line[1] == ' ') {
@@ -406,40 +293,78 @@ Statement StatementOf(char *line, int *pos)
   return kOther;
 }
 
-}  // namespace
+Statement ParseElementLine(char *line, size_t length, ParseState *st, Mesh *mesh, int *pos)
+{
+  *pos = 0;
+  const Statement statement = StatementOf(line, pos);
+  switch (statement) {
+  case kPosition:
+    AppendElement(mesh->vertices, st->vertSlots, &st->vertCount, line, *pos);
+    break;
+  case kTexCoord:
+    AppendElement(mesh->textureCoords, st->texSlots, &st->texCount, line, *pos);
+    break;
+  case kNormal:
+    AppendElement(mesh->vertexNormals, st->normalsSlots, &st->normalsCount, line, *pos);
+    break;
+  case kFace:
+    ParseFace(line, *pos, line + length, st, mesh);
+    break;
+  default:
+    break;  // the caller's, or comments, object and group names, smoothing groups, anything else
+  }
+  return statement;
+}
+
+void UseMaterialAt(int coordCount, const char *name, Mesh *mesh, int *lastCoordCount)
+{
+  if (coordCount > 0) {
+    if (coordCount == *lastCoordCount) {
+      fputs(MESHWICK_MSG_IGNORED_PART, stdout);
+    } else {
+      OpenGroup(mesh, coordCount, gParse.coordStartSlots);
+      *lastCoordCount = coordCount;
+    }
+  }
+  if (gMtlNameList != nullptr && mesh->groupCount < gParse.mtlNameSlots) {
+    free(gMtlNameList[mesh->groupCount]);
+    gMtlNameList[mesh->groupCount] = CopyString(name);
+  }
+}
+
+void CloseLastGroup(int coordCount, Mesh *mesh, int lastCoordCount)
+{
+  if (coordCount > lastCoordCount)
+    OpenGroup(mesh, coordCount, gParse.coordStartSlots);
+}
+
+void NameMaterialLibrary(const char *name)
+{
+  free(gMtlLibName);  // an earlier "mtllib" of this load
+  gMtlLibName = CopyString(name);
+}
 
 void ParseOBJText(TextSource *src, Mesh *mesh)
 {
   ClearElementCounts();
   gParse.atFileEnd = false;
   int lastCoordCount = -1;
-  char spare[kLineSize];
+  char spare[kLineSize], name[kTokenSize];
   while (!gParse.atFileEnd) {
     char *line = NextLine(src, spare);
-    int pos = 0;
-    switch (StatementOf(line, &pos)) {
-    case kPosition:
-      AppendElement(mesh->vertices, gParse.vertSlots, &gParse.vertCount, line, pos);
-      break;
-    case kTexCoord:
-      AppendElement(mesh->textureCoords, gParse.texSlots, &gParse.texCount, line, pos);
-      break;
-    case kNormal:
-      AppendElement(mesh->vertexNormals, gParse.normalsSlots, &gParse.normalsCount, line, pos);
-      break;
-    case kFace:
-      ParseFace(line, pos, line + src->lineLength, mesh);
-      break;
+    int pos;
+    switch (ParseElementLine(line, src->lineLength, &gParse, mesh, &pos)) {
     case kUseMaterial:
-      UseMaterial(line, pos, mesh, &lastCoordCount);
+      ParseName(line, &pos, name);
+      UseMaterialAt(gParse.coordCount, name, mesh, &lastCoordCount);
       break;
     case kMaterialLibrary:
-      NameMaterialLibrary(line, pos);
+      ParseName(line, &pos, name);
+      NameMaterialLibrary(name);
       break;
-    case kOther:
-      break;  // comments, object and group names, smoothing groups, anything else
+    default:
+      break;
     }
   }
-  if (gParse.coordCount > lastCoordCount)
-    OpenGroup(mesh);
+  CloseLastGroup(gParse.coordCount, mesh, lastCoordCount);
 }

@@ -1,5 +1,9 @@
 // The one reader of Meshwick's file text, and the line rules it shares with
 // the public ParseLine.
+#include "meshwick/text_source.h"
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -63,49 +67,107 @@ size_t RunToLineBreak(TextSource *src, size_t n)
   return cr < run ? cr : run;
 }
 
+// The next bytes of a range of a file descriptor. A range that ends early
+// (the file shrank) counts as a read error: the range no longer holds what
+// it was chosen for.
+void ReadRangeAhead(TextSource *src)
+{
+  const size_t wanted = std::min(src->capacity - src->size, static_cast<size_t>(src->rangeEnd - src->rangeAt));
+  if (wanted == 0) {
+    src->ended = true;
+    return;
+  }
+  const ssize_t got = pread(src->fd, src->buffer + src->size, wanted, src->rangeAt);
+  if (got < 0 && errno == EINTR)
+    return;
+  if (got <= 0) {
+    src->ended = true;
+    src->readError = got < 0 && errno != 0 ? errno : EIO;
+    return;
+  }
+  src->size += static_cast<size_t>(got);
+  src->rangeAt += got;
+}
+
 // Keeps at least a line's budget of bytes at hand, or all the file has left:
 // the bytes not yet read move to the front of the window, the rest is refilled.
 void EnsureLineAtHand(TextSource *src)
 {
-  if (src->file == nullptr || src->ended || src->size - src->pos >= kLineBudget)
+  if (src->buffer == nullptr || src->ended || src->size - src->pos >= kLineBudget)
     return;
   const size_t kept = src->size - src->pos;
   memmove(src->buffer, src->buffer + src->pos, kept);
   src->pos = 0;
   src->size = kept;
   src->crKnown = false;
-  while (src->size < kBufferSize && !src->ended) {
-    const size_t got = fread(src->buffer + src->size, 1, kBufferSize - src->size, src->file);
+  while (src->size < src->capacity && !src->ended) {
+    if (src->file == nullptr) {
+      ReadRangeAhead(src);
+      continue;
+    }
+    const size_t got = fread(src->buffer + src->size, 1, src->capacity - src->size, src->file);
     src->size += got;
     src->ended = got == 0;
+    if (src->ended && ferror(src->file))
+      src->readError = errno != 0 ? errno : EIO;
   }
+  // A range read whole has ended, also when its bytes just fill the buffer.
+  if (src->file == nullptr && src->rangeAt >= src->rangeEnd)
+    src->ended = true;
 }
 
-// Only a regular file has an end the two passes can both reach: a folder
-// holds no text, a device such as /dev/zero never ends, a pipe gives its text
-// to the first pass only. Opened without waiting, a pipe with no writer is
-// refused at once instead of blocking the load.
 FILE *OpenRegularFile(const char *path)
 {
-  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0)
-    return nullptr;
-  struct stat info;
-  FILE *file = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? fdopen(fd, "rb") : nullptr;
-  if (file == nullptr)
+  const int fd = OpenRegularFileDescriptor(path, nullptr);
+  FILE *file = fd >= 0 ? fdopen(fd, "rb") : nullptr;
+  if (fd >= 0 && file == nullptr)
     close(fd);
   return file;
 }
 
 }  // namespace
 
+// Only a regular file has an end the two passes can both reach: a folder
+// holds no text, a device such as /dev/zero never ends, a pipe gives its text
+// to the first pass only. Opened without waiting, a pipe with no writer is
+// refused at once instead of blocking the load.
+int OpenRegularFileDescriptor(const char *path, struct stat *info)
+{
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0)
+    return -1;
+  struct stat own;
+  struct stat *status = info != nullptr ? info : &own;
+  if (fstat(fd, status) != 0 || !S_ISREG(status->st_mode)) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool OpenTextRange(TextSource *src, int fd, off_t begin, off_t end, bool *atEnd)
+{
+  *src = TextSource();
+  src->fd = fd;
+  src->rangeAt = begin;
+  src->rangeEnd = end;
+  src->atEnd = atEnd;
+  // A short range needs no more than itself: small chunks cost small buffers.
+  src->capacity = std::min(kBufferSize, static_cast<size_t>(end > begin ? end - begin : 0));
+  src->buffer = static_cast<unsigned char *>(malloc(src->capacity + 1));
+  src->data = src->buffer;
+  return src->buffer != nullptr;
+}
+
 bool OpenTextFile(TextSource *src, const char *path)
 {
   *src = TextSource();
+  src->atEnd = &gParse.atFileEnd;
   src->file = OpenRegularFile(path);
   if (src->file == nullptr)
     return false;
   // One byte past the window holds the NUL of a last line without a line break.
+  src->capacity = kBufferSize;
   src->buffer = static_cast<unsigned char *>(malloc(kBufferSize + 1));
   if (src->buffer == nullptr) {
     CloseText(src);
@@ -118,6 +180,7 @@ bool OpenTextFile(TextSource *src, const char *path)
 void OpenTextMemory(TextSource *src, const void *bytes, size_t size)
 {
   *src = TextSource();
+  src->atEnd = &gParse.atFileEnd;
   src->data = static_cast<const unsigned char *>(bytes);
   src->size = size;
   src->ended = true;
@@ -165,7 +228,7 @@ char *NextLineInGeneral(TextSource *src, char *spare)
     if (skipped < available)
       break;
     if (src->ended) {
-      gParse.atFileEnd = true;
+      *src->atEnd = true;
       src->lineLength = 0;
       spare[0] = '\0';
       return spare;
@@ -180,9 +243,9 @@ char *NextLineInGeneral(TextSource *src, char *spare)
   if (brokenOff)
     ++src->pos;  // the line break that ends the line is consumed
   else if (run < budget)
-    gParse.atFileEnd = true;  // the file ended inside the line
+    *src->atEnd = true;  // the file ended inside the line
   src->lineLength = run;
-  if (src->file != nullptr && run < budget) {
+  if (src->buffer != nullptr && run < budget) {
     start[run] = '\0';  // the consumed break, or the byte past the file's end
     return reinterpret_cast<char *>(start);
   }

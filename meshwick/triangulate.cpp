@@ -1,8 +1,11 @@
 // Polygons to triangles, and the range checks that keep every later step
 // inside its arrays whatever the file held.
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <initializer_list>
+#include <new>
+#include <vector>
 
 #include "meshwick/internal.h"
 #include "meshwick/messages.h"
@@ -135,12 +138,107 @@ void FanWithinLists(Mesh *mesh, int triangles)
                                   : FanWithinLists<false, false>(mesh, triangles);
 }
 
+// The three triangle lists being written by FanOnThreads.
+struct FanLists {
+  int *positions, *normals, *texCoords;
+};
+
+// Fans the polygons of [from, to), which begins just after a terminator (or
+// at 0), as FanList does, into the lists from triangle out on. Returns the
+// triangles, only counting them when out is null.
+long long FanStretch(const Mesh *mesh, int from, int to, const FanLists *out, size_t firstTriangle)
+{
+  const int *const p = mesh->coordIndex, *const n = mesh->normalsIndex, *const t = mesh->textureIndex;
+  long long triangles = 0;
+  int first = from;
+  for (int i = from; i < to; ++i) {
+    if (p[i] != -1)
+      continue;
+    for (int k = first + 2; k < i; ++k) {
+      if (!PositionsInRange(mesh, first, k - 1, k))
+        continue;
+      if (out != nullptr) {
+        size_t at = 3 * (firstTriangle + static_cast<size_t>(triangles));
+        for (int v : {first, k - 1, k}) {
+          out->positions[at] = p[v];
+          if (out->normals != nullptr)
+            out->normals[at] = InRange(n[v], mesh->normalsCount) ? n[v] : -1;
+          if (out->texCoords != nullptr)
+            out->texCoords[at] = InRange(t[v], mesh->texCount) ? t[v] : -1;
+          ++at;
+        }
+      }
+      ++triangles;
+    }
+    first = i + 1;
+  }
+  return triangles;
+}
+
+// The triangle lists made on threads, each over a stretch of whole polygons,
+// into new lists placed by the sums of the stretches' triangles. False when
+// the triangles do not fit an int or memory runs out (nothing changed then).
+bool FanOnThreads(Mesh *mesh, int threads)
+{
+  const int references = mesh->coordCount;
+  std::vector<int> starts(static_cast<size_t>(threads) + 1, references);
+  starts[0] = 0;
+  for (int j = 1; j < threads; ++j) {
+    int at = std::max(starts[static_cast<size_t>(j) - 1], static_cast<int>(static_cast<long long>(references) * j / threads));
+    while (at < references && (at == 0 || mesh->coordIndex[at - 1] != -1))
+      ++at;
+    starts[static_cast<size_t>(j)] = at;
+  }
+  std::vector<long long> triangles(static_cast<size_t>(threads) + 1, 0);
+  RunInParallel(threads, [&](int j) {
+    triangles[static_cast<size_t>(j) + 1] =
+        FanStretch(mesh, starts[static_cast<size_t>(j)], starts[static_cast<size_t>(j) + 1], nullptr, 0);
+  });
+  for (int j = 0; j < threads; ++j)
+    triangles[static_cast<size_t>(j) + 1] += triangles[static_cast<size_t>(j)];
+  const long long total = triangles.back();
+  if (total * 3 > INT_MAX)
+    return false;
+  const size_t entries = static_cast<size_t>(total) * 3 + 1;
+  FanLists out = {static_cast<int *>(AllocateBlock(entries, sizeof(int), "DecomposeToTriangles")),
+                  mesh->normalsIndex != nullptr
+                      ? static_cast<int *>(AllocateBlock(entries, sizeof(int), "DecomposeToTriangles"))
+                      : nullptr,
+                  mesh->textureIndex != nullptr
+                      ? static_cast<int *>(AllocateBlock(entries, sizeof(int), "DecomposeToTriangles"))
+                      : nullptr};
+  if (out.positions == nullptr || (mesh->normalsIndex != nullptr && out.normals == nullptr) ||
+      (mesh->textureIndex != nullptr && out.texCoords == nullptr)) {
+    free(out.positions);
+    free(out.normals);
+    free(out.texCoords);
+    return false;
+  }
+  RunInParallel(threads, [&](int j) {
+    FanStretch(mesh, starts[static_cast<size_t>(j)], starts[static_cast<size_t>(j) + 1], &out,
+               static_cast<size_t>(triangles[static_cast<size_t>(j)]));
+  });
+  for (int *list : {out.positions, out.normals, out.texCoords})
+    if (list != nullptr)
+      list[entries - 1] = 0;  // the spare entry every list keeps, zero as calloc leaves it
+  free(mesh->coordIndex);
+  free(mesh->normalsIndex);
+  free(mesh->textureIndex);
+  mesh->coordIndex = out.positions;
+  mesh->normalsIndex = out.normals;
+  mesh->textureIndex = out.texCoords;
+  mesh->coordCount = static_cast<int>(total) * 3;
+  return true;
+}
+
 }  // namespace
 
-int CountOutOfRangeReferences(const Mesh *mesh)
+namespace {
+
+int CountOutOfRangeIn(const Mesh *mesh, int from, int to)
 {
   int outside = 0;
-  for (int i = 0; i < mesh->coordCount; ++i) {
+  for (int i = from; i < to; ++i) {
     if (mesh->coordIndex[i] == -1)
       continue;
     const bool inside =
@@ -151,6 +249,23 @@ int CountOutOfRangeReferences(const Mesh *mesh)
       ++outside;
   }
   return outside;
+}
+
+}  // namespace
+
+int CountOutOfRangeReferences(const Mesh *mesh)
+{
+  const int threads = ThreadsForReferences(mesh->coordCount);
+  int outside[kMaxLoadThreads] = {};
+  RunInParallel(threads, [&](int k) {
+    outside[k] =
+        CountOutOfRangeIn(mesh, static_cast<int>(static_cast<long long>(mesh->coordCount) * k / threads),
+                          static_cast<int>(static_cast<long long>(mesh->coordCount) * (k + 1) / threads));
+  });
+  long long total = 0;
+  for (int k = 0; k < threads; ++k)
+    total += outside[k];
+  return static_cast<int>(total);
 }
 
 void DecomposeToTriangles(Mesh *theMesh)
@@ -165,6 +280,17 @@ void DecomposeToTriangles(Mesh *theMesh)
     theMesh->coordCount = kept * 3;
     return;
   }
+  // New lists: on threads where the mesh is large (in place, one thread is
+  // faster than many filling fresh pages).
+  const int threads = ThreadsForReferences(theMesh->coordCount);
+  bool fannedOnThreads = false;
+  try {
+    fannedOnThreads = threads > 1 && FanOnThreads(theMesh, threads);
+  } catch (const std::bad_alloc &) {
+    fannedOnThreads = false;  // its lists are made before anything changes
+  }
+  if (fannedOnThreads)
+    return;
   // The position list goes last: every list's triangles are chosen by it.
   const bool fanned =
       triangles * 3 <= INT_MAX &&

@@ -1,9 +1,15 @@
 // One index per vertex: every distinct (position, normal, texture) index
 // combination of the triangle lists becomes one vertex of the model.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
 
 #include "meshwick/internal.h"
+#include "meshwick/partition.h"
+#include "meshwick/messages.h"
 
 namespace {
 
@@ -26,140 +32,250 @@ Vector *AllocateArray(const Vector *source, int count)
   return static_cast<Vector *>(AllocateZeroed(static_cast<size_t>(count) + 1, sizeof(Vector), "GenerateModel"));
 }
 
-// The last record named name, copied: the one a model of that group takes.
-Mtl *CopyMaterial(const char *name)
+Mtl *CopyOf(const Mtl *material)
 {
-  if (gMaterials == nullptr || name == nullptr)
-    return nullptr;
-  const Mtl *found = nullptr;
-  for (Mtl **entry = gMaterials; *entry != nullptr; ++entry)
-    if (strcmp((*entry)->newmtl, name) == 0)
-      found = *entry;
-  if (found == nullptr)
+  if (material == nullptr)
     return nullptr;
   Mtl *copy = static_cast<Mtl *>(malloc(sizeof(Mtl)));
   if (copy != nullptr)
-    memcpy(static_cast<void *>(copy), found, sizeof(Mtl));
+    memcpy(static_cast<void *>(copy), material, sizeof(Mtl));
   return copy;
 }
 
-// The index table, its slots set to -1 a block at a time when a probe first
-// reaches the block: blocks no probe reaches (most of the overflow slots past
-// the positions' own) are never written, so their memory is never taken
-// from the system.
-struct IndexTable {
-  IndexTriplet *slots;
-  size_t size;
-  unsigned char *ready;  // per block: 1 once its slots hold -1
+// One distinct index combination: its indices and the next combination of
+// the same position's list (or -1).
+struct Combination {
+  int position, normal, texCoord;
+  int next;
 };
 
-const size_t kBlockSlots = 1024;
+// One part of the unification: the references whose positions it owns (a
+// stretch of the positions; the last part also takes the positions outside
+// them) and the combinations they use, each position's in a list of its own.
+struct UnifyPart {
+  int strays = -1;  // the newest combination of a position outside the mesh's
+  std::vector<Combination> found;
+  std::vector<GLuint> numbers;  // per combination, its vertex
+  bool outOfMemory = false;
+};
 
-size_t BlockCount(size_t slots) { return slots / kBlockSlots + 1; }
+struct Unification {
+  const Mesh *mesh;
+  Stretches owners;  // of the positions, one part per thread
+  std::vector<UnifyPart> part;
+  std::vector<int> heads;  // per position, the newest combination of its owner's list
+  // The references of each part, in order: part k's from starts[k] on.
+  std::unique_ptr<int[]> references;
+  std::vector<size_t> starts;
+  // Per reference: the number of its combination in its part, or -1 - that
+  // number at the combination's first use.
+  std::unique_ptr<int[]> combination;
 
-// Sets a block's slots to -1: out of line, so that the probe loop keeps its
-// values in registers across the rare call.
-__attribute__((noinline)) void PrepareBlock(IndexTable *table, size_t block)
+  Unification(const Mesh *m, int parts) : mesh(m), owners(m->vertexCount, parts) {}
+  int OwnerOf(int position) const { return owners.PartOf(position); }
+};
+
+// The combinations of one part's references, in order of first use; its
+// reserve is address space only until the combinations fill it.
+void FindCombinationsOrFail(Unification *u, int k)
 {
-  const size_t first = block * kBlockSlots;
-  const size_t count = table->size - first < kBlockSlots ? table->size - first : kBlockSlots;
-  memset(static_cast<void *>(table->slots + first), 0xFF, count * sizeof(IndexTriplet));  // every field -1
-  table->ready[block] = 1;
-}
-
-IndexTriplet &SlotAt(IndexTable *table, size_t at)
-{
-  const size_t block = at / kBlockSlots;
-  if (__builtin_expect(table->ready[block] == 0, 0))
-    PrepareBlock(table, block);
-  return table->slots[at];
-}
-
-// Numbers the index combinations in order of first use and writes each
-// reference's vertex number. Returns the number of vertices. Each position
-// owns kHashGap slots from position x kHashGap on; a probe moves on one slot
-// at a time. With positions in range a probe never passes the table's end:
-// it starts at most at (vertexCount - 1) x kHashGap, and at most coordCount
-// of the kHashGap + coordCount slots from there on are ever filled.
-int NumberVertices(const Mesh *mesh, IndexTable *table, GLuint *indexArray)
-{
-  // Copied out: the table's int stores could otherwise alias the record.
+  const Mesh *mesh = u->mesh;
+  UnifyPart &part = u->part[static_cast<size_t>(k)];
   const int *const positions = mesh->coordIndex, *const normals = mesh->normalsIndex,
                    *const texCoords = mesh->textureIndex;
-  const int references = mesh->coordCount;
-  int vertices = 0;
-  for (int i = 0; i < references; ++i) {
-    const IndexTriplet current = {positions[i], EntryOrNone(normals, i), EntryOrNone(texCoords, i), -1};
-    size_t at = current.positionIndex >= 0 ? static_cast<size_t>(current.positionIndex) * kHashGap : 0;
-    for (;; ++at) {
-      IndexTriplet &slot = SlotAt(table, at);
-      if (slot.newIndex == -1) {
-        slot = current;
-        slot.newIndex = vertices++;
+  int *const combination = u->combination.get();
+  int *const heads = u->heads.data();
+  // Without a list of its references a part passes over all and takes its own.
+  const bool listed = u->references != nullptr;
+  const int *const own = u->references.get();
+  const size_t first = listed ? u->starts[static_cast<size_t>(k)] : 0;
+  const size_t end = listed ? u->starts[static_cast<size_t>(k) + 1] : static_cast<size_t>(mesh->coordCount);
+  const bool alone = u->owners.parts == 1;
+  part.found.reserve(alone || listed ? end - first : (end - first) / static_cast<size_t>(u->owners.parts));
+  for (size_t at = first; at < end; ++at) {
+    const int i = listed ? own[at] : static_cast<int>(at);
+    const int position = positions[i];
+    if (!listed && !alone && u->OwnerOf(position) != k)
+      continue;
+    const int normal = EntryOrNone(normals, i), texCoord = EntryOrNone(texCoords, i);
+    int &head = InRange(position, mesh->vertexCount) ? heads[position] : part.strays;
+    int c = head;
+    while (c != -1) {
+      const Combination &known = part.found[static_cast<size_t>(c)];
+      if (known.position == position && known.normal == normal && known.texCoord == texCoord)
         break;
-      }
-      if (slot.positionIndex == current.positionIndex && slot.normalIndex == current.normalIndex &&
-          slot.texCoordIndex == current.texCoordIndex)
-        break;
+      c = known.next;
     }
-    indexArray[i] = static_cast<GLuint>(table->slots[at].newIndex);
+    if (c == -1) {
+      c = static_cast<int>(part.found.size());
+      part.found.push_back({position, normal, texCoord, head});
+      head = c;
+      combination[i] = -1 - c;
+    } else {
+      combination[i] = c;
+    }
   }
-  return vertices;
+  part.numbers.resize(part.found.size());
 }
 
-// Copies each vertex's elements from the reference that used it first. The
-// vertices are numbered in order of first use, so vertex n is first used
-// where the index list first reaches n: the index lists are read in order
-// instead of the much larger table, which is gone by then.
-void CopyVertices(const Mesh *mesh, Model *model)
+void FindCombinations(Unification *u, int k)
 {
-  GLuint next = 0;
-  const GLuint vertices = static_cast<GLuint>(model->numVertices);
-  for (int i = 0; i < model->numIndices && next < vertices; ++i) {
-    if (model->indexArray[i] != next)
+  try {
+    FindCombinationsOrFail(u, k);
+  } catch (const std::bad_alloc &) {
+    u->part[static_cast<size_t>(k)].outOfMemory = true;
+  }
+}
+
+// The references [from, to) of reference range r of ranges.
+void ReferenceRange(int references, int ranges, int r, int *from, int *to)
+{
+  *from = static_cast<int>(static_cast<long long>(references) * r / ranges);
+  *to = static_cast<int>(static_cast<long long>(references) * (r + 1) / ranges);
+}
+
+// Numbers the first uses of [from, to) from number on, and copies each new
+// vertex's elements from the reference that uses it first.
+void NumberFirstUses(Unification *u, int from, int to, GLuint number, Model *model)
+{
+  const Mesh *mesh = u->mesh;
+  for (int i = from; i < to; ++i) {
+    const int c = u->combination[i];
+    if (c >= 0)
       continue;
+    UnifyPart &part = u->part[static_cast<size_t>(u->OwnerOf(mesh->coordIndex[i]))];
+    part.numbers[static_cast<size_t>(-1 - c)] = number;
+    model->indexArray[i] = number;
     if (model->vertexArray != nullptr)
-      model->vertexArray[next] = ElementOrZero(mesh->vertices, mesh->vertexCount, mesh->coordIndex[i]);
+      model->vertexArray[number] = ElementOrZero(mesh->vertices, mesh->vertexCount, mesh->coordIndex[i]);
     if (model->normalArray != nullptr)
-      model->normalArray[next] =
+      model->normalArray[number] =
           ElementOrZero(mesh->vertexNormals, mesh->normalsCount, EntryOrNone(mesh->normalsIndex, i));
     if (model->texCoordArray != nullptr)
-      model->texCoordArray[next] =
+      model->texCoordArray[number] =
           ElementOrZero(mesh->textureCoords, mesh->texCount, EntryOrNone(mesh->textureIndex, i));
-    ++next;
+    ++number;
   }
 }
 
-}  // namespace
-
-Model *GenerateModel(Mesh *mesh)
+void NumberLaterUses(const Unification &u, int from, int to, Model *model)
 {
-  Model *model = static_cast<Model *>(calloc(1, sizeof(Model)));
-  if (model == nullptr || mesh == nullptr)
-    return model;
-  IndexTable table;
-  table.size = static_cast<size_t>(mesh->vertexCount) * kHashGap + static_cast<size_t>(mesh->coordCount);
-  table.slots = static_cast<IndexTriplet *>(AllocateBlock(table.size + 1, sizeof(IndexTriplet), "GenerateModel"));
-  table.ready = static_cast<unsigned char *>(AllocateZeroed(BlockCount(table.size), 1, "GenerateModel"));
-  model->indexArray = static_cast<GLuint *>(
-      AllocateZeroed(static_cast<size_t>(mesh->coordCount) + 1, sizeof(GLuint), "GenerateModel"));
-  if (table.slots == nullptr || table.ready == nullptr || model->indexArray == nullptr) {
-    free(table.slots);
-    free(table.ready);
-    free(model->indexArray);
-    model->indexArray = nullptr;
-    return model;
+  for (int i = from; i < to; ++i) {
+    const int c = u.combination[i];
+    if (c >= 0)
+      model->indexArray[i] = u.part[static_cast<size_t>(u.OwnerOf(u.mesh->coordIndex[i]))].numbers[static_cast<size_t>(c)];
   }
-  model->numIndices = mesh->coordCount;
-  const int vertices = NumberVertices(mesh, &table, model->indexArray);
-  free(table.slots);
-  free(table.ready);
+}
+
+// Numbers the index combinations in order of first use, writes each
+// reference's vertex and fills the vertex arrays. The combinations are found
+// per range of positions, each range on a thread; then the first uses, in
+// reference order, give the numbers. False when memory runs out.
+bool Unify(const Mesh *mesh, Model *model)
+{
+  const int references = mesh->coordCount;
+  const int threads = ThreadsForReferences(references);
+  Unification u(mesh, threads);
+  const int parts = u.owners.parts;
+  u.part.resize(static_cast<size_t>(parts));
+  u.heads.assign(static_cast<size_t>(std::max(mesh->vertexCount, 0)), -1);
+  u.combination.reset(new int[static_cast<size_t>(references) + 1]);  // each entry written by Find
+  // A few threads rather each pass over all references: the lists cost them more.
+  if (parts > kThreadsThatPassOverAll)
+    PartitionItems(
+      references, parts, threads,
+      [&](int i, int *owner) {
+        *owner = u.OwnerOf(mesh->coordIndex[i]);
+        return 1;
+      },
+      &u.references, &u.starts);
+  RunInParallel(parts, [&](int k) { FindCombinations(&u, k); });
+  for (const UnifyPart &part : u.part)
+    if (part.outOfMemory)
+      return false;
+  u.heads = std::vector<int>();
+  u.references.reset();
+
+  std::vector<GLuint> firstNumbers(static_cast<size_t>(threads) + 1, 0);
+  RunInParallel(threads, [&](int r) {
+    int from, to;
+    ReferenceRange(references, threads, r, &from, &to);
+    firstNumbers[static_cast<size_t>(r) + 1] = static_cast<GLuint>(
+        std::count_if(u.combination.get() + from, u.combination.get() + to, [](int c) { return c < 0; }));
+  });
+  for (int r = 0; r < threads; ++r)
+    firstNumbers[static_cast<size_t>(r) + 1] += firstNumbers[static_cast<size_t>(r)];
+  const int vertices = static_cast<int>(firstNumbers.back());
 
   model->vertexArray = AllocateArray(mesh->vertices, vertices);
   model->normalArray = AllocateArray(mesh->vertexNormals, vertices);
   model->texCoordArray = AllocateArray(mesh->textureCoords, vertices);
   model->numVertices = vertices;
-  CopyVertices(mesh, model);
-  model->material = CopyMaterial(mesh->materialName);
+  if ((mesh->vertices != nullptr && model->vertexArray == nullptr) ||
+      (mesh->vertexNormals != nullptr && model->normalArray == nullptr) ||
+      (mesh->textureCoords != nullptr && model->texCoordArray == nullptr))
+    return false;
+  RunInParallel(threads, [&](int r) {
+    int from, to;
+    ReferenceRange(references, threads, r, &from, &to);
+    NumberFirstUses(&u, from, to, firstNumbers[static_cast<size_t>(r)], model);
+  });
+  RunInParallel(threads, [&](int r) {
+    int from, to;
+    ReferenceRange(references, threads, r, &from, &to);
+    NumberLaterUses(u, from, to, model);
+  });
+  return true;
+}
+
+}  // namespace
+
+MaterialsByName IndexMaterials(Mtl **list)
+{
+  MaterialsByName byName;
+  for (Mtl **entry = list; entry != nullptr && *entry != nullptr; ++entry)
+    byName[(*entry)->newmtl] = *entry;  // a later record of a name replaces the earlier
+  return byName;
+}
+
+const Mtl *FindMaterial(const MaterialsByName &byName, const char *name)
+{
+  if (name == nullptr)
+    return nullptr;
+  const auto found = byName.find(name);
+  return found != byName.end() ? found->second : nullptr;
+}
+
+Model *GenerateModel(Mesh *mesh)
+{
+  const char *name = mesh != nullptr ? mesh->materialName : nullptr;
+  return GenerateModelOf(mesh, name != nullptr ? FindMaterial(IndexMaterials(gMaterials), name) : nullptr);
+}
+
+Model *GenerateModelOf(Mesh *mesh, const Mtl *material)
+{
+  Model *model = static_cast<Model *>(calloc(1, sizeof(Model)));
+  if (model == nullptr || mesh == nullptr)
+    return model;
+  model->indexArray = static_cast<GLuint *>(
+      AllocateZeroed(static_cast<size_t>(mesh->coordCount) + 1, sizeof(GLuint), "GenerateModel"));
+  if (model->indexArray == nullptr)
+    return model;
+  model->numIndices = mesh->coordCount;
+  bool unified = false;
+  try {
+    unified = Unify(mesh, model);
+  } catch (const std::bad_alloc &) {
+    fprintf(stderr, MESHWICK_MSG_OUT_OF_MEMORY, "GenerateModel");
+  }
+  if (!unified) {
+    free(model->vertexArray);
+    free(model->normalArray);
+    free(model->texCoordArray);
+    free(model->indexArray);
+    *model = Model();
+    return model;
+  }
+  model->material = CopyOf(material);
   return model;
 }

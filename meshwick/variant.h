@@ -17,11 +17,6 @@ inline vec3 VariantCross(vec3 a, vec3 b) { return cross(a, b); }
 inline bool ModelArraysBelongToCaller(const Model *m) { return m->externalData != 0; }
 inline void SetModelArraysOwner(Model *m, bool caller) { m->externalData = caller ? 1 : 0; }
 
-// One warning reporter, and one attribute binder shared by both draw operations.
-#define ATTRIBUTE_WARNING MWKError
-#define BIND_ATTRIBUTES_LINKAGE
-#define BIND_ATTRIBUTES BindModel
-
 #else
 
 #include "meshwick/Meshwick.h"
@@ -33,11 +28,6 @@ inline vec3 VariantCross(vec3 a, vec3 b) { return CrossProduct(a, b); }
 // No externalData: the model always owns its arrays.
 inline bool ModelArraysBelongToCaller(const Model *) { return false; }
 inline void SetModelArraysOwner(Model *, bool) {}
-
-// The binding is inlined into each draw operation: no shared binder exists.
-#define ATTRIBUTE_WARNING ReportRerror
-#define BIND_ATTRIBUTES_LINKAGE static inline
-#define BIND_ATTRIBUTES BindModelAttributes
 
 #endif
 

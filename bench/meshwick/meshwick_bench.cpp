@@ -1,10 +1,17 @@
-// Meshwick's LoadModel (CPU work: both passes, triangulation, normals,
-// unification) against tinyobjloader's LoadObj followed by the same index
-// unification, on generated UV spheres and the shared real models. The GL
-// upload is timed on its own. Peak memory: each loader in a process of its own.
+// Meshwick's LoadModel (its CPU work: both passes, triangulation, normals,
+// one index per vertex) against the peer loaders, each load in a process of
+// its own pinned to 1 core, 2 cores and all cores with taskset, in
+// interleaved rounds: fast_obj and rapidobj (parse only) where their sources
+// were found, and tinyobjloader's LoadObj followed by the same unification.
+// Inputs: generated UV spheres (v/vt/vn triangles, positions-only quads, a
+// scaling series) and every model of the shared data. Peak memory is each
+// process's high-water mark.
 //
-// usage: meshwick_bench [REPEATS]          the whole table (markdown)
-//        meshwick_bench --peak LOADER FILE one load, for the peak measurement
+// usage: meshwick_bench [ROUNDS]            the tables (markdown)
+//        meshwick_bench --load LOADER FILE  one load: prints "ms peak-KiB vertices indices"
+#include <sched.h>
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -12,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -19,27 +27,26 @@
 #include <tiny_obj_loader.h>
 
 #include "meshwick/internal.h"
-#if MESHWICK_BENCH_GL
-#include "gl_context.h"
+#if MESHWICK_BENCH_FAST_OBJ
+#include "fast_obj.h"
+#endif
+#if MESHWICK_BENCH_RAPIDOBJ
+#include "rapidobj.hpp"
 #endif
 
 namespace {
 
-// ---- the two loaders ----
+// ---- the loaders, each run once in a process of its own ----
 
-struct Unified {
+struct Loaded {
   size_t vertices = 0, indices = 0;
 };
 
-Unified MeshwickLoad(const char *path)
+Loaded MeshwickLoad(const char *path)
 {
   Model *model = ModelFromOBJ(path);
-  const Unified result = {static_cast<size_t>(model->numVertices), static_cast<size_t>(model->numIndices)};
+  const Loaded result = {static_cast<size_t>(model->numVertices), static_cast<size_t>(model->numIndices)};
   DisposeModel(model);
-  DisposeMtlList(gMaterials);
-  gMaterials = nullptr;
-  free(gMtlLibName);
-  gMtlLibName = nullptr;
   return result;
 }
 
@@ -57,7 +64,7 @@ struct IndexKeyHash {
 
 // LoadObj, then one vertex per distinct index combination, numbered in order
 // of first use, with its position, normal and texture coordinate copied out.
-Unified TinyObjLoad(const char *path)
+Loaded TinyObjLoad(const char *path)
 {
   tinyobj::attrib_t attrib;
   std::vector<tinyobj::shape_t> shapes;
@@ -86,10 +93,74 @@ Unified TinyObjLoad(const char *path)
   return {numbers.size(), indices.size()};
 }
 
+#if MESHWICK_BENCH_FAST_OBJ
+Loaded FastObjLoad(const char *path)
+{
+  fastObjMesh *mesh = fast_obj_read(path);
+  const Loaded result = {mesh != nullptr ? mesh->position_count : 0, mesh != nullptr ? mesh->index_count : 0};
+  if (mesh != nullptr)
+    fast_obj_destroy(mesh);
+  return result;
+}
+#endif
+
+#if MESHWICK_BENCH_RAPIDOBJ
+Loaded RapidObjLoad(const char *path)
+{
+  rapidobj::Result result = rapidobj::ParseFile(path);
+  size_t indices = 0;
+  for (const rapidobj::Shape &shape : result.shapes)
+    indices += shape.mesh.indices.size();
+  return {result.attributes.positions.size() / 3, indices};
+}
+#endif
+
+const std::map<std::string, std::function<Loaded(const char *)>> &Loaders()
+{
+  static const std::map<std::string, std::function<Loaded(const char *)>> loaders = {
+      {"meshwick", MeshwickLoad},
+      {"tinyobjloader", TinyObjLoad},
+#if MESHWICK_BENCH_FAST_OBJ
+      {"fast_obj", FastObjLoad},
+#endif
+#if MESHWICK_BENCH_RAPIDOBJ
+      {"rapidobj", RapidObjLoad},
+#endif
+  };
+  return loaders;
+}
+
+// The VmHWM line of /proc/self/status, in KiB.
+long HighWaterKilobytes()
+{
+  FILE *status = fopen("/proc/self/status", "r");
+  char line[256];
+  long kilobytes = -1;
+  while (status != nullptr && fgets(line, sizeof line, status) != nullptr)
+    if (sscanf(line, "VmHWM: %ld", &kilobytes) == 1)
+      break;
+  if (status != nullptr)
+    fclose(status);
+  return kilobytes;
+}
+
+int LoadMode(const char *loader, const char *path)
+{
+  const auto found = Loaders().find(loader);
+  if (found == Loaders().end())
+    return 1;
+  const auto start = std::chrono::steady_clock::now();
+  const Loaded loaded = found->second(path);
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  printf("%.3f %ld %zu %zu\n", ms, HighWaterKilobytes(), loaded.vertices, loaded.indices);
+  return 0;
+}
+
 // ---- generated spheres ----
 
-// A UV sphere of slices x stacks cells, two triangles per cell but one at the poles.
-void WriteSphere(const std::string &path, int slices, int stacks, bool allAttributes)
+// A UV sphere of slices x stacks cells: two triangles per cell but one at
+// the poles, or one quad per cell.
+void WriteSphere(const std::string &path, int slices, int stacks, bool allAttributes, bool quads)
 {
   FILE *out = fopen(path.c_str(), "w");
   const double pi = 3.14159265358979323846;
@@ -113,6 +184,10 @@ void WriteSphere(const std::string &path, int slices, int stacks, bool allAttrib
     for (int column = 0; column < slices; ++column) {
       const int a = corner(column, row), b = corner(column + 1, row);
       const int c = corner(column + 1, row + 1), d = corner(column, row + 1);
+      if (quads) {
+        fprintf(out, "f %d %d %d %d\n", a, b, c, d);
+        continue;
+      }
       if (row > 0)
         triangle(a, b, c);
       if (row < stacks - 1)
@@ -121,159 +196,262 @@ void WriteSphere(const std::string &path, int slices, int stacks, bool allAttrib
   fclose(out);
 }
 
-// ---- measurement ----
-
-double Milliseconds(const std::function<void()> &run)
+// N materials with a Kd line each, and N groups of one face, each using one.
+void WriteMaterialSet(const std::string &folder, int groups)
 {
-  const auto start = std::chrono::steady_clock::now();
-  run();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  FILE *mtl = fopen((folder + "/set.mtl").c_str(), "w");
+  FILE *obj = fopen((folder + "/set.obj").c_str(), "w");
+  fprintf(obj, "mtllib set.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\n");
+  for (int i = 0; i < groups; ++i) {
+    fprintf(mtl, "newmtl m%d\nKd 0.5 0.5 0.5\n", i);
+    fprintf(obj, "usemtl m%d\nf 1 2 3\n", i);
+  }
+  fclose(mtl);
+  fclose(obj);
 }
 
-double Median(std::vector<double> times)
-{
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
+// ---- measurement in child processes ----
 
-double MedianMilliseconds(int repeats, const std::function<void()> &run)
-{
-  std::vector<double> times;
-  for (int i = 0; i < repeats; ++i)
-    times.push_back(Milliseconds(run));
-  return Median(times);
-}
-
-#if MESHWICK_BENCH_GL
-double UploadMilliseconds(int repeats, const char *path)
-{
-  Model *model = ModelFromOBJ(path);
-  const double ms = MedianMilliseconds(repeats, [&] {
-    glDeleteBuffers(1, &model->vb);
-    glDeleteBuffers(1, &model->ib);
-    glDeleteBuffers(1, &model->nb);
-    glDeleteBuffers(1, &model->tb);
-    glDeleteVertexArrays(1, &model->vao);
-    model->tb = 0;
-    GenModelBuffers(model);
-    glFinish();
-  });
-  DisposeModel(model);
-  return ms;
-}
-#endif
-
-// Peak resident memory of one load, in MiB: a fresh process (exec'd, so it
-// starts with a memory map of its own) loads the file and reports its high-water mark.
-double PeakMiB(const char *self, const char *loader, const std::string &path)
-{
-  const std::string command = std::string(self) + " --peak " + loader + " '" + path + "'";
-  FILE *child = popen(command.c_str(), "r");
-  double kilobytes = NAN;
-  if (child == nullptr || fscanf(child, "%lf", &kilobytes) != 1)
-    kilobytes = NAN;
-  if (child != nullptr)
-    pclose(child);
-  return kilobytes / 1024;
-}
-
-// The VmHWM line of /proc/self/status, in kB.
-long HighWaterKilobytes()
-{
-  FILE *status = fopen("/proc/self/status", "r");
-  char line[256];
-  long kilobytes = -1;
-  while (status != nullptr && fgets(line, sizeof line, status) != nullptr)
-    if (sscanf(line, "VmHWM: %ld", &kilobytes) == 1)
-      break;
-  if (status != nullptr)
-    fclose(status);
-  return kilobytes;
-}
-
-struct Row {
-  std::string name;
-  double megabytes, ours, peer, upload, oursPeak, peerPeak, baselinePeak;
-  bool identical;
+struct Run {
+  double ms = NAN;
+  double peakMiB = NAN;
 };
 
-Row Measure(const char *self, const std::string &name, const std::string &path, int repeats)
+// One load in a child process pinned to cpus.
+Run RunChild(const char *self, const std::string &cpus, const std::string &loader, const std::string &path)
 {
-  Row row;
-  row.name = name;
-  row.megabytes = std::filesystem::file_size(path) / 1e6;
-  Unified ours, peer;
-  // Taken in turns, so that a change in the machine's load touches both alike.
-  std::vector<double> oursTimes, peerTimes;
-  for (int i = 0; i < repeats; ++i) {
-    oursTimes.push_back(Milliseconds([&] { ours = MeshwickLoad(path.c_str()); }));
-    peerTimes.push_back(Milliseconds([&] { peer = TinyObjLoad(path.c_str()); }));
+  const std::string command = "taskset -c " + cpus + " '" + self + "' --load " + loader + " '" + path + "'";
+  FILE *child = popen(command.c_str(), "r");
+  Run run;
+  double ms;
+  long kilobytes;
+  size_t vertices, indices;
+  if (child != nullptr && fscanf(child, "%lf %ld %zu %zu", &ms, &kilobytes, &vertices, &indices) == 4) {
+    run.ms = ms;
+    run.peakMiB = kilobytes / 1024.0;
   }
-  row.ours = Median(oursTimes);
-  row.peer = Median(peerTimes);
-  row.identical = ours.vertices == peer.vertices && ours.indices == peer.indices;
-#if MESHWICK_BENCH_GL
-  row.upload = UploadMilliseconds(repeats, path.c_str());
-#else
-  row.upload = NAN;
-#endif
-  row.oursPeak = PeakMiB(self, "meshwick", path);
-  row.peerPeak = PeakMiB(self, "tinyobjloader", path);
-  row.baselinePeak = PeakMiB(self, "none", path);
-  return row;
+  if (child != nullptr)
+    pclose(child);
+  return run;
 }
 
-int PeakMode(const char *loader, const char *path)
+struct Summary {
+  double min = NAN, median = NAN, peakMiB = NAN;
+};
+
+Summary Summarise(std::vector<Run> runs)
 {
-  if (strcmp(loader, "meshwick") == 0)
-    MeshwickLoad(path);
-  else if (strcmp(loader, "tinyobjloader") == 0)
-    TinyObjLoad(path);
-  printf("%ld\n", HighWaterKilobytes());
-  return 0;
+  Summary s;
+  std::vector<double> times;
+  for (const Run &r : runs)
+    if (!std::isnan(r.ms)) {
+      times.push_back(r.ms);
+      s.peakMiB = std::isnan(s.peakMiB) ? r.peakMiB : std::max(s.peakMiB, r.peakMiB);
+    }
+  if (times.empty())
+    return s;
+  std::sort(times.begin(), times.end());
+  s.min = times.front();
+  s.median = times[times.size() / 2];
+  return s;
+}
+
+// The cores this process may run on, as taskset lists: the first, the first
+// two, all of them.
+std::vector<std::pair<std::string, std::string>> CoreSets()
+{
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  sched_getaffinity(0, sizeof set, &set);
+  std::vector<int> cores;
+  for (int c = 0; c < CPU_SETSIZE; ++c)
+    if (CPU_ISSET(c, &set))
+      cores.push_back(c);
+  auto list = [&](size_t n) {
+    std::string s;
+    for (size_t i = 0; i < n && i < cores.size(); ++i)
+      s += (i > 0 ? "," : "") + std::to_string(cores[i]);
+    return s;
+  };
+  std::vector<std::pair<std::string, std::string>> sets = {{"1 core", list(1)}};
+  if (cores.size() >= 2)
+    sets.push_back({"2 cores", list(2)});
+  if (cores.size() > 2)
+    sets.push_back({std::to_string(cores.size()) + " cores", list(cores.size())});
+  return sets;
+}
+
+struct Input {
+  std::string name, path;
+};
+
+// Every loader on every input and core set, rounds interleaved: round r runs
+// each (input, cores, loader) once before round r + 1 begins.
+std::map<std::string, Summary> Measure(const char *self, const std::vector<Input> &inputs,
+                                       const std::vector<std::pair<std::string, std::string>> &coreSets,
+                                       const std::vector<std::string> &loaders, int rounds)
+{
+  std::map<std::string, std::vector<Run>> runs;
+  for (int round = 0; round < rounds; ++round)
+    for (const Input &input : inputs)
+      for (const auto &cores : coreSets)
+        for (const std::string &loader : loaders)
+          runs[input.name + "|" + cores.first + "|" + loader].push_back(
+              RunChild(self, cores.second, loader, input.path));
+  std::map<std::string, Summary> summaries;
+  for (const auto &entry : runs)
+    summaries[entry.first] = Summarise(entry.second);
+  return summaries;
+}
+
+std::string Cell(const Summary &s)
+{
+  char text[64];
+  snprintf(text, sizeof text, "%.1f / %.1f", s.min, s.median);
+  return text;
+}
+
+void PrintTable(const std::string &title, const std::vector<Input> &inputs,
+                const std::vector<std::pair<std::string, std::string>> &coreSets,
+                const std::vector<std::string> &loaders, const std::map<std::string, Summary> &s)
+{
+  printf("\n%s (ms, min / median; peak MiB)\n\n| input | cores |", title.c_str());
+  for (const std::string &loader : loaders)
+    printf(" %s ms | %s MiB |", loader.c_str(), loader.c_str());
+  printf("\n|---|---|");
+  for (size_t i = 0; i < loaders.size(); ++i)
+    printf("---:|---:|");
+  printf("\n");
+  for (const Input &input : inputs)
+    for (const auto &cores : coreSets) {
+      printf("| %s | %s |", input.name.c_str(), cores.first.c_str());
+      for (const std::string &loader : loaders) {
+        const Summary &m = s.at(input.name + "|" + cores.first + "|" + loader);
+        printf(" %s | %.0f |", Cell(m).c_str(), m.peakMiB);
+      }
+      printf("\n");
+    }
+}
+
+// The sums over the inputs of each loader's minimum and median.
+void PrintSums(const std::string &title, const std::vector<Input> &inputs,
+               const std::vector<std::pair<std::string, std::string>> &coreSets,
+               const std::vector<std::string> &loaders, const std::map<std::string, Summary> &s)
+{
+  printf("\n%s, summed over the inputs (ms, min / median)\n\n| cores |", title.c_str());
+  for (const std::string &loader : loaders)
+    printf(" %s |", loader.c_str());
+  printf("\n|---|");
+  for (size_t i = 0; i < loaders.size(); ++i)
+    printf("---:|");
+  printf("\n");
+  for (const auto &cores : coreSets) {
+    printf("| %s |", cores.first.c_str());
+    for (const std::string &loader : loaders) {
+      Summary sum = {0, 0, 0};
+      for (const Input &input : inputs) {
+        const Summary &m = s.at(input.name + "|" + cores.first + "|" + loader);
+        sum.min += m.min;
+        sum.median += m.median;
+      }
+      printf(" %s |", Cell(sum).c_str());
+    }
+    printf("\n");
+  }
 }
 
 }  // namespace
 
 int main(int argc, char **argv)
 {
-  if (argc == 4 && strcmp(argv[1], "--peak") == 0)
-    return PeakMode(argv[2], argv[3]);
-  const int repeats = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
-#if MESHWICK_BENCH_GL
-  if (!testGLContextCreate(16, 16))
-    return 1;
-#endif
+  if (argc == 4 && strcmp(argv[1], "--load") == 0)
+    return LoadMode(argv[2], argv[3]);
+  const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 11;
+  const char *self = argv[0];
   char dir[] = "/tmp/meshwick_bench_XXXXXX";
   if (mkdtemp(dir) == nullptr)
     return 1;
-  const std::string full = std::string(dir) + "/sphere_v_vt_vn.obj";
-  const std::string positions = std::string(dir) + "/sphere_v.obj";
-  WriteSphere(full, 1000, 500, true);
-  WriteSphere(positions, 1000, 500, false);
+  const std::string folder = dir;
 
-  std::vector<Row> rows;
-  rows.push_back(Measure(argv[0], "sphere v/vt/vn (998,000 triangles)", full, repeats));
-  rows.push_back(Measure(argv[0], "sphere v only (998,000 triangles)", positions, repeats));
-  std::vector<std::string> models;
+  std::vector<std::string> loaders = {"meshwick"};
+#if MESHWICK_BENCH_FAST_OBJ
+  loaders.push_back("fast_obj");
+#else
+  printf("fast_obj: its sources were not found at configure time; its rows are left out.\n");
+#endif
+#if MESHWICK_BENCH_RAPIDOBJ
+  loaders.push_back("rapidobj");
+#else
+  printf("rapidobj: its sources were not found at configure time; its rows are left out.\n");
+#endif
+  loaders.push_back("tinyobjloader");
+  const auto coreSets = CoreSets();
+
+  const std::vector<Input> spheres = {{"sphere v/vt/vn, 998,000 triangles", folder + "/sphere_v_vt_vn.obj"},
+                                      {"sphere v only, 500,000 quads", folder + "/sphere_v_quads.obj"}};
+  WriteSphere(spheres[0].path, 1000, 500, true, false);
+  WriteSphere(spheres[1].path, 1000, 500, false, true);
+  PrintTable("Spheres", spheres, coreSets, loaders, Measure(self, spheres, coreSets, loaders, rounds));
+
+  std::vector<Input> models;
   std::error_code error;
-  for (const auto &entry : std::filesystem::directory_iterator(std::string(MESHWICK_BENCH_SHARED_DATA) + "/models", error))
+  for (const auto &entry :
+       std::filesystem::directory_iterator(std::string(MESHWICK_BENCH_SHARED_DATA) + "/models", error))
     if (entry.path().extension() == ".obj")
-      models.push_back(entry.path().string());
-  std::sort(models.begin(), models.end());
-  for (const std::string &path : models)
-    rows.push_back(Measure(argv[0], std::filesystem::path(path).filename().string(), path, repeats));
-  std::filesystem::remove_all(dir, error);
+      models.push_back({entry.path().filename().string(), entry.path().string()});
+  std::sort(models.begin(), models.end(), [](const Input &a, const Input &b) { return a.name < b.name; });
+  if (models.empty()) {
+    printf("\nThe shared models were not found in %s/models: their rows are left out.\n", MESHWICK_BENCH_SHARED_DATA);
+  } else {
+    const auto s = Measure(self, models, coreSets, loaders, rounds);
+    PrintTable("Shared models", models, coreSets, loaders, s);
+    PrintSums("Shared models", models, coreSets, loaders, s);
+  }
 
-  printf("| file | MB | Meshwick ms | tinyobjloader ms | speed-up | Meshwick MB/s | GL upload ms |"
-         " Meshwick peak MiB | tinyobjloader peak MiB | same counts |\n");
-  printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---|\n");
-  for (const Row &r : rows)
-    printf("| %s | %.1f | %.1f | %.1f | %.1fx | %.0f | %.1f | %.1f | %.1f | %s |\n", r.name.c_str(), r.megabytes,
-           r.ours, r.peer, r.peer / r.ours, r.megabytes / (r.ours / 1000), r.upload, r.oursPeak - r.baselinePeak,
-           r.peerPeak - r.baselinePeak, r.identical ? "yes" : "NO");
-  printf("\nMedian of %d runs each, the two loaders in turns; peak memory (VmHWM) of a process of its own\n"
-         "above one that loads nothing (%.1f MiB).\n", repeats,
-         rows.empty() ? 0.0 : rows[0].baselinePeak);
+  // Growth: v/vt/vn spheres of about 10k, 100k, 1M and 4M triangles.
+  const struct {
+    const char *name;
+    int slices, stacks;
+  } kSeries[] = {{"10k", 100, 50}, {"100k", 316, 158}, {"1M", 1000, 500}, {"4M", 2000, 1000}};
+  std::vector<Input> series;
+  for (const auto &step : kSeries) {
+    series.push_back({std::string("sphere ") + step.name, folder + "/series_" + step.name + ".obj"});
+    WriteSphere(series.back().path, step.slices, step.stacks, true, false);
+  }
+  const std::vector<std::pair<std::string, std::string>> allCores = {coreSets.back()};
+  const std::vector<std::string> growthLoaders = {loaders[0], loaders[1]};
+  const auto g = Measure(self, series, allCores, growthLoaders, rounds);
+  PrintTable("Growth, " + allCores[0].first, series, allCores, growthLoaders, g);
+  printf("\nMeshwick per million triangles (median): ");
+  for (size_t i = 0; i < series.size(); ++i) {
+    const double triangles = 2.0 * kSeries[i].slices * (kSeries[i].stacks - 1);
+    printf("%s %.1f ms%s", kSeries[i].name,
+           g.at(series[i].name + "|" + allCores[0].first + "|meshwick").median / (triangles / 1e6),
+           i + 1 < series.size() ? ", " : "\n");
+  }
+
+  // LoadModelSet's CPU work on many groups: one material lookup per group.
+  const int kGroups = 100000;
+  WriteMaterialSet(folder, kGroups);
+  const std::string set = folder + "/set.obj";
+  std::vector<double> setTimes;
+  for (int round = 0; round < rounds; ++round) {
+    const auto start = std::chrono::steady_clock::now();
+    Model **models = ModelsFromOBJGroups(set.c_str());
+    for (int i = 0; models != nullptr && models[i] != nullptr; ++i)
+      DisposeModel(models[i]);
+    free(models);
+    free(gMtlLibName);
+    gMtlLibName = nullptr;
+    setTimes.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::sort(setTimes.begin(), setTimes.end());
+  printf("\nLoadModelSet's CPU work on %d groups of one face, each with its own material: %.0f / %.0f ms\n", kGroups,
+         setTimes.front(), setTimes[setTimes.size() / 2]);
+  printf("\n%d interleaved rounds; each load in a process of its own, pinned with taskset; peak memory is the\n"
+         "process's VmHWM. fast_obj and rapidobj only parse; tinyobjloader parses and unifies; Meshwick parses,\n"
+         "triangulates, makes normals where the file has none and unifies.\n",
+         rounds);
+  std::filesystem::remove_all(folder, error);
   return 0;
 }

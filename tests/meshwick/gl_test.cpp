@@ -236,7 +236,7 @@ TEST_F(GLModels, DisposeModelReleasesWhatTheModelOwns)
   free(positions);
   free(normals);
   free(indices);
-#elif defined(__SANITIZE_ADDRESS__)
+#elif defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   (void)freed;  // a sanitizer's heap is not in mallinfo2; it reports a leak instead
   (void)arrays;
 #else

@@ -111,3 +111,38 @@ TEST_F(Materials, ModelOfAGroupCopiesTheLastRecordOfItsName)
   EXPECT_EQ(whole->material, nullptr);
   EXPECT_NE(gMaterials, nullptr);
 }
+
+// Each group of a model set takes the last record of its name, whatever the
+// order of the groups and the records; a name the library lacks gives none.
+TEST_F(Materials, EachGroupOfAModelSetTakesItsOwnMaterial)
+{
+  dir_.write("lib.mtl", "newmtl m0\nKd 0 0 1\nnewmtl m1\nKd 0 1 0\nnewmtl m2\nKd 1 0 0\nnewmtl m1\nKd 1 1 0\n");
+  const struct {
+    const char *group;
+    const char *material;  // null: no material
+    vec3 diffuse;
+  } kGroups[] = {{"m2", "m2", {1, 0, 0}}, {"m1", "m1", {1, 1, 0}}, {"absent", nullptr, {0, 0, 0}},
+                 {"m0", "m0", {0, 0, 1}}, {"m2", "m2", {1, 0, 0}}};
+  std::string text = "mtllib lib.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\n";
+  for (const auto &group : kGroups)
+    text += std::string("usemtl ") + group.group + "\nf 1 2 3\n";
+  ReleaseLoadLeftovers();
+  Model **models = ModelsFromOBJGroups(dir_.write("set.obj", text).c_str());
+  ASSERT_NE(models, nullptr);
+  int count = 0;
+  for (; models[count] != nullptr; ++count) {
+    ASSERT_LT(count, 5);
+    SCOPED_TRACE(count);
+    ModelPtr model(models[count]);
+    if (kGroups[count].material == nullptr) {
+      EXPECT_EQ(model->material, nullptr);
+      continue;
+    }
+    ASSERT_NE(model->material, nullptr);
+    EXPECT_STREQ(model->material->newmtl, kGroups[count].material);
+    ExpectVec3(model->material->Kd, kGroups[count].diffuse.x, kGroups[count].diffuse.y, kGroups[count].diffuse.z,
+               "Kd");
+  }
+  EXPECT_EQ(count, 5);
+  free(models);
+}

@@ -396,3 +396,28 @@ TEST_F(ObjParser, ShortAndOverlongNamesSkipTheFallbacks)
   EXPECT_EQ(mesh->vertexCount, 4);
   EXPECT_EQ(gMaterials, nullptr);
 }
+
+// A read that fails (EIO from /proc/self/mem) ends the load as a file that
+// cannot be opened does, saying why in each pass; a material library that
+// cannot be read is missing, so the fallback name is tried.
+TEST_F(ObjParser, ReadErrorsEndTheLoadWithTheirReason)
+{
+  const std::string kMem = "/proc/self/mem";
+  MeshPtr mesh;
+  const std::string err = CapturedStderr([&] { mesh.reset(LoadOBJ(kMem.c_str())); });
+  EXPECT_EQ(CountOf(err, "File \"" + kMem + "\" could not be read: " + strerror(EIO) + "\n"), 2) << err;
+  ASSERT_NE(mesh, nullptr);
+  EXPECT_EQ(mesh->vertexCount, 0);
+  EXPECT_EQ(mesh->coordCount, 0);
+  EXPECT_EQ(mesh->groupCount, 0);
+  EXPECT_EQ(gMaterials, nullptr);
+
+  mesh = LoadText("mtllib /proc/self/mem\n" + kFourOfEach, "unread.obj");
+  EXPECT_EQ(mesh->vertexCount, 4);
+  EXPECT_EQ(gMaterials, nullptr);
+  dir_.write("unread.mtl", MaterialNamed("Fallback"));
+  mesh = LoadText("mtllib /proc/self/mem\n" + kFourOfEach, "unread.obj");
+  ASSERT_NE(gMaterials, nullptr);
+  ASSERT_NE(gMaterials[0], nullptr);
+  EXPECT_STREQ(gMaterials[0]->newmtl, "Fallback");
+}

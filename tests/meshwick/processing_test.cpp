@@ -372,3 +372,58 @@ TEST(Transform, CenterAndScaleMoveOnlyPositions)
   CenterModel(nullptr);
   ScaleModel(nullptr, 1, 1, 1);
 }
+
+namespace {
+
+// The unit normal of the triangle p0 p1 p2 worked out in double precision.
+vec3 UnitNormalInDouble(const double p[3][3])
+{
+  const double a[3] = {p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};
+  const double b[3] = {p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
+  const double n[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+  const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+  return {static_cast<float>(n[0] / length), static_cast<float>(n[1] / length), static_cast<float>(n[2] / length)};
+}
+
+}  // namespace
+
+// Coordinates whose products overflow a float still give the triangle's
+// direction; a huge triangle without one (collinear corners) gives zero; and
+// a triangle of ordinary size beside them keeps the bits it has on its own.
+TEST_F(Processing, HugeCoordinatesGiveFiniteNormals)
+{
+  const double kTilted[3][3] = {{3e38, 3e38, 3e38}, {-3e38, 3e38, -3e38}, {3e38, -3e38, 0}};
+  const double kFlatOnZ[3][3] = {{-2e38, -2e38, 1}, {2e38, -2e38, 1}, {-2e38, 2e38, 1}};
+  const double kEdgeToEdge[3][3] = {{-3e38, 0, 0}, {3e38, 0, 0}, {0, 0, 0}};
+  const std::string kSmall = "v 0.1 0.2 0.3\nv 1.3 0.1 -0.2\nv 0.4 1.1 0.6\n";
+  const struct {
+    const char *name;
+    const double (*corners)[3];
+    bool hasDirection;
+  } kCases[] = {{"tilted", kTilted, true}, {"flat on z", kFlatOnZ, true}, {"collinear", kEdgeToEdge, false}};
+  MeshPtr alone = Triangles(kSmall + "f 1 2 3\n");
+  GenerateNormals(alone.get());
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::string text;
+    for (int k = 0; k < 3; ++k) {
+      char line[128];
+      snprintf(line, sizeof line, "v %.9g %.9g %.9g\n", c.corners[k][0], c.corners[k][1], c.corners[k][2]);
+      text += line;
+    }
+    MeshPtr mesh = Triangles(text + kSmall + "f 1 2 3\nf 4 5 6\n");
+    GenerateNormals(mesh.get());
+    ASSERT_EQ(mesh->normalsCount, 6);
+    const vec3 expected = c.hasDirection ? UnitNormalInDouble(c.corners) : vec3{0, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+      const vec3 n = mesh->vertexNormals[i];
+      EXPECT_NEAR(n.x, expected.x, 1e-6) << "corner " << i;
+      EXPECT_NEAR(n.y, expected.y, 1e-6) << "corner " << i;
+      EXPECT_NEAR(n.z, expected.z, 1e-6) << "corner " << i;
+    }
+    for (int i = 0; i < 3; ++i) {
+      const vec3 got = mesh->vertexNormals[3 + i], own = alone->vertexNormals[i];
+      EXPECT_TRUE(SameBits(got.x, own.x) && SameBits(got.y, own.y) && SameBits(got.z, own.z)) << "small " << i;
+    }
+  }
+}

@@ -1,0 +1,24 @@
+// The two passes over an OBJ file on one thread (LoadOBJ with
+// MESHWICK_THREADS=1), timed once: built once with the SSE2 sweeps and once
+// with their portable forms, so that interleaved runs of the two give the
+// fast paths' gain.
+//
+// usage: meshwick_passes_bench FILE     prints the milliseconds of one load
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "meshwick/internal.h"
+
+int main(int argc, char **argv)
+{
+  if (argc != 2)
+    return 1;
+  setenv("MESHWICK_THREADS", "1", 1);
+  const auto start = std::chrono::steady_clock::now();
+  Mesh *mesh = LoadOBJ(argv[1]);
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  printf("%.2f %d\n", ms, mesh->coordCount);
+  DisposeMesh(mesh);
+  return 0;
+}

@@ -1,0 +1,52 @@
+// Where LoadModel's CPU time goes: each stage of the whole-file load timed on
+// its own, the fastest of ROUNDS loads in this process (the thread count as
+// MESHWICK_THREADS or the process's cores give it).
+//
+// usage: meshwick_stages_bench FILE [ROUNDS]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "meshwick/internal.h"
+
+namespace {
+
+double Now() { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+  if (argc < 2)
+    return 1;
+  const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
+  const char *names[] = {"passes", "triangles", "normals", "unification", "release"};
+  double best[5] = {1e300, 1e300, 1e300, 1e300, 1e300};
+  for (int round = 0; round < rounds; ++round) {
+    double t[6];
+    t[0] = Now();
+    Mesh *mesh = LoadOBJ(argv[1]);
+    t[1] = Now();
+    DecomposeToTriangles(mesh);
+    t[2] = Now();
+    GenerateNormals(mesh);
+    t[3] = Now();
+    Model *model = GenerateModel(mesh);
+    t[4] = Now();
+    DisposeMesh(mesh);
+    t[5] = Now();
+    for (int k = 0; k < 5; ++k)
+      best[k] = std::min(best[k], t[k + 1] - t[k]);
+    free(model->vertexArray);
+    free(model->normalArray);
+    free(model->texCoordArray);
+    free(model->indexArray);
+    free(model);
+    DisposeMtlList(gMaterials);
+    gMaterials = nullptr;
+  }
+  for (int k = 0; k < 5; ++k)
+    printf("%s %.1f ms%s", names[k], best[k], k < 4 ? ", " : "\n");
+  return 0;
+}

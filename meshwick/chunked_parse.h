@@ -1,0 +1,60 @@
+// The two passes over an OBJ file in chunks on several threads.
+#ifndef MESHWICK_CHUNKED_PARSE_H
+#define MESHWICK_CHUNKED_PARSE_H
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "meshwick/internal.h"
+
+// One "usemtl": the references before it, and (filling pass) its name.
+struct MaterialUse {
+  int coordCount;
+  std::string name;
+};
+
+// What a pass made of one chunk, and where the chunk lies.
+struct TextChunk {
+  size_t begin, end;
+  ParseState state;    // counts from 0 in the counting pass, from the chunk's start in the filling pass
+  int startCounts[4];  // the counts before the chunk: positions, texture coordinates, normals, references
+  bool zeroSeen;
+  std::vector<MaterialUse> uses;
+  bool namesLibrary;
+  std::string library;  // its last "mtllib" name
+  int readError;        // nonzero when the chunk could not be read whole
+};
+
+// An OBJ file open for a pass, cut into chunks that each begin where a line
+// of the one-thread reader begins.
+struct ChunkedText {
+  int fd = -1;
+  size_t size = 0;
+  struct stat info;  // of the file when it was read
+  std::vector<TextChunk> chunks;
+};
+
+// The chunks' size in bytes for tests; 0 (the default) chooses by the
+// file's size and the threads, and leaves small files to one thread.
+extern size_t gChunkBytes;
+
+// Opens filename and cuts it into chunks when the chunked passes pay for
+// themselves on threads; false, with nothing printed, when they do not or
+// the file cannot be cut (the one-thread passes then meet and report it).
+bool PrepareChunks(const char *filename, int threads, ChunkedText *text);
+// Opens filename again for the second pass: 1 when it is still the file that
+// was cut, 0 when it has changed, -1 when it cannot be opened.
+int ReopenChunkedText(const char *filename, ChunkedText *text);
+void FreeChunkedText(ChunkedText *text);
+// The counting pass: gParse, mesh->groupCount and gMtlLibName as the
+// one-thread pass leaves them, and each chunk's starting counts. False, with
+// nothing changed but the counters, when a chunk cannot be read: the pass
+// is then the one-thread reader's.
+bool CountOBJInChunks(ChunkedText *text, int threads, Mesh *mesh);
+// The filling pass into the mesh's arrays, after the counting pass; false
+// as above.
+bool FillOBJInChunks(ChunkedText *text, int threads, Mesh *mesh);
+
+#endif
