@@ -1,8 +1,7 @@
 // The library's process-wide state and the release of its records.
-#include <cstdint>
 #include <cstdlib>
-#include <sys/mman.h>
 
+#include "common/huge_pages.h"
 #include "meshwick/internal.h"
 #include "meshwick/messages.h"
 
@@ -13,32 +12,13 @@ ParseState gParse;
 
 namespace {
 
-// Blocks this large are asked for huge pages: a model of millions of
-// triangles otherwise spends much of its time taking page faults.
-const size_t kHugePageSize = 2u << 20;
-const size_t kHugePageThreshold = 2 * kHugePageSize;
-
-void PreferHugePages(void *block, size_t bytes)
-{
-#ifdef MADV_HUGEPAGE
-  const uintptr_t start = reinterpret_cast<uintptr_t>(block);
-  const uintptr_t first = (start + kHugePageSize - 1) & ~(kHugePageSize - 1);
-  const uintptr_t last = (start + bytes) & ~(kHugePageSize - 1);
-  if (last > first)
-    madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);  // a hint only
-#else
-  (void)block;
-  (void)bytes;
-#endif
-}
-
 // Reports a failed allocation and gives large blocks the huge-page hint.
 void *Allocated(void *block, size_t count, size_t size, const char *operation)
 {
   if (block == nullptr && count > 0 && size > 0)
     fprintf(stderr, MESHWICK_MSG_OUT_OF_MEMORY, operation);
-  else if (block != nullptr && count * size >= kHugePageThreshold)  // count x size fits: it was allocated
-    PreferHugePages(block, count * size);
+  else if (block != nullptr)  // count x size fits: it was allocated
+    globeshine::AdviseHugePages(block, count * size);
   return block;
 }
 

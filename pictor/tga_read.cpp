@@ -1,4 +1,5 @@
 // Reading TGA images: header checks and uncompressed rows; run-length packets in tga_run_length.cpp.
+#include "common/huge_pages.h"
 #include "pictor/channel_swap.h"
 #include "pictor/messages.h"
 #include "pictor/tga_layout.h"
@@ -81,25 +82,6 @@ bool readUncompressed(PictorSource source, unsigned char *image, const Layout &l
     return true;
 }
 
-// A big picture is written once from end to end; on huge pages it costs a fraction of the
-// page faults (measured: the median load of every kind of file is faster with the hint, though
-// a load that waits for the kernel to gather huge pages is slower). Only a hint: the block stays
-// an ordinary one that its owner frees.
-void adviseHugePages(unsigned char *image, size_t size)
-{
-#ifdef MADV_HUGEPAGE
-    const uintptr_t page = 4096, huge = uintptr_t(2) << 20;
-    if (size < 2 * huge)
-        return;
-    const uintptr_t start = (uintptr_t(image) + page - 1) & ~(page - 1);
-    const uintptr_t end = (uintptr_t(image) + size) & ~(page - 1);
-    madvise(reinterpret_cast<void *>(start), end - start, MADV_HUGEPAGE);
-#else
-    (void)image;
-    (void)size;
-#endif
-}
-
 // A file's sides are 16-bit: no picture goes beyond this.
 const GLuint kAnySide = 0xFFFF;
 
@@ -154,7 +136,7 @@ extern "C" char PictorReadTGAWithin(PictorSource source, const char *name, GLuin
     unsigned char *image = static_cast<unsigned char *>(std::calloc(layout.imageSize, 1));
     if (image == nullptr)
         return 0;
-    adviseHugePages(image, layout.imageSize);
+    globeshine::AdviseHugePages(image, layout.imageSize);
     if (isRunLength(actualHeader[2])) {
         pictor::decodeRunLength(source, image, layout);
     } else if (!readUncompressed(source, image, layout)) {

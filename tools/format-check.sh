@@ -20,7 +20,7 @@ fi
 [ -f .clang-format ] || { echo ".clang-format is missing from $(pwd)" >&2; exit 2; }
 
 mapfile -t files < <(git ls-files -- \
-  'tensorik/*' 'meshwick/*' 'pictor/*' 'shadrel/*' 'fenestra/*' \
+  'common/*' 'tensorik/*' 'meshwick/*' 'pictor/*' 'shadrel/*' 'fenestra/*' \
   'tests/*' 'bench/*' 'fuzz/*' 'tools/*' 'app/*' 'examples/*' |
   grep -E '\.(c|cpp|h|hpp|inc)$')
 [ ${#files[@]} -gt 0 ] || { echo "no tracked sources found (not a git checkout?)" >&2; exit 2; }

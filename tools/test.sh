@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine, builds everything and runs every test:
-# the suite under AddressSanitizer and UndefinedBehaviorSanitizer, each fuzz
+# the format check, the suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the model loader's tests under ThreadSanitizer, each fuzz
 # target for a bounded time, the suite with the portable forms of the SIMD
 # fast paths, the suite cross-built for arm64 under qemu, then the normal
 # suite, whose summary comes last.
@@ -12,7 +13,9 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"
 
 failed=""
+bash tools/format-check.sh || failed="$failed the format check,"
 bash tools/sanitize.sh || failed="$failed the sanitizer suite,"
+bash tools/tsan.sh || failed="$failed the thread sanitizer suite,"
 bash tools/fuzz.sh 30 || failed="$failed the fuzz runs,"
 bash tools/portable.sh || failed="$failed the portable forms' suite,"
 bash tools/arm64.sh || failed="$failed the arm64 suite,"
