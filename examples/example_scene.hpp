@@ -38,8 +38,7 @@ inline Framing frameModels(Model *const *models)
 // `distance` away from the eye. Angles in radians.
 inline mat4 cameraMatrix(const Framing &framing, float yaw, float pitch, float distance)
 {
-    return T(0, 0, -distance) * Rx(pitch) * Ry(yaw) *
-           T(-framing.centre.x, -framing.centre.y, -framing.centre.z);
+    return T(0, 0, -distance) * Rx(pitch) * Ry(yaw) * T(-framing.centre.x, -framing.centre.y, -framing.centre.z);
 }
 
 // Draws each model with its own material's colours, given to the shader as

@@ -16,10 +16,10 @@
 static const char *specialKeyName(unsigned char code)
 {
     static const char *const names[32] = {
-        "no character", "F1", "F2", "F3", "F4", "F5", "F6", "F7", "Backspace", "Tab",
-        NULL, NULL, NULL, "Return", NULL, NULL, NULL, NULL, NULL, NULL,
-        NULL, NULL, "Page Up", "Page Down", "Home", "End", "Forward Delete", "Escape",
-        "Left", "Up", "Right", "Down"};
+        "no character", "F1",   "F2", "F3",    "F4",      "F5",        "F6",   "F7",  "Backspace",
+        "Tab",          NULL,   NULL, NULL,    "Return",  NULL,        NULL,   NULL,  NULL,
+        NULL,           NULL,   NULL, NULL,    "Page Up", "Page Down", "Home", "End", "Forward Delete",
+        "Escape",       "Left", "Up", "Right", "Down"};
     if (code == 127)
         return "Delete";
     return code < 32 && names[code] != NULL ? names[code] : "";
@@ -35,8 +35,8 @@ static void printKey(const char *what, unsigned char key, int x, int y)
     else
         printf("%s %3d (%s)", what, key, specialKeyName(key));
     /* 19, 20 and 21 ask for Shift, Control and Alt, which never reach the key callbacks themselves. */
-    printf(" at %d,%d%s%s%s\n", x, y, glutKeyIsDown(19) ? " with Shift" : "",
-           glutKeyIsDown(20) ? " with Control" : "", glutKeyIsDown(21) ? " with Alt" : "");
+    printf(" at %d,%d%s%s%s\n", x, y, glutKeyIsDown(19) ? " with Shift" : "", glutKeyIsDown(20) ? " with Control" : "",
+           glutKeyIsDown(21) ? " with Alt" : "");
 }
 
 static void printQueries(void)
@@ -47,8 +47,7 @@ static void printQueries(void)
     printf("glutGet(FENESTRA_MOUSE_X) = %d\n", glutGet(FENESTRA_MOUSE_X));
     printf("glutGet(FENESTRA_MOUSE_Y) = %d\n", glutGet(FENESTRA_MOUSE_Y));
     printf("glutGet(FENESTRA_STOP_REQUESTED) = %d\n", glutGet(FENESTRA_STOP_REQUESTED));
-    printf("glutKeyIsDown: Shift %d, Control %d, Alt %d\n", glutKeyIsDown(19), glutKeyIsDown(20),
-           glutKeyIsDown(21));
+    printf("glutKeyIsDown: Shift %d, Control %d, Alt %d\n", glutKeyIsDown(19), glutKeyIsDown(20), glutKeyIsDown(21));
     printf("glutMouseIsDown(0) = %d\n", glutMouseIsDown(0));
 }
 

@@ -78,8 +78,7 @@ int main(int argc, char **argv)
 {
     // glutInit moves into the program's data folder, so a path given by the
     // user is made absolute first; the default model lies in that folder.
-    const std::string modelPath =
-        argc > 1 ? std::filesystem::absolute(argv[1]).string() : "three_materials.obj";
+    const std::string modelPath = argc > 1 ? std::filesystem::absolute(argv[1]).string() : "three_materials.obj";
     glutInit(&argc, argv);
     if (glutCreateWindow("Model viewer") < 0)
         return 1;
@@ -104,8 +103,8 @@ int main(int argc, char **argv)
     int count = 0;
     while (models[count] != nullptr)
         ++count;
-    std::printf("%s: %d part(s); drag to turn, + and - to zoom, w for wireframe, Escape to quit\n",
-                modelPath.c_str(), count);
+    std::printf("%s: %d part(s); drag to turn, + and - to zoom, w for wireframe, Escape to quit\n", modelPath.c_str(),
+                count);
     std::fflush(stdout);  // shown now, also when the output goes to a file
     glutMainLoop();
 

@@ -89,8 +89,7 @@ void keyboard(unsigned char key, int, int)
 int main(int argc, char **argv)
 {
     // glutInit moves into the program's data folder: make the user's path absolute first.
-    const std::string modelPath =
-        argc > 1 ? std::filesystem::absolute(argv[1]).string() : "three_materials.obj";
+    const std::string modelPath = argc > 1 ? std::filesystem::absolute(argv[1]).string() : "three_materials.obj";
     glutInit(&argc, argv);
     if (glutCreateWindow("Render to texture") < 0)
         return 1;

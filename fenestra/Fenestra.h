@@ -44,9 +44,9 @@ extern void (*gMouseFunc)(int button, int state, int x, int y);
 extern void (*gMouseDragged)(int x, int y);
 extern void (*gMouseMoved)(int x, int y);
 
-extern char gKeymap[256];       /* key state by delivered key code */
-extern char gButtonPressed[10]; /* entries 0 (left) and 1 (middle) change */
-extern FNPoint gMousePosition;  /* last passive move, window coordinates, y upward */
+extern char gKeymap[256];           /* key state by delivered key code */
+extern char gButtonPressed[10];     /* entries 0 (left) and 1 (middle) change */
+extern FNPoint gMousePosition;      /* last passive move, window coordinates, y upward */
 extern float lastWidth, lastHeight; /* current content size */
 extern char gFullScreen;
 extern FNRect gSavedWindowPosition; /* outer frame saved on entering full screen */
@@ -58,10 +58,10 @@ extern int windowCount;             /* windows created so far */
 /* Application start-up: working directory, start time, menu, timer target.
    The arguments are not read. Never fails; a missing X display shows at
    glutCreateWindow. */
-void glutInit(int* argcp, char** argv);
+void glutInit(int *argcp, char **argv);
 void glutInitWindowSize(int width, int height);
 void glutInitWindowPosition(int x, int y);
-void glutInitDisplayMode(unsigned int mode);              /* ignored: the format is fixed */
+void glutInitDisplayMode(unsigned int mode);                    /* ignored: the format is fixed */
 void glutInitContextVersion(int mainVersion, int minorVersion); /* ignored */
 
 /* Opens the window with its OpenGL 3.2 core context and leaves the context
@@ -70,7 +70,7 @@ void glutInitContextVersion(int mainVersion, int minorVersion); /* ignored */
    display, no GLX, no 3.2 core context) writes one line on standard error and
    returns -1, and glutMainLoop then returns at once: a program tells that it
    has no window by this result. */
-int glutCreateWindow(const char* windowTitle);
+int glutCreateWindow(const char *windowTitle);
 
 /* Changes to <folder of the executable>/../share/<executable name> when it
    exists; otherwise the working directory stays. Called by glutInit. */
@@ -129,7 +129,7 @@ void glutShowCursor(void);
 /* Moves the pointer to (x, y) of the content area, origin top-left. */
 void glutWarpPointer(int x, int y);
 /* Records (at most 254 bytes, cut at a character) and shows a UTF-8 title. */
-void glutSetWindowTitle(const char* title);
+void glutSetWindowTitle(const char *title);
 
 #define GLUT_WINDOW_WIDTH 102
 #define GLUT_WINDOW_HEIGHT 103

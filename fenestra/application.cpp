@@ -10,13 +10,13 @@ using plat::PlatApplication;
 
 namespace {
 
-PlatApplication* newFNApplication() { return new FNApplication; }
+PlatApplication *newFNApplication() { return new FNApplication; }
 
-} // namespace
+}  // namespace
 
 namespace fenestra {
 
-void FNApplication::terminate(plat::PlatObject*)
+void FNApplication::terminate(plat::PlatObject *)
 {
     // The process goes on and glutMainLoop returns. A popup menu's choice is
     // handled inside the wait, with no event for the loop: the wake gives one.
@@ -30,11 +30,11 @@ void wakeLoopIfStopped()
         NSApp->postEvent();
 }
 
-} // namespace fenestra
+}  // namespace fenestra
 
 extern "C" {
 
-void glutInit(int*, char**)
+void glutInit(int *, char **)
 {
     NSApp = PlatApplication::sharedApplication(newFNApplication);
     home();
@@ -64,7 +64,7 @@ void glutMainLoop(void)
         gReshape(static_cast<int>(frame.size.width), static_cast<int>(frame.size.height));
     }
     while (gRunning) {
-        plat::PlatEvent* event = NSApp->nextEvent(-1);
+        plat::PlatEvent *event = NSApp->nextEvent(-1);
         if (event != nullptr)
             NSApp->sendEvent(event);
     }
@@ -74,7 +74,7 @@ void glutCheckEvents(void)
 {
     if (theView == nullptr)
         return;
-    plat::PlatEvent* event = NSApp->nextEvent(-1);
+    plat::PlatEvent *event = NSApp->nextEvent(-1);
     if (event != nullptr)
         NSApp->sendEvent(event);
 }
@@ -85,4 +85,4 @@ void glutExit(void)
     wakeLoopIfStopped();
 }
 
-} // extern "C"
+}  // extern "C"

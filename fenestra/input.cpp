@@ -13,7 +13,7 @@ namespace {
 std::map<unsigned, unsigned char> sHeldKeys;
 
 // The code a key event delivers, remembering or forgetting its key.
-unsigned char codeForKeyEvent(const plat::PlatKey& key, bool down)
+unsigned char codeForKeyEvent(const plat::PlatKey &key, bool down)
 {
     unsigned char code = deliveredKeyCode(key);
     auto held = sHeldKeys.find(key.physicalKey);
@@ -37,12 +37,18 @@ constexpr int kButtonUp = 1;
 int mouseButtonNumber(plat::PlatButton button)
 {
     switch (button) {
-    case plat::PlatButton::Middle: return 1;
-    case plat::PlatButton::WheelUp: return 3;
-    case plat::PlatButton::WheelDown: return 4;
-    case plat::PlatButton::WheelLeft: return 5;
-    case plat::PlatButton::WheelRight: return 6;
-    default: return 0;
+    case plat::PlatButton::Middle:
+        return 1;
+    case plat::PlatButton::WheelUp:
+        return 3;
+    case plat::PlatButton::WheelDown:
+        return 4;
+    case plat::PlatButton::WheelLeft:
+        return 5;
+    case plat::PlatButton::WheelRight:
+        return 6;
+    default:
+        return 0;
     }
 }
 
@@ -51,17 +57,17 @@ constexpr unsigned char kControlPseudoKey = 20;
 constexpr unsigned char kOptionPseudoKey = 21;
 
 // View coordinates of a mouse event, truncated toward zero.
-void viewLocation(const plat::PlatEvent* event, int* x, int* y)
+void viewLocation(const plat::PlatEvent *event, int *x, int *y)
 {
     *x = static_cast<int>(event->locationInView.x);
     *y = static_cast<int>(event->locationInView.y);
 }
 
-} // namespace
+}  // namespace
 
 namespace fenestra {
 
-unsigned char deliveredKeyCode(const plat::PlatKey& key)
+unsigned char deliveredKeyCode(const plat::PlatKey &key)
 {
     unsigned char byte;
     if (key.hasCharacter && macOSRomanFromUnicode(key.character, &byte))
@@ -69,8 +75,7 @@ unsigned char deliveredKeyCode(const plat::PlatKey& key)
     return key.code;
 }
 
-void doKeyboardEvent(plat::PlatEvent* event, void (*callback)(unsigned char, int, int),
-                     int keyMapValue)
+void doKeyboardEvent(plat::PlatEvent *event, void (*callback)(unsigned char, int, int), int keyMapValue)
 {
     theView->m_context->makeCurrentContext();
     int x = static_cast<int>(event->locationInWindow.x);
@@ -81,11 +86,11 @@ void doKeyboardEvent(plat::PlatEvent* event, void (*callback)(unsigned char, int
     gKeymap[code] = static_cast<char>(keyMapValue);
 }
 
-void NanoView::keyDown(plat::PlatEvent* event) { doKeyboardEvent(event, gKey, 1); }
+void NanoView::keyDown(plat::PlatEvent *event) { doKeyboardEvent(event, gKey, 1); }
 
-void NanoView::keyUp(plat::PlatEvent* event) { doKeyboardEvent(event, gKeyUp, 0); }
+void NanoView::keyUp(plat::PlatEvent *event) { doKeyboardEvent(event, gKeyUp, 0); }
 
-void NanoView::mouseDown(plat::PlatEvent* event)
+void NanoView::mouseDown(plat::PlatEvent *event)
 {
     m_context->makeCurrentContext();
     int button = mouseButtonNumber(event->button);
@@ -96,7 +101,7 @@ void NanoView::mouseDown(plat::PlatEvent* event)
         gMouseFunc(button, kButtonDown, x, y);
 }
 
-void NanoView::mouseUp(plat::PlatEvent* event)
+void NanoView::mouseUp(plat::PlatEvent *event)
 {
     m_context->makeCurrentContext();
     int button = mouseButtonNumber(event->button);
@@ -107,7 +112,7 @@ void NanoView::mouseUp(plat::PlatEvent* event)
         gMouseFunc(button, kButtonUp, x, y);
 }
 
-void NanoView::scrollWheel(plat::PlatEvent* event)
+void NanoView::scrollWheel(plat::PlatEvent *event)
 {
     // A notch is a click of its button that is never held.
     m_context->makeCurrentContext();
@@ -120,7 +125,7 @@ void NanoView::scrollWheel(plat::PlatEvent* event)
         gMouseFunc(button, kButtonUp, x, y);
 }
 
-void NanoView::mouseDragged(plat::PlatEvent* event)
+void NanoView::mouseDragged(plat::PlatEvent *event)
 {
     m_context->makeCurrentContext();
     int x, y;
@@ -129,7 +134,7 @@ void NanoView::mouseDragged(plat::PlatEvent* event)
         gMouseDragged(x, y);
 }
 
-void NanoView::mouseMoved(plat::PlatEvent* event)
+void NanoView::mouseMoved(plat::PlatEvent *event)
 {
     m_context->makeCurrentContext();
     gMousePosition = event->locationInWindow;
@@ -141,15 +146,15 @@ void NanoView::mouseMoved(plat::PlatEvent* event)
 
 bool NanoView::acceptsFirstResponder() { return true; }
 
-void NanoView::windowDidLoseFocus(plat::PlatWindow*)
+void NanoView::windowDidLoseFocus(plat::PlatWindow *)
 {
     // Their key-ups will not come here.
-    for (const auto& held : sHeldKeys)
+    for (const auto &held : sHeldKeys)
         gKeymap[held.second] = 0;
     sHeldKeys.clear();
 }
 
-} // namespace fenestra
+}  // namespace fenestra
 
 extern "C" {
 
@@ -178,4 +183,4 @@ char glutMouseIsDown(unsigned char c)
     return gButtonPressed[c];
 }
 
-} // extern "C"
+}  // extern "C"

@@ -8,17 +8,16 @@ using plat::PlatMenuItem;
 
 namespace fenestra {
 
-PlatMenuItem* keyEquivalentItem(const PlatMenu* menu, char key, unsigned long modifiers)
+PlatMenuItem *keyEquivalentItem(const PlatMenu *menu, char key, unsigned long modifiers)
 {
     const unsigned long deviceIndependent =
-        plat::PlatModifierShift | plat::PlatModifierControl | plat::PlatModifierOption |
-        plat::PlatModifierCommand;
+        plat::PlatModifierShift | plat::PlatModifierControl | plat::PlatModifierOption | plat::PlatModifierCommand;
     if (menu == nullptr || key == 0)
         return nullptr;
-    for (PlatMenuItem* holder : menu->items()) {
+    for (PlatMenuItem *holder : menu->items()) {
         if (holder->submenu() == nullptr)
             continue;
-        for (PlatMenuItem* item : holder->submenu()->items())
+        for (PlatMenuItem *item : holder->submenu()->items())
             if (item->action() != nullptr && item->keyEquivalent() == std::string(1, key) &&
                 item->keyEquivalentModifierMask() == (modifiers & deviceIndependent))
                 return item;
@@ -26,31 +25,31 @@ PlatMenuItem* keyEquivalentItem(const PlatMenu* menu, char key, unsigned long mo
     return nullptr;
 }
 
-} // namespace fenestra
+}  // namespace fenestra
 
 namespace plat {
 
-bool PlatApplication::performKeyEquivalent(const PlatKey& key)
+bool PlatApplication::performKeyEquivalent(const PlatKey &key)
 {
-    PlatMenuItem* item = keyEquivalentItem(m_mainMenu, key.equivalentKey, key.modifiers);
+    PlatMenuItem *item = keyEquivalentItem(m_mainMenu, key.equivalentKey, key.modifiers);
     if (item == nullptr)
         return false;
     (this->*item->action())(item);
     return true;
 }
 
-} // namespace plat
+}  // namespace plat
 
 extern "C" void CreateMenu(void)
 {
-    PlatMenu* mainMenu = new PlatMenu("");
+    PlatMenu *mainMenu = new PlatMenu("");
     NSApp->setMainMenu(mainMenu);
 
-    PlatMenu* miniMenu = new PlatMenu("The MiniMenu");
+    PlatMenu *miniMenu = new PlatMenu("The MiniMenu");
     struct MenuEntry {
-        const char* title;
+        const char *title;
         plat::PlatAction action;
-        const char* key;
+        const char *key;
         unsigned long mask;
     };
     const MenuEntry items[] = {
@@ -61,13 +60,13 @@ extern "C" void CreateMenu(void)
          plat::PlatModifierCommand | plat::PlatModifierControl},
         {"Quit", &PlatApplication::terminate, "q", plat::PlatModifierCommand},
     };
-    for (const MenuEntry& entry : items) {
-        PlatMenuItem* item = new PlatMenuItem(entry.title, entry.action, entry.key);
+    for (const MenuEntry &entry : items) {
+        PlatMenuItem *item = new PlatMenuItem(entry.title, entry.action, entry.key);
         item->setKeyEquivalentModifierMask(entry.mask);
         miniMenu->addItem(item);
     }
 
-    PlatMenuItem* holder = new PlatMenuItem("", nullptr, "");
+    PlatMenuItem *holder = new PlatMenuItem("", nullptr, "");
     holder->setSubmenu(miniMenu);
     mainMenu->addItem(holder);
 }

@@ -9,15 +9,11 @@
 #define FENESTRA_MSG_NO_WINDOW "Fenestra: no window: %s\n"
 
 // Reasons, filled into FENESTRA_MSG_NO_WINDOW.
-#define FENESTRA_MSG_NO_DISPLAY_REASON \
-    "cannot open the X display named by DISPLAY (\"%s\")"
+#define FENESTRA_MSG_NO_DISPLAY_REASON "cannot open the X display named by DISPLAY (\"%s\")"
 #define FENESTRA_MSG_NO_GLX_REASON "the X display offers no GLX 1.3"
-#define FENESTRA_MSG_NO_CONFIG_REASON \
-    "the X display offers no window-capable RGBA OpenGL configuration"
-#define FENESTRA_MSG_NO_PROFILE_REASON \
-    "no OpenGL 3.2 core context: GLX_ARB_create_context_profile is missing"
-#define FENESTRA_MSG_CONTEXT_FAILED_REASON \
-    "no OpenGL 3.2 core context: the X server refused it (X error %d)"
+#define FENESTRA_MSG_NO_CONFIG_REASON "the X display offers no window-capable RGBA OpenGL configuration"
+#define FENESTRA_MSG_NO_PROFILE_REASON "no OpenGL 3.2 core context: GLX_ARB_create_context_profile is missing"
+#define FENESTRA_MSG_CONTEXT_FAILED_REASON "no OpenGL 3.2 core context: the X server refused it (X error %d)"
 #define FENESTRA_MSG_NO_X_WINDOW_REASON "the X server refused the window (X error %d)"
 #define FENESTRA_MSG_LOST_VISUAL_REASON "the X server lost the OpenGL configuration's visual"
 

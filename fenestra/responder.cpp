@@ -4,7 +4,7 @@
 
 namespace plat {
 
-bool PlatWindow::makeFirstResponder(PlatView* view)
+bool PlatWindow::makeFirstResponder(PlatView *view)
 {
     if (view != nullptr && !view->acceptsFirstResponder())
         return false;
@@ -12,11 +12,11 @@ bool PlatWindow::makeFirstResponder(PlatView* view)
     return true;
 }
 
-void dispatchToView(PlatEvent* event)
+void dispatchToView(PlatEvent *event)
 {
-    PlatWindow* window = event->window;
-    PlatView* responder = window->firstResponder();
-    PlatView* content = window->contentView();
+    PlatWindow *window = event->window;
+    PlatView *responder = window->firstResponder();
+    PlatView *content = window->contentView();
     // The secondary button is the menu's; back, forward and the rest go nowhere.
     bool pressable = event->button == PlatButton::Primary || event->button == PlatButton::Middle;
     bool wheel = event->button == PlatButton::WheelUp || event->button == PlatButton::WheelDown ||
@@ -34,7 +34,7 @@ void dispatchToView(PlatEvent* event)
         if (content != nullptr && pressable)
             content->mouseDown(event);
         else if (content != nullptr && wheel)
-            content->scrollWheel(event); // a notch: its release tells nothing more
+            content->scrollWheel(event);  // a notch: its release tells nothing more
         break;
     case PlatEventType::MouseUp:
         if (content != nullptr && pressable)
@@ -53,4 +53,4 @@ void dispatchToView(PlatEvent* event)
     }
 }
 
-} // namespace plat
+}  // namespace plat

@@ -29,11 +29,11 @@ int windowCount = 0;
 
 namespace fenestra {
 
-plat::PlatApplication* NSApp = nullptr;
-plat::PlatWindow* window = nullptr;
-NanoView* theView = nullptr;
-plat::PlatTimer* gTimer = nullptr;
-TimerController* myTimerController = nullptr;
+plat::PlatApplication *NSApp = nullptr;
+plat::PlatWindow *window = nullptr;
+NanoView *theView = nullptr;
+plat::PlatTimer *gTimer = nullptr;
+TimerController *myTimerController = nullptr;
 struct timeval timeStart = {0, 0};
 
 // The platform's attribute numbering: profile 99, colour 8, alpha 11, double
@@ -43,4 +43,4 @@ const unsigned pixelFormatAttributes[kPixelFormatAttributeCount] = {
     99, 0x3200, 8, 24, 11, 8, 5, 73, 72, 12, 32, 59, 13, 8, 55, 1, 56, 4, 0,
 };
 
-} // namespace fenestra
+}  // namespace fenestra

@@ -5,12 +5,9 @@ using namespace fenestra;
 
 namespace fenestra {
 
-void TimerController::timerFireMethod(plat::PlatTimer*)
-{
-    glutPostRedisplay();
-}
+void TimerController::timerFireMethod(plat::PlatTimer *) { glutPostRedisplay(); }
 
-} // namespace fenestra
+}  // namespace fenestra
 
 extern "C" void glutRepeatingTimer(int millis)
 {
@@ -23,7 +20,7 @@ extern "C" void glutRepeatingTimer(int millis)
     // Without glutInit there is no target yet; make it rather than crash.
     if (myTimerController == nullptr)
         myTimerController = new TimerController;
-    gTimer = plat::PlatTimer::scheduledTimer(
-        millis / 1000.0, myTimerController,
-        static_cast<plat::PlatTimerAction>(&TimerController::timerFireMethod), true);
+    gTimer =
+        plat::PlatTimer::scheduledTimer(millis / 1000.0, myTimerController,
+                                        static_cast<plat::PlatTimerAction>(&TimerController::timerFireMethod), true);
 }

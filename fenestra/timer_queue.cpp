@@ -10,12 +10,12 @@ namespace plat {
 
 namespace {
 
-std::vector<PlatTimer*> sTimers;
+std::vector<PlatTimer *> sTimers;
 bool sFiring = false;
 
 void dropInvalidTimers()
 {
-    auto end = std::remove_if(sTimers.begin(), sTimers.end(), [](PlatTimer* timer) {
+    auto end = std::remove_if(sTimers.begin(), sTimers.end(), [](PlatTimer *timer) {
         if (timer->isValid())
             return false;
         delete timer;
@@ -24,12 +24,11 @@ void dropInvalidTimers()
     sTimers.erase(end, sTimers.end());
 }
 
-} // namespace
+}  // namespace
 
-PlatTimer* PlatTimer::scheduledTimer(double intervalSeconds, PlatObject* target,
-                                     PlatTimerAction action, bool repeats)
+PlatTimer *PlatTimer::scheduledTimer(double intervalSeconds, PlatObject *target, PlatTimerAction action, bool repeats)
 {
-    PlatTimer* timer = new PlatTimer;
+    PlatTimer *timer = new PlatTimer;
     // A zero or negative interval would fire without end: the platform's minimum.
     timer->m_interval = intervalSeconds > 0.0001 ? intervalSeconds : 0.0001;
     timer->m_nextFire = monotonicSeconds() + timer->m_interval;
@@ -51,7 +50,7 @@ void PlatTimer::invalidate()
 int PlatTimer::scheduledCount()
 {
     int count = 0;
-    for (PlatTimer* timer : sTimers)
+    for (PlatTimer *timer : sTimers)
         count += timer->m_valid ? 1 : 0;
     return count;
 }
@@ -59,7 +58,7 @@ int PlatTimer::scheduledCount()
 double PlatTimer::secondsUntilNextFire()
 {
     double next = -1;
-    for (PlatTimer* timer : sTimers)
+    for (PlatTimer *timer : sTimers)
         if (timer->m_valid && (next < 0 || timer->m_nextFire < next))
             next = timer->m_nextFire;
     if (next < 0)
@@ -70,12 +69,12 @@ double PlatTimer::secondsUntilNextFire()
 void PlatTimer::fireDueTimers()
 {
     if (sFiring)
-        return; // a tick that waits for events does not fire its own timers again
+        return;  // a tick that waits for events does not fire its own timers again
     sFiring = true;
     double now = monotonicSeconds();
     // Index loop: a tick may schedule new timers.
     for (size_t i = 0; i < sTimers.size(); ++i) {
-        PlatTimer* timer = sTimers[i];
+        PlatTimer *timer = sTimers[i];
         if (!timer->m_valid || timer->m_nextFire > now)
             continue;
         if (timer->m_repeats) {
@@ -91,4 +90,4 @@ void PlatTimer::fireDueTimers()
     dropInvalidTimers();
 }
 
-} // namespace plat
+}  // namespace plat

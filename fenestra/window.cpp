@@ -10,40 +10,61 @@ using namespace fenestra;
 
 namespace {
 
-void reportNoWindow(const std::string& reason)
-{
-    std::fprintf(stderr, FENESTRA_MSG_NO_WINDOW, reason.c_str());
-}
+void reportNoWindow(const std::string &reason) { std::fprintf(stderr, FENESTRA_MSG_NO_WINDOW, reason.c_str()); }
 
-} // namespace
+}  // namespace
 
 namespace fenestra {
 
-plat::PlatPixelFormatRequest pixelFormatRequest(const unsigned* attributes)
+plat::PlatPixelFormatRequest pixelFormatRequest(const unsigned *attributes)
 {
     // The words that take a value; the accelerated and no-recovery words ask
     // nothing the software renderer, the only one without a GPU, could give.
     enum : unsigned {
-        kDoubleBuffer = 5, kColorSize = 8, kAlphaSize = 11, kDepthSize = 12, kStencilSize = 13,
-        kSampleBuffers = 55, kSamples = 56, kMultisample = 59, kProfile = 99,
+        kDoubleBuffer = 5,
+        kColorSize = 8,
+        kAlphaSize = 11,
+        kDepthSize = 12,
+        kStencilSize = 13,
+        kSampleBuffers = 55,
+        kSamples = 56,
+        kMultisample = 59,
+        kProfile = 99,
     };
     plat::PlatPixelFormatRequest request;
-    for (const unsigned* p = attributes; *p != 0; ++p) {
+    for (const unsigned *p = attributes; *p != 0; ++p) {
         unsigned attribute = *p;
         switch (attribute) {
-        case kColorSize: request.colorBits = static_cast<int>(*++p); break;
-        case kAlphaSize: request.alphaBits = static_cast<int>(*++p); break;
-        case kDepthSize: request.depthBits = static_cast<int>(*++p); break;
-        case kStencilSize: request.stencilBits = static_cast<int>(*++p); break;
-        case kSampleBuffers: request.sampleBuffers = static_cast<int>(*++p); break;
-        case kSamples: request.samples = static_cast<int>(*++p); break;
-        case kProfile: request.profileVersion = static_cast<int>(*++p); break;
-        case kDoubleBuffer: request.doubleBuffer = true; break;
+        case kColorSize:
+            request.colorBits = static_cast<int>(*++p);
+            break;
+        case kAlphaSize:
+            request.alphaBits = static_cast<int>(*++p);
+            break;
+        case kDepthSize:
+            request.depthBits = static_cast<int>(*++p);
+            break;
+        case kStencilSize:
+            request.stencilBits = static_cast<int>(*++p);
+            break;
+        case kSampleBuffers:
+            request.sampleBuffers = static_cast<int>(*++p);
+            break;
+        case kSamples:
+            request.samples = static_cast<int>(*++p);
+            break;
+        case kProfile:
+            request.profileVersion = static_cast<int>(*++p);
+            break;
+        case kDoubleBuffer:
+            request.doubleBuffer = true;
+            break;
         case kMultisample:
             if (request.sampleBuffers == 0)
                 request.sampleBuffers = 1;
             break;
-        default: break;
+        default:
+            break;
         }
     }
     return request;
@@ -80,12 +101,9 @@ void NanoView::drawRect(FNRect)
     wakeLoopIfStopped();
 }
 
-void NanoView::windowWillClose(plat::PlatWindow*)
-{
-    plat::PlatApplication::sharedApplication()->terminate(this);
-}
+void NanoView::windowWillClose(plat::PlatWindow *) { plat::PlatApplication::sharedApplication()->terminate(this); }
 
-} // namespace fenestra
+}  // namespace fenestra
 
 extern "C" {
 
@@ -105,7 +123,7 @@ void glutInitDisplayMode(unsigned int) {}
 
 void glutInitContextVersion(int, int) {}
 
-int glutCreateWindow(const char* windowTitle)
+int glutCreateWindow(const char *windowTitle)
 {
     if (NSApp == nullptr)
         NSApp = plat::PlatApplication::sharedApplication();
@@ -116,8 +134,7 @@ int glutCreateWindow(const char* windowTitle)
     if (windowTitle == nullptr)
         windowTitle = "";
 
-    FNRect content = {{0, 0},
-                      {static_cast<double>(gWindowInitWidth), static_cast<double>(gWindowInitHeight)}};
+    FNRect content = {{0, 0}, {static_cast<double>(gWindowInitWidth), static_cast<double>(gWindowInitHeight)}};
 
     // The view is the window's from setContentView on; until then a failure drops it.
     std::unique_ptr<NanoView> view(new NanoView);
@@ -125,10 +142,10 @@ int glutCreateWindow(const char* windowTitle)
         reportNoWindow(plat::platformLastError());
         return -1;
     }
-    unsigned style = plat::PlatWindowStyleTitled | plat::PlatWindowStyleClosable |
-                     plat::PlatWindowStyleMiniaturizable | plat::PlatWindowStyleResizable;
-    plat::PlatWindow* newWindow = plat::PlatWindow::create(
-        gWindowInitPositionX, gWindowInitPositionY, gWindowInitWidth, gWindowInitHeight, style);
+    unsigned style = plat::PlatWindowStyleTitled | plat::PlatWindowStyleClosable | plat::PlatWindowStyleMiniaturizable |
+                     plat::PlatWindowStyleResizable;
+    plat::PlatWindow *newWindow = plat::PlatWindow::create(gWindowInitPositionX, gWindowInitPositionY, gWindowInitWidth,
+                                                           gWindowInitHeight, style);
     if (newWindow == nullptr) {
         reportNoWindow(plat::platformLastError());
         return -1;
@@ -183,4 +200,4 @@ void glutPostRedisplay(void)
 
 void glutSwapBuffers(void) {}
 
-} // extern "C"
+}  // extern "C"

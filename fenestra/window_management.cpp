@@ -15,8 +15,7 @@ using namespace fenestra;
 namespace {
 
 constexpr unsigned kTitledStyle = plat::PlatWindowStyleTitled | plat::PlatWindowStyleClosable |
-                                  plat::PlatWindowStyleMiniaturizable |
-                                  plat::PlatWindowStyleResizable;
+                                  plat::PlatWindowStyleMiniaturizable | plat::PlatWindowStyleResizable;
 
 // Truncated toward zero, within int's reach: the globals are public, and a
 // value a client wrote may lie beyond it.
@@ -31,11 +30,11 @@ int truncatedToInt(double value)
     return static_cast<int>(value);
 }
 
-} // namespace
+}  // namespace
 
 namespace fenestra {
 
-void NanoView::windowDidResize(plat::PlatWindow*)
+void NanoView::windowDidResize(plat::PlatWindow *)
 {
     m_context->setView(theView);
     m_context->makeCurrentContext();
@@ -56,7 +55,7 @@ int elapsedMilliseconds(struct timeval start, struct timeval now)
     return static_cast<int>(static_cast<uint32_t>(millis));
 }
 
-size_t copyTitleRecord(char* record, size_t capacity, const char* title, TitleEncoding encoding)
+size_t copyTitleRecord(char *record, size_t capacity, const char *title, TitleEncoding encoding)
 {
     size_t length = std::strlen(title);
     if (length >= capacity) {
@@ -70,7 +69,7 @@ size_t copyTitleRecord(char* record, size_t capacity, const char* title, TitleEn
     return length;
 }
 
-void showTitle(plat::PlatWindow* window, const std::string& utf8)
+void showTitle(plat::PlatWindow *window, const std::string &utf8)
 {
     // Window managers drop or garble a name that is not UTF-8.
     plat::PlatTitle title;
@@ -79,7 +78,7 @@ void showTitle(plat::PlatWindow* window, const std::string& utf8)
     window->setTitle(title);
 }
 
-} // namespace fenestra
+}  // namespace fenestra
 
 extern "C" {
 
@@ -144,7 +143,7 @@ void glutWarpPointer(int x, int y)
     window->warpPointer({static_cast<double>(x), static_cast<double>(y)});
 }
 
-void glutSetWindowTitle(const char* title)
+void glutSetWindowTitle(const char *title)
 {
     if (title == nullptr)
         title = "";
@@ -175,4 +174,4 @@ int glutGet(int type)
     }
 }
 
-} // extern "C"
+}  // extern "C"

@@ -17,7 +17,6 @@ void FuzzWriteFile(const std::string &path, const uint8_t *data, size_t size);
 // A broken promise of the code under test: a finding like a sanitizer's.
 [[noreturn]] void FuzzFail(const char *file, int line, const char *condition);
 
-#define FUZZ_CHECK(condition) \
-  ((condition) ? static_cast<void>(0) : FuzzFail(__FILE__, __LINE__, #condition))
+#define FUZZ_CHECK(condition) ((condition) ? static_cast<void>(0) : FuzzFail(__FILE__, __LINE__, #condition))
 
 #endif

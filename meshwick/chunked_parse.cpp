@@ -38,30 +38,30 @@ bool IsBreak(char c) { return c == '\n' || c == '\r'; }
 // i where the file has it.
 bool LineSurelyBeginsAfter(const char *bytes, size_t i, size_t base)
 {
-  if (bytes[i] != '\n' || base + i == 0 || IsBreak(bytes[i - 1]))
+    if (bytes[i] != '\n' || base + i == 0 || IsBreak(bytes[i - 1]))
+        return false;
+    if (base + i <= kLineBudget - 1)
+        return true;  // the first call begins at byte 0, near enough
+    for (size_t b = i - 2; b + kLineBudget - 1 >= i && b >= 1; --b)
+        if (IsBreak(bytes[b]) && !IsBreak(bytes[b - 1]))
+            return true;
     return false;
-  if (base + i <= kLineBudget - 1)
-    return true;  // the first call begins at byte 0, near enough
-  for (size_t b = i - 2; b + kLineBudget - 1 >= i && b >= 1; --b)
-    if (IsBreak(bytes[b]) && !IsBreak(bytes[b - 1]))
-      return true;
-  return false;
 }
 
 // Bytes [from, to) of the file; false when they cannot all be read.
 bool ReadBytes(int fd, size_t from, size_t to, std::vector<char> *bytes)
 {
-  bytes->resize(to - from);
-  size_t done = 0;
-  while (done < bytes->size()) {
-    const ssize_t got = pread(fd, bytes->data() + done, bytes->size() - done, static_cast<off_t>(from + done));
-    if (got < 0 && errno == EINTR)
-      continue;
-    if (got <= 0)
-      return false;
-    done += static_cast<size_t>(got);
-  }
-  return true;
+    bytes->resize(to - from);
+    size_t done = 0;
+    while (done < bytes->size()) {
+        const ssize_t got = pread(fd, bytes->data() + done, bytes->size() - done, static_cast<off_t>(from + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        done += static_cast<size_t>(got);
+    }
+    return true;
 }
 
 // The first sure line start at or after first and before limit, or limit
@@ -69,41 +69,41 @@ bool ReadBytes(int fd, size_t from, size_t to, std::vector<char> *bytes)
 // budget before first on. False when they cannot be read.
 bool SureLineStart(int fd, size_t first, size_t limit, size_t *start)
 {
-  const size_t from = first > kLineBudget + 1 ? first - kLineBudget - 1 : 0;
-  std::vector<char> bytes;
-  for (size_t window = 64u << 10;; window *= 2) {
-    const size_t to = std::min(limit, first + window);
-    if (!ReadBytes(fd, from, to, &bytes))
-      return false;
-    for (size_t i = first - 1 - from; i + 1 < to - from; ++i)
-      if (LineSurelyBeginsAfter(bytes.data(), i, from)) {
-        *start = from + i + 1;
-        return true;
-      }
-    if (to == limit) {
-      *start = limit;
-      return true;
+    const size_t from = first > kLineBudget + 1 ? first - kLineBudget - 1 : 0;
+    std::vector<char> bytes;
+    for (size_t window = 64u << 10;; window *= 2) {
+        const size_t to = std::min(limit, first + window);
+        if (!ReadBytes(fd, from, to, &bytes))
+            return false;
+        for (size_t i = first - 1 - from; i + 1 < to - from; ++i)
+            if (LineSurelyBeginsAfter(bytes.data(), i, from)) {
+                *start = from + i + 1;
+                return true;
+            }
+        if (to == limit) {
+            *start = limit;
+            return true;
+        }
     }
-  }
 }
 
 // The chunk starts: the first at 0, the others at the first sure line start
 // from each nominal cut on, those that find none before the next cut dropped.
 bool FindChunkStarts(int fd, size_t size, size_t chunkBytes, std::vector<size_t> *starts)
 {
-  *starts = {0};
-  for (size_t cut = chunkBytes; cut < size; cut += chunkBytes) {
-    const size_t first = std::max(cut, starts->back() + 1);
-    const size_t limit = std::min(size, cut + chunkBytes);
-    if (first >= limit)
-      continue;
-    size_t start;
-    if (!SureLineStart(fd, first, limit, &start))
-      return false;
-    if (start < limit)
-      starts->push_back(start);
-  }
-  return true;
+    *starts = {0};
+    for (size_t cut = chunkBytes; cut < size; cut += chunkBytes) {
+        const size_t first = std::max(cut, starts->back() + 1);
+        const size_t limit = std::min(size, cut + chunkBytes);
+        if (first >= limit)
+            continue;
+        size_t start;
+        if (!SureLineStart(fd, first, limit, &start))
+            return false;
+        if (start < limit)
+            starts->push_back(start);
+    }
+    return true;
 }
 
 // One chunk through the line reader of the one-thread passes, on a range of
@@ -111,219 +111,216 @@ bool FindChunkStarts(int fd, size_t size, size_t chunkBytes, std::vector<size_t>
 // after a "\n" or at the file's end, so it gives the same lines.
 void ParseChunk(int fd, TextChunk *chunk, Mesh *mesh, bool filling)
 {
-  TextSource src;
-  bool atEnd = false;
-  if (!OpenTextRange(&src, fd, static_cast<off_t>(chunk->begin), static_cast<off_t>(chunk->end), &atEnd)) {
-    chunk->readError = ENOMEM;
-    return;
-  }
-  char spare[kLineSize], name[kTokenSize];
-  ParseState *st = &chunk->state;
-  while (!atEnd) {
-    char *line = NextLine(&src, spare);
-    int pos;
-    switch (ParseElementLine(line, src.lineLength, st, mesh, &pos)) {
-    case kUseMaterial:
-      if (filling)
-        ParseName(line, &pos, name);
-      chunk->uses.push_back({st->coordCount, filling ? name : ""});
-      break;
-    case kMaterialLibrary:
-      ParseName(line, &pos, name);
-      chunk->namesLibrary = true;
-      chunk->library = name;
-      break;
-    default:
-      break;
+    TextSource src;
+    bool atEnd = false;
+    if (!OpenTextRange(&src, fd, static_cast<off_t>(chunk->begin), static_cast<off_t>(chunk->end), &atEnd)) {
+        chunk->readError = ENOMEM;
+        return;
     }
-  }
-  chunk->readError = src.readError;
-  chunk->zeroSeen = st->zeroFix != 0;
-  CloseText(&src);
+    char spare[kLineSize], name[kTokenSize];
+    ParseState *st = &chunk->state;
+    while (!atEnd) {
+        char *line = NextLine(&src, spare);
+        int pos;
+        switch (ParseElementLine(line, src.lineLength, st, mesh, &pos)) {
+        case kUseMaterial:
+            if (filling)
+                ParseName(line, &pos, name);
+            chunk->uses.push_back({st->coordCount, filling ? name : ""});
+            break;
+        case kMaterialLibrary:
+            ParseName(line, &pos, name);
+            chunk->namesLibrary = true;
+            chunk->library = name;
+            break;
+        default:
+            break;
+        }
+    }
+    chunk->readError = src.readError;
+    chunk->zeroSeen = st->zeroFix != 0;
+    CloseText(&src);
 }
 
 // False when a chunk could not be read whole (an error, a file that shrank,
 // no memory): the pass is then left to the one-thread reader.
 bool RunChunks(ChunkedText *text, int threads, Mesh *mesh, bool filling)
 {
-  std::vector<TextChunk> &chunks = text->chunks;
-  const int n = static_cast<int>(chunks.size());
-  const int workers = std::min(threads, n);
-  RunInParallel(workers, [&](int worker) {
-    for (int c = worker; c < n; c += workers) {
-      try {
-        ParseChunk(text->fd, &chunks[static_cast<size_t>(c)], mesh, filling);
-      } catch (const std::bad_alloc &) {
-        chunks[static_cast<size_t>(c)].readError = ENOMEM;
-      }
-    }
-  });
-  return std::none_of(chunks.begin(), chunks.end(), [](const TextChunk &c) { return c.readError != 0; });
+    std::vector<TextChunk> &chunks = text->chunks;
+    const int n = static_cast<int>(chunks.size());
+    const int workers = std::min(threads, n);
+    RunInParallel(workers, [&](int worker) {
+        for (int c = worker; c < n; c += workers) {
+            try {
+                ParseChunk(text->fd, &chunks[static_cast<size_t>(c)], mesh, filling);
+            } catch (const std::bad_alloc &) {
+                chunks[static_cast<size_t>(c)].readError = ENOMEM;
+            }
+        }
+    });
+    return std::none_of(chunks.begin(), chunks.end(), [](const TextChunk &c) { return c.readError != 0; });
 }
 
 void SetCounts(ParseState *st, const int counts[4])
 {
-  st->vertCount = counts[0];
-  st->texCount = counts[1];
-  st->normalsCount = counts[2];
-  st->coordCount = counts[3];
+    st->vertCount = counts[0];
+    st->texCount = counts[1];
+    st->normalsCount = counts[2];
+    st->coordCount = counts[3];
 }
 
 void GetCounts(const ParseState &st, int counts[4])
 {
-  counts[0] = st.vertCount;
-  counts[1] = st.texCount;
-  counts[2] = st.normalsCount;
-  counts[3] = st.coordCount;
+    counts[0] = st.vertCount;
+    counts[1] = st.texCount;
+    counts[2] = st.normalsCount;
+    counts[3] = st.coordCount;
 }
 
 // Whether a relative field with the largest margin gives an index: the
 // margin plus the count before the chunk plus zeroFix above 0.
-bool MarginGivesIndex(long long margin, int countBefore, int zeroFix)
-{
-  return margin + countBefore + zeroFix > 0;
-}
+bool MarginGivesIndex(long long margin, int countBefore, int zeroFix) { return margin + countBefore + zeroFix > 0; }
 
 // The pass's materials and groups in file order, as the one-thread pass
 // meets them.
 void SettleGroups(const std::vector<TextChunk> &chunks, Mesh *mesh, bool filling)
 {
-  int lastCoordCount = -1;
-  for (const TextChunk &chunk : chunks) {
-    for (const MaterialUse &use : chunk.uses)
-      UseMaterialAt(filling ? use.coordCount : chunk.startCounts[3] + use.coordCount, use.name.c_str(), mesh,
-                    &lastCoordCount);
-    if (chunk.namesLibrary)
-      NameMaterialLibrary(chunk.library.c_str());
-  }
-  CloseLastGroup(gParse.coordCount, mesh, lastCoordCount);
+    int lastCoordCount = -1;
+    for (const TextChunk &chunk : chunks) {
+        for (const MaterialUse &use : chunk.uses)
+            UseMaterialAt(filling ? use.coordCount : chunk.startCounts[3] + use.coordCount, use.name.c_str(), mesh,
+                          &lastCoordCount);
+        if (chunk.namesLibrary)
+            NameMaterialLibrary(chunk.library.c_str());
+    }
+    CloseLastGroup(gParse.coordCount, mesh, lastCoordCount);
 }
 
 void ResetSummary(TextChunk *chunk)
 {
-  chunk->uses.clear();
-  chunk->namesLibrary = false;
-  chunk->readError = 0;
+    chunk->uses.clear();
+    chunk->namesLibrary = false;
+    chunk->readError = 0;
 }
 
 }  // namespace
 
 bool PrepareChunks(const char *filename, int threads, ChunkedText *text)
 {
-  *text = ChunkedText();
-  // Looked at before it is opened: a file left to one thread is opened once per pass.
-  struct stat before;
-  if (threads < 2 || stat(filename, &before) != 0 || !S_ISREG(before.st_mode))
-    return false;
-  // Counts stay below the cap of one pass when every counted thing takes a byte.
-  const size_t size = static_cast<size_t>(before.st_size);
-  if ((gChunkBytes == 0 && size < kChunkedFileSize) || size >= static_cast<size_t>(INT_MAX / 3))
-    return false;
-  text->fd = OpenRegularFileDescriptor(filename, &text->info);
-  if (text->fd < 0)
-    return false;
-  text->size = size;
-  const size_t chunkBytes = gChunkBytes > 0 ? gChunkBytes : std::max(kLeastChunkBytes, size / threads + 1);
-  bool ready = false;
-  try {
-    std::vector<size_t> starts;
-    // The file must end where its size says (files under /proc say 0 and go on).
-    char past;
-    ready = static_cast<size_t>(text->info.st_size) == size &&
-            pread(text->fd, &past, 1, static_cast<off_t>(size)) == 0 &&
-            FindChunkStarts(text->fd, size, chunkBytes, &starts);
-    for (size_t i = 0; ready && i < starts.size(); ++i) {
-      text->chunks.emplace_back();
-      text->chunks.back().begin = starts[i];
-      text->chunks.back().end = i + 1 < starts.size() ? starts[i + 1] : size;
+    *text = ChunkedText();
+    // Looked at before it is opened: a file left to one thread is opened once per pass.
+    struct stat before;
+    if (threads < 2 || stat(filename, &before) != 0 || !S_ISREG(before.st_mode))
+        return false;
+    // Counts stay below the cap of one pass when every counted thing takes a byte.
+    const size_t size = static_cast<size_t>(before.st_size);
+    if ((gChunkBytes == 0 && size < kChunkedFileSize) || size >= static_cast<size_t>(INT_MAX / 3))
+        return false;
+    text->fd = OpenRegularFileDescriptor(filename, &text->info);
+    if (text->fd < 0)
+        return false;
+    text->size = size;
+    const size_t chunkBytes = gChunkBytes > 0 ? gChunkBytes : std::max(kLeastChunkBytes, size / threads + 1);
+    bool ready = false;
+    try {
+        std::vector<size_t> starts;
+        // The file must end where its size says (files under /proc say 0 and go on).
+        char past;
+        ready = static_cast<size_t>(text->info.st_size) == size &&
+                pread(text->fd, &past, 1, static_cast<off_t>(size)) == 0 &&
+                FindChunkStarts(text->fd, size, chunkBytes, &starts);
+        for (size_t i = 0; ready && i < starts.size(); ++i) {
+            text->chunks.emplace_back();
+            text->chunks.back().begin = starts[i];
+            text->chunks.back().end = i + 1 < starts.size() ? starts[i + 1] : size;
+        }
+    } catch (const std::bad_alloc &) {
+        ready = false;
     }
-  } catch (const std::bad_alloc &) {
-    ready = false;
-  }
-  if (!ready)
-    FreeChunkedText(text);
-  return ready;
+    if (!ready)
+        FreeChunkedText(text);
+    return ready;
 }
 
 int ReopenChunkedText(const char *filename, ChunkedText *text)
 {
-  struct stat now;
-  const int fd = OpenRegularFileDescriptor(filename, &now);
-  if (fd < 0)
-    return -1;
-  const struct stat &then = text->info;
-  const bool same = now.st_dev == then.st_dev && now.st_ino == then.st_ino && now.st_size == then.st_size &&
-                    now.st_mtim.tv_sec == then.st_mtim.tv_sec && now.st_mtim.tv_nsec == then.st_mtim.tv_nsec;
-  if (!same) {
-    close(fd);
-    return 0;
-  }
-  close(text->fd);
-  text->fd = fd;
-  return 1;
+    struct stat now;
+    const int fd = OpenRegularFileDescriptor(filename, &now);
+    if (fd < 0)
+        return -1;
+    const struct stat &then = text->info;
+    const bool same = now.st_dev == then.st_dev && now.st_ino == then.st_ino && now.st_size == then.st_size &&
+                      now.st_mtim.tv_sec == then.st_mtim.tv_sec && now.st_mtim.tv_nsec == then.st_mtim.tv_nsec;
+    if (!same) {
+        close(fd);
+        return 0;
+    }
+    close(text->fd);
+    text->fd = fd;
+    return 1;
 }
 
 void FreeChunkedText(ChunkedText *text)
 {
-  if (text->fd >= 0)
-    close(text->fd);
-  text->fd = -1;
-  text->chunks.clear();
+    if (text->fd >= 0)
+        close(text->fd);
+    text->fd = -1;
+    text->chunks.clear();
 }
 
 bool CountOBJInChunks(ChunkedText *text, int threads, Mesh *mesh)
 {
-  for (TextChunk &chunk : text->chunks) {
-    chunk.state = ParseState();
-    chunk.state.relativeDeferred = true;
-    for (auto &slot : chunk.state.relativeMargin)
-      slot[0] = slot[1] = LLONG_MIN / 4;
-    ResetSummary(&chunk);
-  }
-  if (!RunChunks(text, threads, mesh, false))
-    return false;
-  int counts[4] = {0, 0, 0, 0};
-  int zeroFix = gParse.zeroFix;
-  for (TextChunk &chunk : text->chunks) {
-    std::copy(counts, counts + 4, chunk.startCounts);
-    const ParseState &st = chunk.state;
-    const long long(&margin)[2][2] = st.relativeMargin;
-    gParse.hasTexCoordIndices = gParse.hasTexCoordIndices || st.hasTexCoordIndices ||
-                                MarginGivesIndex(margin[0][0], counts[1], zeroFix) ||
-                                MarginGivesIndex(margin[0][1], counts[1], 1);
-    gParse.hasNormalIndices = gParse.hasNormalIndices || st.hasNormalIndices ||
-                              MarginGivesIndex(margin[1][0], counts[2], zeroFix) ||
-                              MarginGivesIndex(margin[1][1], counts[2], 1);
-    zeroFix = zeroFix != 0 || chunk.zeroSeen ? 1 : 0;
-    int own[4];
-    GetCounts(st, own);
-    for (int k = 0; k < 4; ++k)
-      counts[k] += own[k];
-  }
-  gParse.zeroFix = zeroFix;
-  SetCounts(&gParse, counts);
-  SettleGroups(text->chunks, mesh, false);
-  gParse.atFileEnd = true;
-  return true;
+    for (TextChunk &chunk : text->chunks) {
+        chunk.state = ParseState();
+        chunk.state.relativeDeferred = true;
+        for (auto &slot : chunk.state.relativeMargin)
+            slot[0] = slot[1] = LLONG_MIN / 4;
+        ResetSummary(&chunk);
+    }
+    if (!RunChunks(text, threads, mesh, false))
+        return false;
+    int counts[4] = {0, 0, 0, 0};
+    int zeroFix = gParse.zeroFix;
+    for (TextChunk &chunk : text->chunks) {
+        std::copy(counts, counts + 4, chunk.startCounts);
+        const ParseState &st = chunk.state;
+        const long long(&margin)[2][2] = st.relativeMargin;
+        gParse.hasTexCoordIndices = gParse.hasTexCoordIndices || st.hasTexCoordIndices ||
+                                    MarginGivesIndex(margin[0][0], counts[1], zeroFix) ||
+                                    MarginGivesIndex(margin[0][1], counts[1], 1);
+        gParse.hasNormalIndices = gParse.hasNormalIndices || st.hasNormalIndices ||
+                                  MarginGivesIndex(margin[1][0], counts[2], zeroFix) ||
+                                  MarginGivesIndex(margin[1][1], counts[2], 1);
+        zeroFix = zeroFix != 0 || chunk.zeroSeen ? 1 : 0;
+        int own[4];
+        GetCounts(st, own);
+        for (int k = 0; k < 4; ++k)
+            counts[k] += own[k];
+    }
+    gParse.zeroFix = zeroFix;
+    SetCounts(&gParse, counts);
+    SettleGroups(text->chunks, mesh, false);
+    gParse.atFileEnd = true;
+    return true;
 }
 
 bool FillOBJInChunks(ChunkedText *text, int threads, Mesh *mesh)
 {
-  for (TextChunk &chunk : text->chunks) {
-    chunk.state = gParse;
-    SetCounts(&chunk.state, chunk.startCounts);
-    ResetSummary(&chunk);
-  }
-  if (!RunChunks(text, threads, mesh, true))
-    return false;
-  for (const TextChunk &chunk : text->chunks) {
-    gParse.hasTexCoordIndices = gParse.hasTexCoordIndices || chunk.state.hasTexCoordIndices;
-    gParse.hasNormalIndices = gParse.hasNormalIndices || chunk.state.hasNormalIndices;
-  }
-  int counts[4];
-  GetCounts(text->chunks.back().state, counts);
-  SetCounts(&gParse, counts);
-  SettleGroups(text->chunks, mesh, true);
-  gParse.atFileEnd = true;
-  return true;
+    for (TextChunk &chunk : text->chunks) {
+        chunk.state = gParse;
+        SetCounts(&chunk.state, chunk.startCounts);
+        ResetSummary(&chunk);
+    }
+    if (!RunChunks(text, threads, mesh, true))
+        return false;
+    for (const TextChunk &chunk : text->chunks) {
+        gParse.hasTexCoordIndices = gParse.hasTexCoordIndices || chunk.state.hasTexCoordIndices;
+        gParse.hasNormalIndices = gParse.hasNormalIndices || chunk.state.hasNormalIndices;
+    }
+    int counts[4];
+    GetCounts(text->chunks.back().state, counts);
+    SetCounts(&gParse, counts);
+    SettleGroups(text->chunks, mesh, true);
+    gParse.atFileEnd = true;
+    return true;
 }

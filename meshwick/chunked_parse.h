@@ -11,29 +11,29 @@
 
 // One "usemtl": the references before it, and (filling pass) its name.
 struct MaterialUse {
-  int coordCount;
-  std::string name;
+    int coordCount;
+    std::string name;
 };
 
 // What a pass made of one chunk, and where the chunk lies.
 struct TextChunk {
-  size_t begin, end;
-  ParseState state;    // counts from 0 in the counting pass, from the chunk's start in the filling pass
-  int startCounts[4];  // the counts before the chunk: positions, texture coordinates, normals, references
-  bool zeroSeen;
-  std::vector<MaterialUse> uses;
-  bool namesLibrary;
-  std::string library;  // its last "mtllib" name
-  int readError;        // nonzero when the chunk could not be read whole
+    size_t begin, end;
+    ParseState state;    // counts from 0 in the counting pass, from the chunk's start in the filling pass
+    int startCounts[4];  // the counts before the chunk: positions, texture coordinates, normals, references
+    bool zeroSeen;
+    std::vector<MaterialUse> uses;
+    bool namesLibrary;
+    std::string library;  // its last "mtllib" name
+    int readError;        // nonzero when the chunk could not be read whole
 };
 
 // An OBJ file open for a pass, cut into chunks that each begin where a line
 // of the one-thread reader begins.
 struct ChunkedText {
-  int fd = -1;
-  size_t size = 0;
-  struct stat info;  // of the file when it was read
-  std::vector<TextChunk> chunks;
+    int fd = -1;
+    size_t size = 0;
+    struct stat info;  // of the file when it was read
+    std::vector<TextChunk> chunks;
 };
 
 // The chunks' size in bytes for tests; 0 (the default) chooses by the

@@ -8,9 +8,9 @@
 // "/" or a NUL (which would end the line's text early), and its last byte
 // (the one before the next stretch).
 struct FaceSweep {
-  int references = 0;
-  bool otherStart = false, slash = false, nul = false;
-  char previous = ' ';  // as after the keyword
+    int references = 0;
+    bool otherStart = false, slash = false, nul = false;
+    char previous = ' ';  // as after the keyword
 };
 
 // Sweeps the bytes [c, end) of the line that starts at line into sweep; the

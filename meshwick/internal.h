@@ -22,32 +22,29 @@ inline bool InRange(int index, int count) { return index >= 0 && index < count; 
 
 // Fixed sizes of the token readers.
 enum {
-  kKeywordSize = 256,  // the keyword token buffer
-  kTokenSize = 255,    // number and name tokens, and the MTL name fields
-  kTokenMaxLength = 254,
+    kKeywordSize = 256,  // the keyword token buffer
+    kTokenSize = 255,    // number and name tokens, and the MTL name fields
+    kTokenMaxLength = 254,
 };
 
 // The parse state of the load under way, shared by the OBJ and MTL parsers.
 struct ParseState {
-  int vertCount, texCount, normalsCount, coordCount;  // of the pass under way
-  int zeroFix;  // 1 once an index field read as 0: the file counts from 0
-  bool hasPositionIndices, hasTexCoordIndices, hasNormalIndices;
-  bool atFileEnd;  // set by the line reader at the end of the text
-  // What the second pass may fill: the sizes allocated after the first pass,
-  // so that a file changed between the passes cannot overrun them.
-  int vertSlots, texSlots, normalsSlots, coordSlots;
-  int coordStartSlots, mtlNameSlots;
-  // A chunk's counting pass: negative fields are not resolved but give, per
-  // texture and normal slot and per zeroFix, the largest value + count + 1.
-  bool relativeDeferred;
-  long long relativeMargin[2][2];
+    int vertCount, texCount, normalsCount, coordCount;  // of the pass under way
+    int zeroFix;                                        // 1 once an index field read as 0: the file counts from 0
+    bool hasPositionIndices, hasTexCoordIndices, hasNormalIndices;
+    bool atFileEnd;  // set by the line reader at the end of the text
+    // What the second pass may fill: the sizes allocated after the first pass,
+    // so that a file changed between the passes cannot overrun them.
+    int vertSlots, texSlots, normalsSlots, coordSlots;
+    int coordStartSlots, mtlNameSlots;
+    // A chunk's counting pass: negative fields are not resolved but give, per
+    // texture and normal slot and per zeroFix, the largest value + count + 1.
+    bool relativeDeferred;
+    long long relativeMargin[2][2];
 };
 extern ParseState gParse;
 // The four element counters back to 0, as each pass starts.
-inline void ClearElementCounts()
-{
-  gParse.vertCount = gParse.texCount = gParse.normalsCount = gParse.coordCount = 0;
-}
+inline void ClearElementCounts() { gParse.vertCount = gParse.texCount = gParse.normalsCount = gParse.coordCount = 0; }
 
 // Tokens of a line, starting at *pos. Spaces and tabs are skipped first; at
 // most kTokenMaxLength bytes are copied into s and NUL-terminated; the byte
@@ -142,9 +139,8 @@ void ReportRerror(const char *caller, const char *name);
 #if MESHWICK_PROGRAM_VARIANT
 // Binds the model's vertex array, program and attributes for a draw; caller
 // names the draw operation in warnings.
-void BindModel(Model *m, GLuint program, const char *vertexVariableName,
-               const char *normalVariableName, const char *texCoordVariableName,
-               const char *caller);
+void BindModel(Model *m, GLuint program, const char *vertexVariableName, const char *normalVariableName,
+               const char *texCoordVariableName, const char *caller);
 #endif
 
 // Threads a load uses: MESHWICK_THREADS when it is a positive count (1 keeps

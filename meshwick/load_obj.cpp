@@ -14,119 +14,118 @@ const size_t kFallbackNameSize = 255;  // derived material library names
 // The OBJ file's folder: its name up to the last "/", unless that is the first byte.
 std::string FolderOf(const char *objName)
 {
-  const char *slash = strrchr(objName, '/');
-  if (slash == nullptr || slash == objName)
-    return std::string();
-  return std::string(objName, static_cast<size_t>(slash - objName + 1));
+    const char *slash = strrchr(objName, '/');
+    if (slash == nullptr || slash == objName)
+        return std::string();
+    return std::string(objName, static_cast<size_t>(slash - objName + 1));
 }
 
 // "mtllib" names are looked up beside the OBJ file first, then as written.
 Mtl **ParseNamedLibrary(const char *objName, const char *libName)
 {
-  if (libName[0] == '\0')
-    return nullptr;
-  const std::string folder = FolderOf(objName);
-  if (!folder.empty() && libName[0] != '/') {
-    Mtl **list = ParseMTL((folder + libName).c_str());
-    if (list != nullptr)
-      return list;
-  }
-  return ParseMTL(libName);
+    if (libName[0] == '\0')
+        return nullptr;
+    const std::string folder = FolderOf(objName);
+    if (!folder.empty() && libName[0] != '/') {
+        Mtl **list = ParseMTL((folder + libName).c_str());
+        if (list != nullptr)
+            return list;
+    }
+    return ParseMTL(libName);
 }
 
 // For "sphere.obj": "sphere_obj.mtl", then "sphere.mtl"; a name that does
 // not fit the fallback buffer skips that fallback.
 Mtl **ParseFallbackLibraries(const char *objName)
 {
-  const size_t length = strlen(objName);
-  if (length <= 4)
-    return nullptr;
-  char name[kFallbackNameSize];
-  Mtl **list = nullptr;
-  if (length + 4 < sizeof name) {
-    memcpy(name, objName, length);
-    name[length - 4] = '_';
-    memcpy(name + length, ".mtl", 5);
-    list = ParseMTL(name);
-  }
-  if (list == nullptr && length < sizeof name) {
-    memcpy(name, objName, length - 4);
-    memcpy(name + length - 4, ".mtl", 5);
-    list = ParseMTL(name);
-  }
-  return list;
+    const size_t length = strlen(objName);
+    if (length <= 4)
+        return nullptr;
+    char name[kFallbackNameSize];
+    Mtl **list = nullptr;
+    if (length + 4 < sizeof name) {
+        memcpy(name, objName, length);
+        name[length - 4] = '_';
+        memcpy(name + length, ".mtl", 5);
+        list = ParseMTL(name);
+    }
+    if (list == nullptr && length < sizeof name) {
+        memcpy(name, objName, length - 4);
+        memcpy(name + length - 4, ".mtl", 5);
+        list = ParseMTL(name);
+    }
+    return list;
 }
 
 void LoadMaterialList(const char *objName)
 {
-  DisposeMtlList(gMaterials);  // the first pass's list, when this is the second
-  gMaterials = nullptr;
-  if (gMtlLibName != nullptr)
-    gMaterials = ParseNamedLibrary(objName, gMtlLibName);
-  if (gMaterials == nullptr)
-    gMaterials = ParseFallbackLibraries(objName);
+    DisposeMtlList(gMaterials);  // the first pass's list, when this is the second
+    gMaterials = nullptr;
+    if (gMtlLibName != nullptr)
+        gMaterials = ParseNamedLibrary(objName, gMtlLibName);
+    if (gMaterials == nullptr)
+        gMaterials = ParseFallbackLibraries(objName);
 }
 
 // Sized by the first pass: element arrays for what it counted, index lists
 // for every reference, group starts and name slots for every group.
 bool AllocateMeshArrays(Mesh *mesh)
 {
-  const char *op = "LoadOBJ";
-  const size_t references = static_cast<size_t>(gParse.coordCount) + 1;
-  if (gParse.vertCount > 0)
-    mesh->vertices = static_cast<vec3 *>(AllocateZeroed(gParse.vertCount, sizeof(vec3), op));
-  if (gParse.texCount > 0)
-    mesh->textureCoords = static_cast<vec2 *>(AllocateZeroed(gParse.texCount, sizeof(vec2), op));
-  if (gParse.normalsCount > 0)
-    mesh->vertexNormals = static_cast<vec3 *>(AllocateZeroed(gParse.normalsCount, sizeof(vec3), op));
-  mesh->coordIndex = static_cast<int *>(AllocateZeroed(references, sizeof(int), op));
-  if (gParse.hasNormalIndices)
-    mesh->normalsIndex = static_cast<int *>(AllocateZeroed(references, sizeof(int), op));
-  if (gParse.hasTexCoordIndices)
-    mesh->textureIndex = static_cast<int *>(AllocateZeroed(references, sizeof(int), op));
-  gMtlNameList = static_cast<char **>(AllocateZeroed(mesh->groupCount + 1, sizeof(char *), op));
-  mesh->coordStarts = static_cast<int *>(AllocateZeroed(mesh->groupCount + 2, sizeof(int), op));
+    const char *op = "LoadOBJ";
+    const size_t references = static_cast<size_t>(gParse.coordCount) + 1;
+    if (gParse.vertCount > 0)
+        mesh->vertices = static_cast<vec3 *>(AllocateZeroed(gParse.vertCount, sizeof(vec3), op));
+    if (gParse.texCount > 0)
+        mesh->textureCoords = static_cast<vec2 *>(AllocateZeroed(gParse.texCount, sizeof(vec2), op));
+    if (gParse.normalsCount > 0)
+        mesh->vertexNormals = static_cast<vec3 *>(AllocateZeroed(gParse.normalsCount, sizeof(vec3), op));
+    mesh->coordIndex = static_cast<int *>(AllocateZeroed(references, sizeof(int), op));
+    if (gParse.hasNormalIndices)
+        mesh->normalsIndex = static_cast<int *>(AllocateZeroed(references, sizeof(int), op));
+    if (gParse.hasTexCoordIndices)
+        mesh->textureIndex = static_cast<int *>(AllocateZeroed(references, sizeof(int), op));
+    gMtlNameList = static_cast<char **>(AllocateZeroed(mesh->groupCount + 1, sizeof(char *), op));
+    mesh->coordStarts = static_cast<int *>(AllocateZeroed(mesh->groupCount + 2, sizeof(int), op));
 
-  gParse.vertSlots = gParse.vertCount;
-  gParse.texSlots = gParse.texCount;
-  gParse.normalsSlots = gParse.normalsCount;
-  gParse.coordSlots = gParse.coordCount;
-  gParse.mtlNameSlots = mesh->groupCount + 1;
-  gParse.coordStartSlots = mesh->groupCount + 2;
-  return (mesh->vertices != nullptr || gParse.vertCount == 0) &&
-         (mesh->textureCoords != nullptr || gParse.texCount == 0) &&
-         (mesh->vertexNormals != nullptr || gParse.normalsCount == 0) &&
-         mesh->coordIndex != nullptr &&
-         (mesh->normalsIndex != nullptr || !gParse.hasNormalIndices) &&
-         (mesh->textureIndex != nullptr || !gParse.hasTexCoordIndices) &&
-         gMtlNameList != nullptr && mesh->coordStarts != nullptr;
+    gParse.vertSlots = gParse.vertCount;
+    gParse.texSlots = gParse.texCount;
+    gParse.normalsSlots = gParse.normalsCount;
+    gParse.coordSlots = gParse.coordCount;
+    gParse.mtlNameSlots = mesh->groupCount + 1;
+    gParse.coordStartSlots = mesh->groupCount + 2;
+    return (mesh->vertices != nullptr || gParse.vertCount == 0) &&
+           (mesh->textureCoords != nullptr || gParse.texCount == 0) &&
+           (mesh->vertexNormals != nullptr || gParse.normalsCount == 0) && mesh->coordIndex != nullptr &&
+           (mesh->normalsIndex != nullptr || !gParse.hasNormalIndices) &&
+           (mesh->textureIndex != nullptr || !gParse.hasTexCoordIndices) && gMtlNameList != nullptr &&
+           mesh->coordStarts != nullptr;
 }
 
 // Back to the mesh of a file that could not be read: no arrays, no groups.
 void ClearMesh(Mesh *mesh)
 {
-  FreeMeshArrays(mesh);
-  ReleaseMtlNameList();
-  *mesh = Mesh();
-  gParse.vertSlots = gParse.texSlots = gParse.normalsSlots = gParse.coordSlots = 0;
-  gParse.coordStartSlots = gParse.mtlNameSlots = 0;
+    FreeMeshArrays(mesh);
+    ReleaseMtlNameList();
+    *mesh = Mesh();
+    gParse.vertSlots = gParse.texSlots = gParse.normalsSlots = gParse.coordSlots = 0;
+    gParse.coordStartSlots = gParse.mtlNameSlots = 0;
 }
 
 // A pass cut short by a read error leaves what a file that cannot be opened
 // leaves: no counts, no groups, no names, the flags as they were.
 void ForgetPass(const ParseState &before, Mesh *mesh)
 {
-  ClearElementCounts();
-  gParse.zeroFix = before.zeroFix;
-  gParse.hasTexCoordIndices = before.hasTexCoordIndices;
-  gParse.hasNormalIndices = before.hasNormalIndices;
-  if (mesh->coordStarts != nullptr)
-    memset(mesh->coordStarts, 0, static_cast<size_t>(gParse.coordStartSlots) * sizeof(int));
-  mesh->groupCount = 0;
-  for (int i = 0; gMtlNameList != nullptr && i < gParse.mtlNameSlots; ++i) {
-    free(gMtlNameList[i]);
-    gMtlNameList[i] = nullptr;
-  }
+    ClearElementCounts();
+    gParse.zeroFix = before.zeroFix;
+    gParse.hasTexCoordIndices = before.hasTexCoordIndices;
+    gParse.hasNormalIndices = before.hasNormalIndices;
+    if (mesh->coordStarts != nullptr)
+        memset(mesh->coordStarts, 0, static_cast<size_t>(gParse.coordStartSlots) * sizeof(int));
+    mesh->groupCount = 0;
+    for (int i = 0; gMtlNameList != nullptr && i < gParse.mtlNameSlots; ++i) {
+        free(gMtlNameList[i]);
+        gMtlNameList[i] = nullptr;
+    }
 }
 
 int Smaller(int a, int b) { return a < b ? a : b; }
@@ -135,26 +134,26 @@ int Smaller(int a, int b) { return a < b ? a : b; }
 
 char ParseOBJ(const char *filename, Mesh *theMesh)
 {
-  TextSource src;
-  if (!OpenTextFile(&src, filename)) {
-    fprintf(stderr, MESHWICK_MSG_CANNOT_OPEN, filename);
-    return -1;
-  }
-  const ParseState before = gParse;
-  char *libraryBefore = gMtlLibName != nullptr ? strdup(gMtlLibName) : nullptr;
-  ParseOBJText(&src, theMesh);
-  const int readError = src.readError;
-  CloseText(&src);
-  if (readError != 0) {
-    fprintf(stderr, MESHWICK_MSG_CANNOT_READ, filename, strerror(readError));
-    ForgetPass(before, theMesh);
-    free(gMtlLibName);
-    gMtlLibName = libraryBefore;
-    return -1;
-  }
-  free(libraryBefore);
-  LoadMaterialList(filename);
-  return 0;
+    TextSource src;
+    if (!OpenTextFile(&src, filename)) {
+        fprintf(stderr, MESHWICK_MSG_CANNOT_OPEN, filename);
+        return -1;
+    }
+    const ParseState before = gParse;
+    char *libraryBefore = gMtlLibName != nullptr ? strdup(gMtlLibName) : nullptr;
+    ParseOBJText(&src, theMesh);
+    const int readError = src.readError;
+    CloseText(&src);
+    if (readError != 0) {
+        fprintf(stderr, MESHWICK_MSG_CANNOT_READ, filename, strerror(readError));
+        ForgetPass(before, theMesh);
+        free(gMtlLibName);
+        gMtlLibName = libraryBefore;
+        return -1;
+    }
+    free(libraryBefore);
+    LoadMaterialList(filename);
+    return 0;
 }
 
 namespace {
@@ -162,67 +161,67 @@ namespace {
 // The counting pass, in chunks on threads where that pays. Whether it was.
 bool CountingPass(const char *filename, Mesh *mesh, int threads, ChunkedText *text, bool chunked)
 {
-  if (!chunked || !CountOBJInChunks(text, threads, mesh)) {
-    ParseOBJ(filename, mesh);
-    return false;
-  }
-  LoadMaterialList(filename);
-  return true;
+    if (!chunked || !CountOBJInChunks(text, threads, mesh)) {
+        ParseOBJ(filename, mesh);
+        return false;
+    }
+    LoadMaterialList(filename);
+    return true;
 }
 
 // The filling pass, in chunks when the counting pass was and the file is
 // still the one it read; the file is read again otherwise.
 void FillingPass(const char *filename, Mesh *mesh, int threads, ChunkedText *text, bool chunked)
 {
-  const int reopened = chunked ? ReopenChunkedText(filename, text) : 0;
-  if (reopened < 0) {
-    fprintf(stderr, MESHWICK_MSG_CANNOT_OPEN, filename);
-    return;
-  }
-  if (reopened == 0 || !FillOBJInChunks(text, threads, mesh)) {
-    ParseOBJ(filename, mesh);
-    return;
-  }
-  LoadMaterialList(filename);
+    const int reopened = chunked ? ReopenChunkedText(filename, text) : 0;
+    if (reopened < 0) {
+        fprintf(stderr, MESHWICK_MSG_CANNOT_OPEN, filename);
+        return;
+    }
+    if (reopened == 0 || !FillOBJInChunks(text, threads, mesh)) {
+        ParseOBJ(filename, mesh);
+        return;
+    }
+    LoadMaterialList(filename);
 }
 
 }  // namespace
 
 Mesh *LoadOBJ(const char *filename)
 {
-  Mesh *mesh = static_cast<Mesh *>(calloc(1, sizeof(Mesh)));
-  if (mesh == nullptr)
-    return nullptr;
-  gParse = ParseState();
-  gParse.hasPositionIndices = true;
-  gMtlNameList = nullptr;
-  gMtlLibName = nullptr;
-  gMaterials = nullptr;
+    Mesh *mesh = static_cast<Mesh *>(calloc(1, sizeof(Mesh)));
+    if (mesh == nullptr)
+        return nullptr;
+    gParse = ParseState();
+    gParse.hasPositionIndices = true;
+    gMtlNameList = nullptr;
+    gMtlLibName = nullptr;
+    gMaterials = nullptr;
 
-  const int threads = LoadThreadCount();
-  ChunkedText text;
-  const bool chunked = CountingPass(filename, mesh, threads, &text, PrepareChunks(filename, threads, &text));
-  if (!AllocateMeshArrays(mesh)) {
-    fprintf(stderr, MESHWICK_MSG_TOO_LARGE, filename);
-    ClearMesh(mesh);
+    const int threads = LoadThreadCount();
+    ChunkedText text;
+    const bool chunked = CountingPass(filename, mesh, threads, &text, PrepareChunks(filename, threads, &text));
+    if (!AllocateMeshArrays(mesh)) {
+        fprintf(stderr, MESHWICK_MSG_TOO_LARGE, filename);
+        ClearMesh(mesh);
+        FreeChunkedText(&text);
+        return mesh;
+    }
+    mesh->groupCount = 0;
+    // Cleared here too: a file gone by now leaves the second pass unread, and
+    // the first pass's counts would describe arrays that were never filled.
+    ClearElementCounts();
+    FillingPass(filename, mesh, threads, &text, chunked);
     FreeChunkedText(&text);
+
+    // Never more than the arrays hold, should the file have grown meanwhile.
+    mesh->vertexCount = Smaller(gParse.vertCount, gParse.vertSlots);
+    mesh->texCount = Smaller(gParse.texCount, gParse.texSlots);
+    mesh->normalsCount = Smaller(gParse.normalsCount, gParse.normalsSlots);
+    mesh->coordCount = Smaller(gParse.coordCount, gParse.coordSlots);
+
+    const int outOfRange = CountOutOfRangeReferences(mesh);
+    if (outOfRange > 0)
+        fprintf(stderr, MESHWICK_MSG_OUT_OF_RANGE, filename, outOfRange);
     return mesh;
-  }
-  mesh->groupCount = 0;
-  // Cleared here too: a file gone by now leaves the second pass unread, and
-  // the first pass's counts would describe arrays that were never filled.
-  ClearElementCounts();
-  FillingPass(filename, mesh, threads, &text, chunked);
-  FreeChunkedText(&text);
-
-  // Never more than the arrays hold, should the file have grown meanwhile.
-  mesh->vertexCount = Smaller(gParse.vertCount, gParse.vertSlots);
-  mesh->texCount = Smaller(gParse.texCount, gParse.texSlots);
-  mesh->normalsCount = Smaller(gParse.normalsCount, gParse.normalsSlots);
-  mesh->coordCount = Smaller(gParse.coordCount, gParse.coordSlots);
-
-  const int outOfRange = CountOutOfRangeReferences(mesh);
-  if (outOfRange > 0)
-    fprintf(stderr, MESHWICK_MSG_OUT_OF_RANGE, filename, outOfRange);
-  return mesh;
 }

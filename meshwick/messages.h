@@ -15,8 +15,7 @@
 
 // Standard error: attribute names a shader program lacks, then one notice.
 #define MESHWICK_MSG_ATTRIBUTE_NOT_FOUND "%s warning: '%s' not found in shader!\n"
-#define MESHWICK_MSG_TOO_MANY_WARNINGS \
-  "%s: Number of error bigger than %i. No more vill be printed.\n"
+#define MESHWICK_MSG_TOO_MANY_WARNINGS "%s: Number of error bigger than %i. No more vill be printed.\n"
 #define MESHWICK_ATTRIBUTE_WARNING_LIMIT 8
 
 #endif

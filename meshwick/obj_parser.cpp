@@ -16,34 +16,31 @@ namespace {
 const int kMaxCount = INT_MAX / 3;
 
 // Adds n (0 or more) to a counter below the cap, stopping at the cap.
-void CountUp(int *counter, int n = 1)
-{
-  *counter = kMaxCount - *counter > n ? *counter + n : kMaxCount;
-}
+void CountUp(int *counter, int n = 1) { *counter = kMaxCount - *counter > n ? *counter + n : kMaxCount; }
 
 char *CopyString(const char *s)
 {
-  const size_t size = strlen(s) + 1;
-  char *copy = static_cast<char *>(malloc(size));
-  if (copy != nullptr)
-    memcpy(copy, s, size);
-  return copy;
+    const size_t size = strlen(s) + 1;
+    char *copy = static_cast<char *>(malloc(size));
+    if (copy != nullptr)
+        memcpy(copy, s, size);
+    return copy;
 }
 
 // Stores an index of the reference counted last, where the list has room.
 void StoreIndex(ParseState *st, int *list, int index)
 {
-  const int slot = st->coordCount - 1;
-  if (list != nullptr && slot < st->coordSlots)
-    list[slot] = index;
+    const int slot = st->coordCount - 1;
+    if (list != nullptr && slot < st->coordSlots)
+        list[slot] = index;
 }
 
 bool IsFieldEnd(char c) { return c == '/' || c == '\0' || IsBlank(c); }
 
 // One field of a vertex reference: its length and the atoi value of its text.
 struct FieldText {
-  int length;
-  int value;
+    int length;
+    int value;
 };
 
 // The field at *pos, up to the next "/", blank or NUL, where *pos is left.
@@ -51,29 +48,29 @@ struct FieldText {
 // is a "/", so "/2" is a first field that reads as 0.
 FieldText ReadField(const char *line, int *pos, bool firstOfReference)
 {
-  const int start = *pos;
-  // Short plain integers, nearly every index in practice, in one sweep.
-  const int digits = start + (line[start] == '-');
-  int p = digits;
-  unsigned long long value = 0;  // wraps harmlessly past 19 digits: refused below
-  for (unsigned digit; (digit = static_cast<unsigned char>(line[p]) - '0') < 10; ++p)
-    value = value * 10 + digit;
-  if (p > digits && p - digits <= 9 && IsFieldEnd(line[p])) {
+    const int start = *pos;
+    // Short plain integers, nearly every index in practice, in one sweep.
+    const int digits = start + (line[start] == '-');
+    int p = digits;
+    unsigned long long value = 0;  // wraps harmlessly past 19 digits: refused below
+    for (unsigned digit; (digit = static_cast<unsigned char>(line[p]) - '0') < 10; ++p)
+        value = value * 10 + digit;
+    if (p > digits && p - digits <= 9 && IsFieldEnd(line[p])) {
+        *pos = p;
+        const int magnitude = static_cast<int>(value);
+        return {p - start, line[start] == '-' ? -magnitude : magnitude};
+    }
+    p = firstOfReference ? start + 1 : start;
+    while (!IsFieldEnd(line[p]))
+        ++p;
     *pos = p;
-    const int magnitude = static_cast<int>(value);
-    return {p - start, line[start] == '-' ? -magnitude : magnitude};
-  }
-  p = firstOfReference ? start + 1 : start;
-  while (!IsFieldEnd(line[p]))
-    ++p;
-  *pos = p;
-  const int length = p - start;
-  if (length == 0)
-    return {0, 0};
-  char copy[kLineSize];
-  memcpy(copy, line + start, static_cast<size_t>(length));
-  copy[length] = '\0';
-  return {length, IndexTextValue(copy)};
+    const int length = p - start;
+    if (length == 0)
+        return {0, 0};
+    char copy[kLineSize];
+    memcpy(copy, line + start, static_cast<size_t>(length));
+    copy[length] = '\0';
+    return {length, IndexTextValue(copy)};
 }
 
 // Field 0, 1 or 2 of a vertex reference: position, texture coordinate,
@@ -81,41 +78,41 @@ FieldText ReadField(const char *line, int *pos, bool firstOfReference)
 // zeroFix and the flags by the same rules.
 void ResolveField(FieldText text, int field, ParseState *st, Mesh *mesh)
 {
-  if (field > 2 || text.length == 0)
-    return;  // fields after the third are ignored; an empty one reads as 0
-  static const int ParseState::*const kCounts[3] = {
-      &ParseState::vertCount, &ParseState::texCount, &ParseState::normalsCount};
-  long long value = text.value;
-  if (value == 0)
-    st->zeroFix = 1;
-  if (value < 0 && st->relativeDeferred) {
-    // A chunk's counting pass knows its counts only from its start: the
-    // flag this field may set is decided once the counts before it are known.
-    if (field > 0) {
-      long long &margin = st->relativeMargin[field - 1][st->zeroFix];
-      margin = std::max(margin, value + st->*kCounts[field] + 1);
+    if (field > 2 || text.length == 0)
+        return;  // fields after the third are ignored; an empty one reads as 0
+    static const int ParseState::*const kCounts[3] = {&ParseState::vertCount, &ParseState::texCount,
+                                                      &ParseState::normalsCount};
+    long long value = text.value;
+    if (value == 0)
+        st->zeroFix = 1;
+    if (value < 0 && st->relativeDeferred) {
+        // A chunk's counting pass knows its counts only from its start: the
+        // flag this field may set is decided once the counts before it are known.
+        if (field > 0) {
+            long long &margin = st->relativeMargin[field - 1][st->zeroFix];
+            margin = std::max(margin, value + st->*kCounts[field] + 1);
+        }
+        return;
     }
-    return;
-  }
-  if (value < 0)
-    value += st->*kCounts[field] + 1;  // counts back from the last read
-  value += st->zeroFix;
-  if (value <= 0)
-    return;
-  const int index = value - 1 > INT_MAX ? INT_MAX : static_cast<int>(value - 1);
-  switch (field) {
-  case 0:
-    StoreIndex(st, mesh->coordIndex, index);
-    break;
-  case 1:
-    StoreIndex(st, mesh->textureIndex, index);
-    st->hasTexCoordIndices = true;
-    break;
-  default:
-    StoreIndex(st, mesh->normalsIndex, index);
-    st->hasNormalIndices = true;
-    break;
-  }
+    if (value < 0)
+        value += st->*kCounts[field] + 1;  // counts back from the last read
+    value += st->zeroFix;
+    if (value <= 0)
+        return;
+    const int index = value - 1 > INT_MAX ? INT_MAX : static_cast<int>(value - 1);
+    switch (field) {
+    case 0:
+        StoreIndex(st, mesh->coordIndex, index);
+        break;
+    case 1:
+        StoreIndex(st, mesh->textureIndex, index);
+        st->hasTexCoordIndices = true;
+        break;
+    default:
+        StoreIndex(st, mesh->normalsIndex, index);
+        st->hasNormalIndices = true;
+        break;
+    }
 }
 
 // The counting pass's face line, when no field value in it can matter: the
@@ -126,24 +123,24 @@ void ResolveField(FieldText text, int field, ParseState *st, Mesh *mesh)
 // the line must be read field by field. The line's bytes end at lineEnd.
 bool CountFaceQuickly(const char *line, int pos, const char *lineEnd, ParseState *st)
 {
-  const char *rest = line + pos;
-  FaceSweep sweep;
-  Sweep(line, rest, lineEnd, &sweep);
-  const bool flagsSet = st->hasTexCoordIndices && st->hasNormalIndices;
-  if (sweep.nul || ((st->zeroFix == 0 || !flagsSet) && (sweep.otherStart || (sweep.slash && !flagsSet))))
-    return false;
-  CountUp(&st->coordCount, sweep.references + 1);  // the references and the terminator
-  return true;
+    const char *rest = line + pos;
+    FaceSweep sweep;
+    Sweep(line, rest, lineEnd, &sweep);
+    const bool flagsSet = st->hasTexCoordIndices && st->hasNormalIndices;
+    if (sweep.nul || ((st->zeroFix == 0 || !flagsSet) && (sweep.otherStart || (sweep.slash && !flagsSet))))
+        return false;
+    CountUp(&st->coordCount, sweep.references + 1);  // the references and the terminator
+    return true;
 }
 
 // Ends the polygon of the references counted so far: -1 in each list that
 // has room, then counted. Returns the new count.
 int EndPolygon(int *const lists[3], int count, int slots)
 {
-  for (int k = 0; k < 3; ++k)
-    if (lists[k] != nullptr && count < slots)
-      lists[k][count] = -1;
-  return count < kMaxCount ? count + 1 : count;
+    for (int k = 0; k < 3; ++k)
+        if (lists[k] != nullptr && count < slots)
+            lists[k][count] = -1;
+    return count < kMaxCount ? count + 1 : count;
 }
 
 // The references of a face line whose fields are all plain positive integers
@@ -151,220 +148,220 @@ int EndPolygon(int *const lists[3], int count, int slots)
 // stored. A value of 0 marks an empty second or third field.
 const int kPlainReferences = 16;
 struct PlainFace {
-  int count;
-  int value[kPlainReferences][3];
+    int count;
+    int value[kPlainReferences][3];
 };
 
 bool ReadPlainFace(const char *line, int pos, PlainFace *face)
 {
-  face->count = 0;
-  for (;;) {
-    while (IsBlank(line[pos]))
-      ++pos;
-    if (line[pos] == '\0')
-      return true;
-    if (face->count == kPlainReferences)
-      return false;
-    int *fields = face->value[face->count++];
-    fields[1] = fields[2] = 0;
-    for (int field = 0;; ++field) {
-      if (field > 2)
-        return false;
-      const unsigned char *start = reinterpret_cast<const unsigned char *>(line) + pos, *c = start;
-      unsigned value = 0;  // wraps harmlessly past 9 digits, which are refused
-      for (unsigned digit; (digit = static_cast<unsigned>(*c) - '0') < 10; ++c)
-        value = value * 10 + digit;
-      const long digits = c - start;
-      pos += static_cast<int>(digits);
-      if (digits > 9 || !IsFieldEnd(line[pos]) || (digits == 0 ? field == 0 : value == 0))
-        return false;
-      fields[field] = static_cast<int>(value);
-      if (line[pos] != '/')
-        break;
-      ++pos;
+    face->count = 0;
+    for (;;) {
+        while (IsBlank(line[pos]))
+            ++pos;
+        if (line[pos] == '\0')
+            return true;
+        if (face->count == kPlainReferences)
+            return false;
+        int *fields = face->value[face->count++];
+        fields[1] = fields[2] = 0;
+        for (int field = 0;; ++field) {
+            if (field > 2)
+                return false;
+            const unsigned char *start = reinterpret_cast<const unsigned char *>(line) + pos, *c = start;
+            unsigned value = 0;  // wraps harmlessly past 9 digits, which are refused
+            for (unsigned digit; (digit = static_cast<unsigned>(*c) - '0') < 10; ++c)
+                value = value * 10 + digit;
+            const long digits = c - start;
+            pos += static_cast<int>(digits);
+            if (digits > 9 || !IsFieldEnd(line[pos]) || (digits == 0 ? field == 0 : value == 0))
+                return false;
+            fields[field] = static_cast<int>(value);
+            if (line[pos] != '/')
+                break;
+            ++pos;
+        }
     }
-  }
 }
 
 // ResolveField's rules for positive values, with the counts kept at hand.
 void StorePlainFace(const PlainFace *face, ParseState *st, Mesh *mesh)
 {
-  int *const lists[3] = {mesh->coordIndex, mesh->textureIndex, mesh->normalsIndex};
-  int count = st->coordCount;
-  const int slots = st->coordSlots, zeroFix = st->zeroFix;
-  bool texCoords = false, normals = false;
-  for (int r = 0; r < face->count; ++r) {
-    const int *fields = face->value[r];
-    if (count < kMaxCount)
-      ++count;
-    texCoords |= fields[1] > 0;
-    normals |= fields[2] > 0;
-    if (count - 1 >= slots)
-      continue;
-    // The first field is always there; the others are 0 where the text has none.
-    if (lists[0] != nullptr)
-      lists[0][count - 1] = fields[0] - 1 + zeroFix;
-    if (lists[1] != nullptr && fields[1] > 0)
-      lists[1][count - 1] = fields[1] - 1 + zeroFix;
-    if (lists[2] != nullptr && fields[2] > 0)
-      lists[2][count - 1] = fields[2] - 1 + zeroFix;
-  }
-  st->coordCount = EndPolygon(lists, count, slots);
-  st->hasTexCoordIndices |= texCoords;
-  st->hasNormalIndices |= normals;
+    int *const lists[3] = {mesh->coordIndex, mesh->textureIndex, mesh->normalsIndex};
+    int count = st->coordCount;
+    const int slots = st->coordSlots, zeroFix = st->zeroFix;
+    bool texCoords = false, normals = false;
+    for (int r = 0; r < face->count; ++r) {
+        const int *fields = face->value[r];
+        if (count < kMaxCount)
+            ++count;
+        texCoords |= fields[1] > 0;
+        normals |= fields[2] > 0;
+        if (count - 1 >= slots)
+            continue;
+        // The first field is always there; the others are 0 where the text has none.
+        if (lists[0] != nullptr)
+            lists[0][count - 1] = fields[0] - 1 + zeroFix;
+        if (lists[1] != nullptr && fields[1] > 0)
+            lists[1][count - 1] = fields[1] - 1 + zeroFix;
+        if (lists[2] != nullptr && fields[2] > 0)
+            lists[2][count - 1] = fields[2] - 1 + zeroFix;
+    }
+    st->coordCount = EndPolygon(lists, count, slots);
+    st->hasTexCoordIndices |= texCoords;
+    st->hasNormalIndices |= normals;
 }
 
 // The vertex references of a face line from pos on, separated by spaces or
 // tabs, their fields by "/"; the polygon is ended by -1 in each list.
 void ParseFace(const char *line, int pos, const char *lineEnd, ParseState *st, Mesh *mesh)
 {
-  if (mesh->coordIndex == nullptr && CountFaceQuickly(line, pos, lineEnd, st))
-    return;
-  PlainFace plain;
-  if (ReadPlainFace(line, pos, &plain)) {
-    StorePlainFace(&plain, st, mesh);
-    return;
-  }
-  for (;;) {
-    while (IsBlank(line[pos]))
-      ++pos;
-    if (line[pos] == '\0')
-      break;
-    CountUp(&st->coordCount);
-    for (int field = 0;; ++field) {
-      ResolveField(ReadField(line, &pos, field == 0), field, st, mesh);
-      if (line[pos] != '/')
-        break;
-      ++pos;
+    if (mesh->coordIndex == nullptr && CountFaceQuickly(line, pos, lineEnd, st))
+        return;
+    PlainFace plain;
+    if (ReadPlainFace(line, pos, &plain)) {
+        StorePlainFace(&plain, st, mesh);
+        return;
     }
-  }
-  int *const lists[3] = {mesh->coordIndex, mesh->textureIndex, mesh->normalsIndex};
-  st->coordCount = EndPolygon(lists, st->coordCount, st->coordSlots);
+    for (;;) {
+        while (IsBlank(line[pos]))
+            ++pos;
+        if (line[pos] == '\0')
+            break;
+        CountUp(&st->coordCount);
+        for (int field = 0;; ++field) {
+            ResolveField(ReadField(line, &pos, field == 0), field, st, mesh);
+            if (line[pos] != '/')
+                break;
+            ++pos;
+        }
+    }
+    int *const lists[3] = {mesh->coordIndex, mesh->textureIndex, mesh->normalsIndex};
+    st->coordCount = EndPolygon(lists, st->coordCount, st->coordSlots);
 }
 
 // Opens the next group at reference coordCount. The second pass never opens
 // more groups than the first counted (the file may have changed in between).
 void OpenGroup(Mesh *mesh, int coordCount, int coordStartSlots)
 {
-  if (mesh->coordStarts != nullptr && mesh->groupCount >= coordStartSlots - 2)
-    return;
-  mesh->groupCount += 1;
-  if (mesh->coordStarts != nullptr)
-    mesh->coordStarts[mesh->groupCount] = coordCount;
+    if (mesh->coordStarts != nullptr && mesh->groupCount >= coordStartSlots - 2)
+        return;
+    mesh->groupCount += 1;
+    if (mesh->coordStarts != nullptr)
+        mesh->coordStarts[mesh->groupCount] = coordCount;
 }
 
 // Stores the vector read from the line at slot *count, then counts it.
 template <class Vector>
 void AppendElement(Vector *array, int slots, int *count, char *line, int pos)
 {
-  if (array != nullptr && *count < slots) {
-    const vec3 v = ParseVec3(line, &pos);
-    Vector &element = array[*count];
-    element.x = v.x;
-    element.y = v.y;
-    if constexpr (sizeof(Vector) == sizeof(vec3))
-      element.z = v.z;
-  }
-  CountUp(count);
+    if (array != nullptr && *count < slots) {
+        const vec3 v = ParseVec3(line, &pos);
+        Vector &element = array[*count];
+        element.x = v.x;
+        element.y = v.y;
+        if constexpr (sizeof(Vector) == sizeof(vec3))
+            element.z = v.z;
+    }
+    CountUp(count);
 }
 
 }  // namespace
 
 Statement StatementOf(char *line, int *pos)
 {
-  if ((line[0] == 'v' || line[0] == 'f') && line[1] == ' ') {
-    *pos = 2;
-    return line[0] == 'v' ? kPosition : kFace;
-  }
-  if (line[0] == 'v' && (line[1] == 't' || line[1] == 'n') && line[2] == ' ') {
-    *pos = 3;
-    return line[1] == 't' ? kTexCoord : kNormal;
-  }
-  static const struct {
-    const char *keyword;
-    Statement statement;
-  } kKeywords[] = {{"v", kPosition}, {"vt", kTexCoord}, {"vn", kNormal}, {"f", kFace},
-                   {"usemtl", kUseMaterial}, {"mtllib", kMaterialLibrary}};
-  char keyword[kKeywordSize];
-  ParseString(line, pos, keyword);
-  for (const auto &row : kKeywords)
-    if (strcmp(keyword, row.keyword) == 0)
-      return row.statement;
-  return kOther;
+    if ((line[0] == 'v' || line[0] == 'f') && line[1] == ' ') {
+        *pos = 2;
+        return line[0] == 'v' ? kPosition : kFace;
+    }
+    if (line[0] == 'v' && (line[1] == 't' || line[1] == 'n') && line[2] == ' ') {
+        *pos = 3;
+        return line[1] == 't' ? kTexCoord : kNormal;
+    }
+    static const struct {
+        const char *keyword;
+        Statement statement;
+    } kKeywords[] = {{"v", kPosition}, {"vt", kTexCoord},        {"vn", kNormal},
+                     {"f", kFace},     {"usemtl", kUseMaterial}, {"mtllib", kMaterialLibrary}};
+    char keyword[kKeywordSize];
+    ParseString(line, pos, keyword);
+    for (const auto &row : kKeywords)
+        if (strcmp(keyword, row.keyword) == 0)
+            return row.statement;
+    return kOther;
 }
 
 Statement ParseElementLine(char *line, size_t length, ParseState *st, Mesh *mesh, int *pos)
 {
-  *pos = 0;
-  const Statement statement = StatementOf(line, pos);
-  switch (statement) {
-  case kPosition:
-    AppendElement(mesh->vertices, st->vertSlots, &st->vertCount, line, *pos);
-    break;
-  case kTexCoord:
-    AppendElement(mesh->textureCoords, st->texSlots, &st->texCount, line, *pos);
-    break;
-  case kNormal:
-    AppendElement(mesh->vertexNormals, st->normalsSlots, &st->normalsCount, line, *pos);
-    break;
-  case kFace:
-    ParseFace(line, *pos, line + length, st, mesh);
-    break;
-  default:
-    break;  // the caller's, or comments, object and group names, smoothing groups, anything else
-  }
-  return statement;
+    *pos = 0;
+    const Statement statement = StatementOf(line, pos);
+    switch (statement) {
+    case kPosition:
+        AppendElement(mesh->vertices, st->vertSlots, &st->vertCount, line, *pos);
+        break;
+    case kTexCoord:
+        AppendElement(mesh->textureCoords, st->texSlots, &st->texCount, line, *pos);
+        break;
+    case kNormal:
+        AppendElement(mesh->vertexNormals, st->normalsSlots, &st->normalsCount, line, *pos);
+        break;
+    case kFace:
+        ParseFace(line, *pos, line + length, st, mesh);
+        break;
+    default:
+        break;  // the caller's, or comments, object and group names, smoothing groups, anything else
+    }
+    return statement;
 }
 
 void UseMaterialAt(int coordCount, const char *name, Mesh *mesh, int *lastCoordCount)
 {
-  if (coordCount > 0) {
-    if (coordCount == *lastCoordCount) {
-      fputs(MESHWICK_MSG_IGNORED_PART, stdout);
-    } else {
-      OpenGroup(mesh, coordCount, gParse.coordStartSlots);
-      *lastCoordCount = coordCount;
+    if (coordCount > 0) {
+        if (coordCount == *lastCoordCount) {
+            fputs(MESHWICK_MSG_IGNORED_PART, stdout);
+        } else {
+            OpenGroup(mesh, coordCount, gParse.coordStartSlots);
+            *lastCoordCount = coordCount;
+        }
     }
-  }
-  if (gMtlNameList != nullptr && mesh->groupCount < gParse.mtlNameSlots) {
-    free(gMtlNameList[mesh->groupCount]);
-    gMtlNameList[mesh->groupCount] = CopyString(name);
-  }
+    if (gMtlNameList != nullptr && mesh->groupCount < gParse.mtlNameSlots) {
+        free(gMtlNameList[mesh->groupCount]);
+        gMtlNameList[mesh->groupCount] = CopyString(name);
+    }
 }
 
 void CloseLastGroup(int coordCount, Mesh *mesh, int lastCoordCount)
 {
-  if (coordCount > lastCoordCount)
-    OpenGroup(mesh, coordCount, gParse.coordStartSlots);
+    if (coordCount > lastCoordCount)
+        OpenGroup(mesh, coordCount, gParse.coordStartSlots);
 }
 
 void NameMaterialLibrary(const char *name)
 {
-  free(gMtlLibName);  // an earlier "mtllib" of this load
-  gMtlLibName = CopyString(name);
+    free(gMtlLibName);  // an earlier "mtllib" of this load
+    gMtlLibName = CopyString(name);
 }
 
 void ParseOBJText(TextSource *src, Mesh *mesh)
 {
-  ClearElementCounts();
-  gParse.atFileEnd = false;
-  int lastCoordCount = -1;
-  char spare[kLineSize], name[kTokenSize];
-  while (!gParse.atFileEnd) {
-    char *line = NextLine(src, spare);
-    int pos;
-    switch (ParseElementLine(line, src->lineLength, &gParse, mesh, &pos)) {
-    case kUseMaterial:
-      ParseName(line, &pos, name);
-      UseMaterialAt(gParse.coordCount, name, mesh, &lastCoordCount);
-      break;
-    case kMaterialLibrary:
-      ParseName(line, &pos, name);
-      NameMaterialLibrary(name);
-      break;
-    default:
-      break;
+    ClearElementCounts();
+    gParse.atFileEnd = false;
+    int lastCoordCount = -1;
+    char spare[kLineSize], name[kTokenSize];
+    while (!gParse.atFileEnd) {
+        char *line = NextLine(src, spare);
+        int pos;
+        switch (ParseElementLine(line, src->lineLength, &gParse, mesh, &pos)) {
+        case kUseMaterial:
+            ParseName(line, &pos, name);
+            UseMaterialAt(gParse.coordCount, name, mesh, &lastCoordCount);
+            break;
+        case kMaterialLibrary:
+            ParseName(line, &pos, name);
+            NameMaterialLibrary(name);
+            break;
+        default:
+            break;
+        }
     }
-  }
-  CloseLastGroup(gParse.coordCount, mesh, lastCoordCount);
+    CloseLastGroup(gParse.coordCount, mesh, lastCoordCount);
 }

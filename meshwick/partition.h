@@ -17,37 +17,37 @@ const int kThreadsThatPassOverAll = 4;
 // an element's part is found with a multiplication where a division would cost
 // more than the rest of a reference's work.
 struct Stretches {
-  int count = 0, parts = 1;
-  unsigned long long scale = 0;
-  std::vector<int> firsts;  // of each part, then count
+    int count = 0, parts = 1;
+    unsigned long long scale = 0;
+    std::vector<int> firsts;  // of each part, then count
 
-  Stretches(int elements, int wantedParts)
-  {
-    count = elements > 0 ? elements : 0;
-    parts = wantedParts < 1 ? 1 : (count > 0 && wantedParts > count ? count : wantedParts);
-    scale = count > 0 ? (static_cast<unsigned long long>(parts) << 32) / static_cast<unsigned>(count) + 1 : 0;
-    firsts.assign(static_cast<size_t>(parts) + 1, count);
-    firsts[0] = 0;
-    for (int k = 1; k < parts; ++k) {
-      int low = firsts[static_cast<size_t>(k) - 1], high = count;  // the first element of part k or later
-      while (low < high) {
-        const int middle = low + (high - low) / 2;
-        if (PartOf(middle) >= k)
-          high = middle;
-        else
-          low = middle + 1;
-      }
-      firsts[static_cast<size_t>(k)] = low;
+    Stretches(int elements, int wantedParts)
+    {
+        count = elements > 0 ? elements : 0;
+        parts = wantedParts < 1 ? 1 : (count > 0 && wantedParts > count ? count : wantedParts);
+        scale = count > 0 ? (static_cast<unsigned long long>(parts) << 32) / static_cast<unsigned>(count) + 1 : 0;
+        firsts.assign(static_cast<size_t>(parts) + 1, count);
+        firsts[0] = 0;
+        for (int k = 1; k < parts; ++k) {
+            int low = firsts[static_cast<size_t>(k) - 1], high = count;  // the first element of part k or later
+            while (low < high) {
+                const int middle = low + (high - low) / 2;
+                if (PartOf(middle) >= k)
+                    high = middle;
+                else
+                    low = middle + 1;
+            }
+            firsts[static_cast<size_t>(k)] = low;
+        }
     }
-  }
-  // The part of an element; elements outside [0, count) go to the last.
-  int PartOf(int element) const
-  {
-    if (element < 0 || element >= count)
-      return parts - 1;
-    const int part = static_cast<int>((static_cast<unsigned long long>(element) * scale) >> 32);
-    return part < parts ? part : parts - 1;
-  }
+    // The part of an element; elements outside [0, count) go to the last.
+    int PartOf(int element) const
+    {
+        if (element < 0 || element >= count)
+            return parts - 1;
+        const int part = static_cast<int>((static_cast<unsigned long long>(element) * scale) >> 32);
+        return part < parts ? part : parts - 1;
+    }
 };
 
 // The items of each part in increasing order: those of part k are
@@ -58,41 +58,41 @@ template <class PartsOf>
 void PartitionItems(int count, int parts, int threads, PartsOf partsOf, std::unique_ptr<int[]> *items,
                     std::vector<size_t> *starts)
 {
-  // counts[r * parts + k]: items of range r in part k, then where they go.
-  std::vector<size_t> counts(static_cast<size_t>(threads) * static_cast<size_t>(parts), 0);
-  auto range = [&](int r, int *from, int *to) {
-    *from = static_cast<int>(static_cast<long long>(count) * r / threads);
-    *to = static_cast<int>(static_cast<long long>(count) * (r + 1) / threads);
-  };
-  RunInParallel(threads, [&](int r) {
-    int from, to, owners[3];
-    range(r, &from, &to);
-    size_t *own = &counts[static_cast<size_t>(r) * static_cast<size_t>(parts)];
-    for (int i = from; i < to; ++i)
-      for (int n = partsOf(i, owners), j = 0; j < n; ++j)
-        ++own[owners[j]];
-  });
-  starts->assign(static_cast<size_t>(parts) + 1, 0);
-  size_t at = 0;
-  for (int k = 0; k < parts; ++k) {
-    (*starts)[static_cast<size_t>(k)] = at;
-    for (int r = 0; r < threads; ++r) {
-      size_t &c = counts[static_cast<size_t>(r) * static_cast<size_t>(parts) + static_cast<size_t>(k)];
-      const size_t n = c;
-      c = at;
-      at += n;
+    // counts[r * parts + k]: items of range r in part k, then where they go.
+    std::vector<size_t> counts(static_cast<size_t>(threads) * static_cast<size_t>(parts), 0);
+    auto range = [&](int r, int *from, int *to) {
+        *from = static_cast<int>(static_cast<long long>(count) * r / threads);
+        *to = static_cast<int>(static_cast<long long>(count) * (r + 1) / threads);
+    };
+    RunInParallel(threads, [&](int r) {
+        int from, to, owners[3];
+        range(r, &from, &to);
+        size_t *own = &counts[static_cast<size_t>(r) * static_cast<size_t>(parts)];
+        for (int i = from; i < to; ++i)
+            for (int n = partsOf(i, owners), j = 0; j < n; ++j)
+                ++own[owners[j]];
+    });
+    starts->assign(static_cast<size_t>(parts) + 1, 0);
+    size_t at = 0;
+    for (int k = 0; k < parts; ++k) {
+        (*starts)[static_cast<size_t>(k)] = at;
+        for (int r = 0; r < threads; ++r) {
+            size_t &c = counts[static_cast<size_t>(r) * static_cast<size_t>(parts) + static_cast<size_t>(k)];
+            const size_t n = c;
+            c = at;
+            at += n;
+        }
     }
-  }
-  (*starts)[static_cast<size_t>(parts)] = at;
-  items->reset(new int[at + 1]);  // left unset: the threads' first writes bring in the pages
-  RunInParallel(threads, [&](int r) {
-    int from, to, owners[3];
-    range(r, &from, &to);
-    size_t *next = &counts[static_cast<size_t>(r) * static_cast<size_t>(parts)];
-    for (int i = from; i < to; ++i)
-      for (int n = partsOf(i, owners), j = 0; j < n; ++j)
-        (*items)[next[owners[j]]++] = i;
-  });
+    (*starts)[static_cast<size_t>(parts)] = at;
+    items->reset(new int[at + 1]);  // left unset: the threads' first writes bring in the pages
+    RunInParallel(threads, [&](int r) {
+        int from, to, owners[3];
+        range(r, &from, &to);
+        size_t *next = &counts[static_cast<size_t>(r) * static_cast<size_t>(parts)];
+        for (int i = from; i < to; ++i)
+            for (int n = partsOf(i, owners), j = 0; j < n; ++j)
+                (*items)[next[owners[j]]++] = i;
+    });
 }
 
 #endif

@@ -25,21 +25,21 @@ const size_t kBufferSize = 256 * 1024;
 template <class NextByte>
 void ReadLineFrom(NextByte nextByte, char *line)
 {
-  int length = 0;
-  for (size_t consumed = 0; consumed < kLineBudget; ++consumed) {
-    const int c = nextByte();
-    if (c == EOF) {
-      gParse.atFileEnd = true;
-      break;
+    int length = 0;
+    for (size_t consumed = 0; consumed < kLineBudget; ++consumed) {
+        const int c = nextByte();
+        if (c == EOF) {
+            gParse.atFileEnd = true;
+            break;
+        }
+        if (c == '\n' || c == '\r') {
+            if (length > 0)
+                break;
+            continue;
+        }
+        line[length++] = static_cast<char>(c);
     }
-    if (c == '\n' || c == '\r') {
-      if (length > 0)
-        break;
-      continue;
-    }
-    line[length++] = static_cast<char>(c);
-  }
-  line[length] = '\0';
+    line[length] = '\0';
 }
 
 bool IsLineBreak(unsigned char c) { return c == '\n' || c == '\r'; }
@@ -48,23 +48,23 @@ bool IsLineBreak(unsigned char c) { return c == '\n' || c == '\r'; }
 // answer is kept: a file without "\r" costs one search per window.
 size_t NextCarriageReturn(TextSource *src, size_t at)
 {
-  if (!src->crKnown || at < src->crFrom || at > src->crAt) {
-    const void *cr = memchr(src->data + at, '\r', src->size - at);
-    src->crFrom = at;
-    src->crAt = cr != nullptr ? static_cast<size_t>(static_cast<const unsigned char *>(cr) - src->data) : src->size;
-    src->crKnown = true;
-  }
-  return src->crAt;
+    if (!src->crKnown || at < src->crFrom || at > src->crAt) {
+        const void *cr = memchr(src->data + at, '\r', src->size - at);
+        src->crFrom = at;
+        src->crAt = cr != nullptr ? static_cast<size_t>(static_cast<const unsigned char *>(cr) - src->data) : src->size;
+        src->crKnown = true;
+    }
+    return src->crAt;
 }
 
 // Bytes before the first "\n" or "\r" of the n bytes at the read position.
 size_t RunToLineBreak(TextSource *src, size_t n)
 {
-  const unsigned char *p = src->data + src->pos;
-  const void *lf = memchr(p, '\n', n);
-  size_t run = lf != nullptr ? static_cast<size_t>(static_cast<const unsigned char *>(lf) - p) : n;
-  const size_t cr = NextCarriageReturn(src, src->pos) - src->pos;
-  return cr < run ? cr : run;
+    const unsigned char *p = src->data + src->pos;
+    const void *lf = memchr(p, '\n', n);
+    size_t run = lf != nullptr ? static_cast<size_t>(static_cast<const unsigned char *>(lf) - p) : n;
+    const size_t cr = NextCarriageReturn(src, src->pos) - src->pos;
+    return cr < run ? cr : run;
 }
 
 // The next bytes of a range of a file descriptor. A range that ends early
@@ -72,57 +72,57 @@ size_t RunToLineBreak(TextSource *src, size_t n)
 // it was chosen for.
 void ReadRangeAhead(TextSource *src)
 {
-  const size_t wanted = std::min(src->capacity - src->size, static_cast<size_t>(src->rangeEnd - src->rangeAt));
-  if (wanted == 0) {
-    src->ended = true;
-    return;
-  }
-  const ssize_t got = pread(src->fd, src->buffer + src->size, wanted, src->rangeAt);
-  if (got < 0 && errno == EINTR)
-    return;
-  if (got <= 0) {
-    src->ended = true;
-    src->readError = got < 0 && errno != 0 ? errno : EIO;
-    return;
-  }
-  src->size += static_cast<size_t>(got);
-  src->rangeAt += got;
+    const size_t wanted = std::min(src->capacity - src->size, static_cast<size_t>(src->rangeEnd - src->rangeAt));
+    if (wanted == 0) {
+        src->ended = true;
+        return;
+    }
+    const ssize_t got = pread(src->fd, src->buffer + src->size, wanted, src->rangeAt);
+    if (got < 0 && errno == EINTR)
+        return;
+    if (got <= 0) {
+        src->ended = true;
+        src->readError = got < 0 && errno != 0 ? errno : EIO;
+        return;
+    }
+    src->size += static_cast<size_t>(got);
+    src->rangeAt += got;
 }
 
 // Keeps at least a line's budget of bytes at hand, or all the file has left:
 // the bytes not yet read move to the front of the window, the rest is refilled.
 void EnsureLineAtHand(TextSource *src)
 {
-  if (src->buffer == nullptr || src->ended || src->size - src->pos >= kLineBudget)
-    return;
-  const size_t kept = src->size - src->pos;
-  memmove(src->buffer, src->buffer + src->pos, kept);
-  src->pos = 0;
-  src->size = kept;
-  src->crKnown = false;
-  while (src->size < src->capacity && !src->ended) {
-    if (src->file == nullptr) {
-      ReadRangeAhead(src);
-      continue;
+    if (src->buffer == nullptr || src->ended || src->size - src->pos >= kLineBudget)
+        return;
+    const size_t kept = src->size - src->pos;
+    memmove(src->buffer, src->buffer + src->pos, kept);
+    src->pos = 0;
+    src->size = kept;
+    src->crKnown = false;
+    while (src->size < src->capacity && !src->ended) {
+        if (src->file == nullptr) {
+            ReadRangeAhead(src);
+            continue;
+        }
+        const size_t got = fread(src->buffer + src->size, 1, src->capacity - src->size, src->file);
+        src->size += got;
+        src->ended = got == 0;
+        if (src->ended && ferror(src->file))
+            src->readError = errno != 0 ? errno : EIO;
     }
-    const size_t got = fread(src->buffer + src->size, 1, src->capacity - src->size, src->file);
-    src->size += got;
-    src->ended = got == 0;
-    if (src->ended && ferror(src->file))
-      src->readError = errno != 0 ? errno : EIO;
-  }
-  // A range read whole has ended, also when its bytes just fill the buffer.
-  if (src->file == nullptr && src->rangeAt >= src->rangeEnd)
-    src->ended = true;
+    // A range read whole has ended, also when its bytes just fill the buffer.
+    if (src->file == nullptr && src->rangeAt >= src->rangeEnd)
+        src->ended = true;
 }
 
 FILE *OpenRegularFile(const char *path)
 {
-  const int fd = OpenRegularFileDescriptor(path, nullptr);
-  FILE *file = fd >= 0 ? fdopen(fd, "rb") : nullptr;
-  if (fd >= 0 && file == nullptr)
-    close(fd);
-  return file;
+    const int fd = OpenRegularFileDescriptor(path, nullptr);
+    FILE *file = fd >= 0 ? fdopen(fd, "rb") : nullptr;
+    if (fd >= 0 && file == nullptr)
+        close(fd);
+    return file;
 }
 
 }  // namespace
@@ -133,76 +133,76 @@ FILE *OpenRegularFile(const char *path)
 // refused at once instead of blocking the load.
 int OpenRegularFileDescriptor(const char *path, struct stat *info)
 {
-  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0)
-    return -1;
-  struct stat own;
-  struct stat *status = info != nullptr ? info : &own;
-  if (fstat(fd, status) != 0 || !S_ISREG(status->st_mode)) {
-    close(fd);
-    return -1;
-  }
-  return fd;
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat own;
+    struct stat *status = info != nullptr ? info : &own;
+    if (fstat(fd, status) != 0 || !S_ISREG(status->st_mode)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 bool OpenTextRange(TextSource *src, int fd, off_t begin, off_t end, bool *atEnd)
 {
-  *src = TextSource();
-  src->fd = fd;
-  src->rangeAt = begin;
-  src->rangeEnd = end;
-  src->atEnd = atEnd;
-  // A short range needs no more than itself: small chunks cost small buffers.
-  src->capacity = std::min(kBufferSize, static_cast<size_t>(end > begin ? end - begin : 0));
-  src->buffer = static_cast<unsigned char *>(malloc(src->capacity + 1));
-  src->data = src->buffer;
-  return src->buffer != nullptr;
+    *src = TextSource();
+    src->fd = fd;
+    src->rangeAt = begin;
+    src->rangeEnd = end;
+    src->atEnd = atEnd;
+    // A short range needs no more than itself: small chunks cost small buffers.
+    src->capacity = std::min(kBufferSize, static_cast<size_t>(end > begin ? end - begin : 0));
+    src->buffer = static_cast<unsigned char *>(malloc(src->capacity + 1));
+    src->data = src->buffer;
+    return src->buffer != nullptr;
 }
 
 bool OpenTextFile(TextSource *src, const char *path)
 {
-  *src = TextSource();
-  src->atEnd = &gParse.atFileEnd;
-  src->file = OpenRegularFile(path);
-  if (src->file == nullptr)
-    return false;
-  // One byte past the window holds the NUL of a last line without a line break.
-  src->capacity = kBufferSize;
-  src->buffer = static_cast<unsigned char *>(malloc(kBufferSize + 1));
-  if (src->buffer == nullptr) {
-    CloseText(src);
-    return false;
-  }
-  src->data = src->buffer;
-  return true;
+    *src = TextSource();
+    src->atEnd = &gParse.atFileEnd;
+    src->file = OpenRegularFile(path);
+    if (src->file == nullptr)
+        return false;
+    // One byte past the window holds the NUL of a last line without a line break.
+    src->capacity = kBufferSize;
+    src->buffer = static_cast<unsigned char *>(malloc(kBufferSize + 1));
+    if (src->buffer == nullptr) {
+        CloseText(src);
+        return false;
+    }
+    src->data = src->buffer;
+    return true;
 }
 
 void OpenTextMemory(TextSource *src, const void *bytes, size_t size)
 {
-  *src = TextSource();
-  src->atEnd = &gParse.atFileEnd;
-  src->data = static_cast<const unsigned char *>(bytes);
-  src->size = size;
-  src->ended = true;
+    *src = TextSource();
+    src->atEnd = &gParse.atFileEnd;
+    src->data = static_cast<const unsigned char *>(bytes);
+    src->size = size;
+    src->ended = true;
 }
 
 void RewindText(TextSource *src)
 {
-  src->pos = 0;
-  if (src->file != nullptr) {
-    rewind(src->file);
-    src->size = 0;
-    src->ended = false;
-    src->crKnown = false;
-  }
+    src->pos = 0;
+    if (src->file != nullptr) {
+        rewind(src->file);
+        src->size = 0;
+        src->ended = false;
+        src->crKnown = false;
+    }
 }
 
 void CloseText(TextSource *src)
 {
-  if (src->file != nullptr)
-    fclose(src->file);
-  free(src->buffer);
-  *src = TextSource();
+    if (src->file != nullptr)
+        fclose(src->file);
+    free(src->buffer);
+    *src = TextSource();
 }
 
 // ReadLineFrom's rules on the window. A line of a file that ends in a line
@@ -210,58 +210,58 @@ void CloseText(TextSource *src)
 // line is copied into spare.
 char *NextLineInGeneral(TextSource *src, char *spare)
 {
-  size_t budget = kLineBudget;  // bytes this call may still consume
-  for (;;) {
-    EnsureLineAtHand(src);
-    const unsigned char *p = src->data + src->pos;
-    const size_t available = src->size - src->pos;
-    size_t skipped = 0;
-    while (skipped < available && skipped < budget && IsLineBreak(p[skipped]))
-      ++skipped;
-    src->pos += skipped;
-    budget -= skipped;
-    if (budget == 0) {
-      src->lineLength = 0;
-      spare[0] = '\0';
-      return spare;
+    size_t budget = kLineBudget;  // bytes this call may still consume
+    for (;;) {
+        EnsureLineAtHand(src);
+        const unsigned char *p = src->data + src->pos;
+        const size_t available = src->size - src->pos;
+        size_t skipped = 0;
+        while (skipped < available && skipped < budget && IsLineBreak(p[skipped]))
+            ++skipped;
+        src->pos += skipped;
+        budget -= skipped;
+        if (budget == 0) {
+            src->lineLength = 0;
+            spare[0] = '\0';
+            return spare;
+        }
+        if (skipped < available)
+            break;
+        if (src->ended) {
+            *src->atEnd = true;
+            src->lineLength = 0;
+            spare[0] = '\0';
+            return spare;
+        }
     }
-    if (skipped < available)
-      break;
-    if (src->ended) {
-      *src->atEnd = true;
-      src->lineLength = 0;
-      spare[0] = '\0';
-      return spare;
+    // What is at hand holds the whole line, or the file's end comes first.
+    const size_t available = src->size - src->pos < budget ? src->size - src->pos : budget;
+    unsigned char *start = const_cast<unsigned char *>(src->data) + src->pos;
+    const size_t run = RunToLineBreak(src, available);
+    src->pos += run;
+    const bool brokenOff = run < available;
+    if (brokenOff)
+        ++src->pos;  // the line break that ends the line is consumed
+    else if (run < budget)
+        *src->atEnd = true;  // the file ended inside the line
+    src->lineLength = run;
+    if (src->buffer != nullptr && run < budget) {
+        start[run] = '\0';  // the consumed break, or the byte past the file's end
+        return reinterpret_cast<char *>(start);
     }
-  }
-  // What is at hand holds the whole line, or the file's end comes first.
-  const size_t available = src->size - src->pos < budget ? src->size - src->pos : budget;
-  unsigned char *start = const_cast<unsigned char *>(src->data) + src->pos;
-  const size_t run = RunToLineBreak(src, available);
-  src->pos += run;
-  const bool brokenOff = run < available;
-  if (brokenOff)
-    ++src->pos;  // the line break that ends the line is consumed
-  else if (run < budget)
-    *src->atEnd = true;  // the file ended inside the line
-  src->lineLength = run;
-  if (src->buffer != nullptr && run < budget) {
-    start[run] = '\0';  // the consumed break, or the byte past the file's end
-    return reinterpret_cast<char *>(start);
-  }
-  memcpy(spare, start, run);
-  spare[run] = '\0';
-  return spare;
+    memcpy(spare, start, run);
+    spare[run] = '\0';
+    return spare;
 }
 
 void ReadLine(TextSource *src, char *line)
 {
-  const char *text = NextLine(src, line);
-  if (text != line)
-    strcpy(line, text);
+    const char *text = NextLine(src, line);
+    if (text != line)
+        strcpy(line, text);
 }
 
 void ParseLine(FILE *fp, char *line)
 {
-  ReadLineFrom([fp]() { return getc(fp); }, line);
+    ReadLineFrom([fp]() { return getc(fp); }, line);
 }

@@ -14,26 +14,26 @@
 
 // Fixed sizes of the line reader.
 enum {
-  kLineSize = 2048,             // one line: at most 2047 bytes and a NUL
-  kLineBudget = kLineSize - 1,  // a line's bytes at most, skipped line breaks included
+    kLineSize = 2048,             // one line: at most 2047 bytes and a NUL
+    kLineBudget = kLineSize - 1,  // a line's bytes at most, skipped line breaks included
 };
 
 // Every byte value is ordinary text.
 struct TextSource {
-  FILE *file;                 // null for a memory block or a range of a descriptor
-  const unsigned char *data;  // the bytes at hand
-  size_t size, pos;
-  unsigned char *buffer;      // holds a file's bytes at hand, capacity of them and a NUL
-  size_t capacity;
-  bool ended;                 // nothing is left to read beyond size
-  // No "\r" in [crFrom, crAt); at crAt a "\r" or the end. Valid when crKnown.
-  size_t crFrom, crAt;
-  bool crKnown;
-  size_t lineLength;  // of the line NextLine handed out last
-  int readError;      // errno of a read that failed (the text then ends there), else 0
-  bool *atEnd;        // set at the end of the text: gParse.atFileEnd unless a range says otherwise
-  int fd;             // of a range: read from rangeAt up to rangeEnd
-  off_t rangeAt, rangeEnd;
+    FILE *file;                 // null for a memory block or a range of a descriptor
+    const unsigned char *data;  // the bytes at hand
+    size_t size, pos;
+    unsigned char *buffer;  // holds a file's bytes at hand, capacity of them and a NUL
+    size_t capacity;
+    bool ended;  // nothing is left to read beyond size
+    // No "\r" in [crFrom, crAt); at crAt a "\r" or the end. Valid when crKnown.
+    size_t crFrom, crAt;
+    bool crKnown;
+    size_t lineLength;  // of the line NextLine handed out last
+    int readError;      // errno of a read that failed (the text then ends there), else 0
+    bool *atEnd;        // set at the end of the text: gParse.atFileEnd unless a range says otherwise
+    int fd;             // of a range: read from rangeAt up to rangeEnd
+    off_t rangeAt, rangeEnd;
 };
 struct stat;
 // Opens path for reading when it is a regular file, filling *info when given;
@@ -59,8 +59,8 @@ char *NextLineInGeneral(TextSource *src, char *spare);
 // when there is none, by the library search alone.
 inline size_t RunBeforeNewlineInPortableForm(const unsigned char *start)
 {
-  const void *lf = memchr(start, '\n', kLineBudget);
-  return lf != nullptr ? static_cast<size_t>(static_cast<const unsigned char *>(lf) - start) : size_t(kLineBudget);
+    const void *lf = memchr(start, '\n', kLineBudget);
+    return lf != nullptr ? static_cast<size_t>(static_cast<const unsigned char *>(lf) - start) : size_t(kLineBudget);
 }
 
 // The same, with the first blocks searched in place where the processor can:
@@ -68,14 +68,14 @@ inline size_t RunBeforeNewlineInPortableForm(const unsigned char *start)
 inline size_t RunBeforeNewline(const unsigned char *start)
 {
 #if MESHWICK_SSE2_LINES
-  for (size_t at = 0; at < 64; at += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(start + at));
-    const unsigned found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))));
-    if (found != 0)
-      return at + static_cast<size_t>(__builtin_ctz(found));
-  }
+    for (size_t at = 0; at < 64; at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(start + at));
+        const unsigned found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))));
+        if (found != 0)
+            return at + static_cast<size_t>(__builtin_ctz(found));
+    }
 #endif
-  return RunBeforeNewlineInPortableForm(start);
+    return RunBeforeNewlineInPortableForm(start);
 }
 
 // NextLine's common case, inline for the parsers' loops: a line of a file
@@ -83,20 +83,19 @@ inline size_t RunBeforeNewline(const unsigned char *start)
 // "\n" before the next "\r" the window is known to hold. Null for any other.
 inline char *InPlaceLine(TextSource *src)
 {
-  if (src->buffer == nullptr || src->size - src->pos < kLineBudget || !src->crKnown ||
-      src->pos < src->crFrom || src->pos > src->crAt || src->buffer[src->pos] == '\n' ||
-      src->buffer[src->pos] == '\r')
-    return nullptr;
-  unsigned char *start = src->buffer + src->pos;
-  const size_t run = RunBeforeNewline(start);
-  if (run >= kLineBudget)
-    return nullptr;
-  if (src->crAt - src->pos < run)
-    return nullptr;
-  src->pos += run + 1;
-  src->lineLength = run;
-  start[run] = '\0';
-  return reinterpret_cast<char *>(start);
+    if (src->buffer == nullptr || src->size - src->pos < kLineBudget || !src->crKnown || src->pos < src->crFrom ||
+        src->pos > src->crAt || src->buffer[src->pos] == '\n' || src->buffer[src->pos] == '\r')
+        return nullptr;
+    unsigned char *start = src->buffer + src->pos;
+    const size_t run = RunBeforeNewline(start);
+    if (run >= kLineBudget)
+        return nullptr;
+    if (src->crAt - src->pos < run)
+        return nullptr;
+    src->pos += run + 1;
+    src->lineLength = run;
+    start[run] = '\0';
+    return reinterpret_cast<char *>(start);
 }
 
 // ReadLine's line without copying where it can: the NUL-terminated line in the
@@ -104,8 +103,8 @@ inline char *InPlaceLine(TextSource *src)
 // call; its length is left in src->lineLength.
 inline char *NextLine(TextSource *src, char *spare)
 {
-  char *line = InPlaceLine(src);
-  return line != nullptr ? line : NextLineInGeneral(src, spare);
+    char *line = InPlaceLine(src);
+    return line != nullptr ? line : NextLineInGeneral(src, spare);
 }
 
 #endif

@@ -19,152 +19,153 @@ int EntryOrNone(const int *list, int i) { return list != nullptr ? list[i] : -1;
 template <class Vector>
 Vector ElementOrZero(const Vector *array, int count, int index)
 {
-  Vector zero;
-  memset(static_cast<void *>(&zero), 0, sizeof zero);
-  return InRange(index, count) ? array[index] : zero;
+    Vector zero;
+    memset(static_cast<void *>(&zero), 0, sizeof zero);
+    return InRange(index, count) ? array[index] : zero;
 }
 
 template <class Vector>
 Vector *AllocateArray(const Vector *source, int count)
 {
-  if (source == nullptr)
-    return nullptr;
-  return static_cast<Vector *>(AllocateZeroed(static_cast<size_t>(count) + 1, sizeof(Vector), "GenerateModel"));
+    if (source == nullptr)
+        return nullptr;
+    return static_cast<Vector *>(AllocateZeroed(static_cast<size_t>(count) + 1, sizeof(Vector), "GenerateModel"));
 }
 
 Mtl *CopyOf(const Mtl *material)
 {
-  if (material == nullptr)
-    return nullptr;
-  Mtl *copy = static_cast<Mtl *>(malloc(sizeof(Mtl)));
-  if (copy != nullptr)
-    memcpy(static_cast<void *>(copy), material, sizeof(Mtl));
-  return copy;
+    if (material == nullptr)
+        return nullptr;
+    Mtl *copy = static_cast<Mtl *>(malloc(sizeof(Mtl)));
+    if (copy != nullptr)
+        memcpy(static_cast<void *>(copy), material, sizeof(Mtl));
+    return copy;
 }
 
 // One distinct index combination: its indices and the next combination of
 // the same position's list (or -1).
 struct Combination {
-  int position, normal, texCoord;
-  int next;
+    int position, normal, texCoord;
+    int next;
 };
 
 // One part of the unification: the references whose positions it owns (a
 // stretch of the positions; the last part also takes the positions outside
 // them) and the combinations they use, each position's in a list of its own.
 struct UnifyPart {
-  int strays = -1;  // the newest combination of a position outside the mesh's
-  std::vector<Combination> found;
-  std::vector<GLuint> numbers;  // per combination, its vertex
-  bool outOfMemory = false;
+    int strays = -1;  // the newest combination of a position outside the mesh's
+    std::vector<Combination> found;
+    std::vector<GLuint> numbers;  // per combination, its vertex
+    bool outOfMemory = false;
 };
 
 struct Unification {
-  const Mesh *mesh;
-  Stretches owners;  // of the positions, one part per thread
-  std::vector<UnifyPart> part;
-  std::vector<int> heads;  // per position, the newest combination of its owner's list
-  // The references of each part, in order: part k's from starts[k] on.
-  std::unique_ptr<int[]> references;
-  std::vector<size_t> starts;
-  // Per reference: the number of its combination in its part, or -1 - that
-  // number at the combination's first use.
-  std::unique_ptr<int[]> combination;
+    const Mesh *mesh;
+    Stretches owners;  // of the positions, one part per thread
+    std::vector<UnifyPart> part;
+    std::vector<int> heads;  // per position, the newest combination of its owner's list
+    // The references of each part, in order: part k's from starts[k] on.
+    std::unique_ptr<int[]> references;
+    std::vector<size_t> starts;
+    // Per reference: the number of its combination in its part, or -1 - that
+    // number at the combination's first use.
+    std::unique_ptr<int[]> combination;
 
-  Unification(const Mesh *m, int parts) : mesh(m), owners(m->vertexCount, parts) {}
-  int OwnerOf(int position) const { return owners.PartOf(position); }
+    Unification(const Mesh *m, int parts) : mesh(m), owners(m->vertexCount, parts) {}
+    int OwnerOf(int position) const { return owners.PartOf(position); }
 };
 
 // The combinations of one part's references, in order of first use; its
 // reserve is address space only until the combinations fill it.
 void FindCombinationsOrFail(Unification *u, int k)
 {
-  const Mesh *mesh = u->mesh;
-  UnifyPart &part = u->part[static_cast<size_t>(k)];
-  const int *const positions = mesh->coordIndex, *const normals = mesh->normalsIndex,
-                   *const texCoords = mesh->textureIndex;
-  int *const combination = u->combination.get();
-  int *const heads = u->heads.data();
-  // Without a list of its references a part passes over all and takes its own.
-  const bool listed = u->references != nullptr;
-  const int *const own = u->references.get();
-  const size_t first = listed ? u->starts[static_cast<size_t>(k)] : 0;
-  const size_t end = listed ? u->starts[static_cast<size_t>(k) + 1] : static_cast<size_t>(mesh->coordCount);
-  const bool alone = u->owners.parts == 1;
-  part.found.reserve(alone || listed ? end - first : (end - first) / static_cast<size_t>(u->owners.parts));
-  for (size_t at = first; at < end; ++at) {
-    const int i = listed ? own[at] : static_cast<int>(at);
-    const int position = positions[i];
-    if (!listed && !alone && u->OwnerOf(position) != k)
-      continue;
-    const int normal = EntryOrNone(normals, i), texCoord = EntryOrNone(texCoords, i);
-    int &head = InRange(position, mesh->vertexCount) ? heads[position] : part.strays;
-    int c = head;
-    while (c != -1) {
-      const Combination &known = part.found[static_cast<size_t>(c)];
-      if (known.position == position && known.normal == normal && known.texCoord == texCoord)
-        break;
-      c = known.next;
+    const Mesh *mesh = u->mesh;
+    UnifyPart &part = u->part[static_cast<size_t>(k)];
+    const int *const positions = mesh->coordIndex, *const normals = mesh->normalsIndex,
+                     *const texCoords = mesh->textureIndex;
+    int *const combination = u->combination.get();
+    int *const heads = u->heads.data();
+    // Without a list of its references a part passes over all and takes its own.
+    const bool listed = u->references != nullptr;
+    const int *const own = u->references.get();
+    const size_t first = listed ? u->starts[static_cast<size_t>(k)] : 0;
+    const size_t end = listed ? u->starts[static_cast<size_t>(k) + 1] : static_cast<size_t>(mesh->coordCount);
+    const bool alone = u->owners.parts == 1;
+    part.found.reserve(alone || listed ? end - first : (end - first) / static_cast<size_t>(u->owners.parts));
+    for (size_t at = first; at < end; ++at) {
+        const int i = listed ? own[at] : static_cast<int>(at);
+        const int position = positions[i];
+        if (!listed && !alone && u->OwnerOf(position) != k)
+            continue;
+        const int normal = EntryOrNone(normals, i), texCoord = EntryOrNone(texCoords, i);
+        int &head = InRange(position, mesh->vertexCount) ? heads[position] : part.strays;
+        int c = head;
+        while (c != -1) {
+            const Combination &known = part.found[static_cast<size_t>(c)];
+            if (known.position == position && known.normal == normal && known.texCoord == texCoord)
+                break;
+            c = known.next;
+        }
+        if (c == -1) {
+            c = static_cast<int>(part.found.size());
+            part.found.push_back({position, normal, texCoord, head});
+            head = c;
+            combination[i] = -1 - c;
+        } else {
+            combination[i] = c;
+        }
     }
-    if (c == -1) {
-      c = static_cast<int>(part.found.size());
-      part.found.push_back({position, normal, texCoord, head});
-      head = c;
-      combination[i] = -1 - c;
-    } else {
-      combination[i] = c;
-    }
-  }
-  part.numbers.resize(part.found.size());
+    part.numbers.resize(part.found.size());
 }
 
 void FindCombinations(Unification *u, int k)
 {
-  try {
-    FindCombinationsOrFail(u, k);
-  } catch (const std::bad_alloc &) {
-    u->part[static_cast<size_t>(k)].outOfMemory = true;
-  }
+    try {
+        FindCombinationsOrFail(u, k);
+    } catch (const std::bad_alloc &) {
+        u->part[static_cast<size_t>(k)].outOfMemory = true;
+    }
 }
 
 // The references [from, to) of reference range r of ranges.
 void ReferenceRange(int references, int ranges, int r, int *from, int *to)
 {
-  *from = static_cast<int>(static_cast<long long>(references) * r / ranges);
-  *to = static_cast<int>(static_cast<long long>(references) * (r + 1) / ranges);
+    *from = static_cast<int>(static_cast<long long>(references) * r / ranges);
+    *to = static_cast<int>(static_cast<long long>(references) * (r + 1) / ranges);
 }
 
 // Numbers the first uses of [from, to) from number on, and copies each new
 // vertex's elements from the reference that uses it first.
 void NumberFirstUses(Unification *u, int from, int to, GLuint number, Model *model)
 {
-  const Mesh *mesh = u->mesh;
-  for (int i = from; i < to; ++i) {
-    const int c = u->combination[i];
-    if (c >= 0)
-      continue;
-    UnifyPart &part = u->part[static_cast<size_t>(u->OwnerOf(mesh->coordIndex[i]))];
-    part.numbers[static_cast<size_t>(-1 - c)] = number;
-    model->indexArray[i] = number;
-    if (model->vertexArray != nullptr)
-      model->vertexArray[number] = ElementOrZero(mesh->vertices, mesh->vertexCount, mesh->coordIndex[i]);
-    if (model->normalArray != nullptr)
-      model->normalArray[number] =
-          ElementOrZero(mesh->vertexNormals, mesh->normalsCount, EntryOrNone(mesh->normalsIndex, i));
-    if (model->texCoordArray != nullptr)
-      model->texCoordArray[number] =
-          ElementOrZero(mesh->textureCoords, mesh->texCount, EntryOrNone(mesh->textureIndex, i));
-    ++number;
-  }
+    const Mesh *mesh = u->mesh;
+    for (int i = from; i < to; ++i) {
+        const int c = u->combination[i];
+        if (c >= 0)
+            continue;
+        UnifyPart &part = u->part[static_cast<size_t>(u->OwnerOf(mesh->coordIndex[i]))];
+        part.numbers[static_cast<size_t>(-1 - c)] = number;
+        model->indexArray[i] = number;
+        if (model->vertexArray != nullptr)
+            model->vertexArray[number] = ElementOrZero(mesh->vertices, mesh->vertexCount, mesh->coordIndex[i]);
+        if (model->normalArray != nullptr)
+            model->normalArray[number] =
+                ElementOrZero(mesh->vertexNormals, mesh->normalsCount, EntryOrNone(mesh->normalsIndex, i));
+        if (model->texCoordArray != nullptr)
+            model->texCoordArray[number] =
+                ElementOrZero(mesh->textureCoords, mesh->texCount, EntryOrNone(mesh->textureIndex, i));
+        ++number;
+    }
 }
 
 void NumberLaterUses(const Unification &u, int from, int to, Model *model)
 {
-  for (int i = from; i < to; ++i) {
-    const int c = u.combination[i];
-    if (c >= 0)
-      model->indexArray[i] = u.part[static_cast<size_t>(u.OwnerOf(u.mesh->coordIndex[i]))].numbers[static_cast<size_t>(c)];
-  }
+    for (int i = from; i < to; ++i) {
+        const int c = u.combination[i];
+        if (c >= 0)
+            model->indexArray[i] =
+                u.part[static_cast<size_t>(u.OwnerOf(u.mesh->coordIndex[i]))].numbers[static_cast<size_t>(c)];
+    }
 }
 
 // Numbers the index combinations in order of first use, writes each
@@ -173,109 +174,109 @@ void NumberLaterUses(const Unification &u, int from, int to, Model *model)
 // reference order, give the numbers. False when memory runs out.
 bool Unify(const Mesh *mesh, Model *model)
 {
-  const int references = mesh->coordCount;
-  const int threads = ThreadsForReferences(references);
-  Unification u(mesh, threads);
-  const int parts = u.owners.parts;
-  u.part.resize(static_cast<size_t>(parts));
-  u.heads.assign(static_cast<size_t>(std::max(mesh->vertexCount, 0)), -1);
-  u.combination.reset(new int[static_cast<size_t>(references) + 1]);  // each entry written by Find
-  // A few threads rather each pass over all references: the lists cost them more.
-  if (parts > kThreadsThatPassOverAll)
-    PartitionItems(
-      references, parts, threads,
-      [&](int i, int *owner) {
-        *owner = u.OwnerOf(mesh->coordIndex[i]);
-        return 1;
-      },
-      &u.references, &u.starts);
-  RunInParallel(parts, [&](int k) { FindCombinations(&u, k); });
-  for (const UnifyPart &part : u.part)
-    if (part.outOfMemory)
-      return false;
-  u.heads = std::vector<int>();
-  u.references.reset();
+    const int references = mesh->coordCount;
+    const int threads = ThreadsForReferences(references);
+    Unification u(mesh, threads);
+    const int parts = u.owners.parts;
+    u.part.resize(static_cast<size_t>(parts));
+    u.heads.assign(static_cast<size_t>(std::max(mesh->vertexCount, 0)), -1);
+    u.combination.reset(new int[static_cast<size_t>(references) + 1]);  // each entry written by Find
+    // A few threads rather each pass over all references: the lists cost them more.
+    if (parts > kThreadsThatPassOverAll)
+        PartitionItems(
+            references, parts, threads,
+            [&](int i, int *owner) {
+                *owner = u.OwnerOf(mesh->coordIndex[i]);
+                return 1;
+            },
+            &u.references, &u.starts);
+    RunInParallel(parts, [&](int k) { FindCombinations(&u, k); });
+    for (const UnifyPart &part : u.part)
+        if (part.outOfMemory)
+            return false;
+    u.heads = std::vector<int>();
+    u.references.reset();
 
-  std::vector<GLuint> firstNumbers(static_cast<size_t>(threads) + 1, 0);
-  RunInParallel(threads, [&](int r) {
-    int from, to;
-    ReferenceRange(references, threads, r, &from, &to);
-    firstNumbers[static_cast<size_t>(r) + 1] = static_cast<GLuint>(
-        std::count_if(u.combination.get() + from, u.combination.get() + to, [](int c) { return c < 0; }));
-  });
-  for (int r = 0; r < threads; ++r)
-    firstNumbers[static_cast<size_t>(r) + 1] += firstNumbers[static_cast<size_t>(r)];
-  const int vertices = static_cast<int>(firstNumbers.back());
+    std::vector<GLuint> firstNumbers(static_cast<size_t>(threads) + 1, 0);
+    RunInParallel(threads, [&](int r) {
+        int from, to;
+        ReferenceRange(references, threads, r, &from, &to);
+        firstNumbers[static_cast<size_t>(r) + 1] = static_cast<GLuint>(
+            std::count_if(u.combination.get() + from, u.combination.get() + to, [](int c) { return c < 0; }));
+    });
+    for (int r = 0; r < threads; ++r)
+        firstNumbers[static_cast<size_t>(r) + 1] += firstNumbers[static_cast<size_t>(r)];
+    const int vertices = static_cast<int>(firstNumbers.back());
 
-  model->vertexArray = AllocateArray(mesh->vertices, vertices);
-  model->normalArray = AllocateArray(mesh->vertexNormals, vertices);
-  model->texCoordArray = AllocateArray(mesh->textureCoords, vertices);
-  model->numVertices = vertices;
-  if ((mesh->vertices != nullptr && model->vertexArray == nullptr) ||
-      (mesh->vertexNormals != nullptr && model->normalArray == nullptr) ||
-      (mesh->textureCoords != nullptr && model->texCoordArray == nullptr))
-    return false;
-  RunInParallel(threads, [&](int r) {
-    int from, to;
-    ReferenceRange(references, threads, r, &from, &to);
-    NumberFirstUses(&u, from, to, firstNumbers[static_cast<size_t>(r)], model);
-  });
-  RunInParallel(threads, [&](int r) {
-    int from, to;
-    ReferenceRange(references, threads, r, &from, &to);
-    NumberLaterUses(u, from, to, model);
-  });
-  return true;
+    model->vertexArray = AllocateArray(mesh->vertices, vertices);
+    model->normalArray = AllocateArray(mesh->vertexNormals, vertices);
+    model->texCoordArray = AllocateArray(mesh->textureCoords, vertices);
+    model->numVertices = vertices;
+    if ((mesh->vertices != nullptr && model->vertexArray == nullptr) ||
+        (mesh->vertexNormals != nullptr && model->normalArray == nullptr) ||
+        (mesh->textureCoords != nullptr && model->texCoordArray == nullptr))
+        return false;
+    RunInParallel(threads, [&](int r) {
+        int from, to;
+        ReferenceRange(references, threads, r, &from, &to);
+        NumberFirstUses(&u, from, to, firstNumbers[static_cast<size_t>(r)], model);
+    });
+    RunInParallel(threads, [&](int r) {
+        int from, to;
+        ReferenceRange(references, threads, r, &from, &to);
+        NumberLaterUses(u, from, to, model);
+    });
+    return true;
 }
 
 }  // namespace
 
 MaterialsByName IndexMaterials(Mtl **list)
 {
-  MaterialsByName byName;
-  for (Mtl **entry = list; entry != nullptr && *entry != nullptr; ++entry)
-    byName[(*entry)->newmtl] = *entry;  // a later record of a name replaces the earlier
-  return byName;
+    MaterialsByName byName;
+    for (Mtl **entry = list; entry != nullptr && *entry != nullptr; ++entry)
+        byName[(*entry)->newmtl] = *entry;  // a later record of a name replaces the earlier
+    return byName;
 }
 
 const Mtl *FindMaterial(const MaterialsByName &byName, const char *name)
 {
-  if (name == nullptr)
-    return nullptr;
-  const auto found = byName.find(name);
-  return found != byName.end() ? found->second : nullptr;
+    if (name == nullptr)
+        return nullptr;
+    const auto found = byName.find(name);
+    return found != byName.end() ? found->second : nullptr;
 }
 
 Model *GenerateModel(Mesh *mesh)
 {
-  const char *name = mesh != nullptr ? mesh->materialName : nullptr;
-  return GenerateModelOf(mesh, name != nullptr ? FindMaterial(IndexMaterials(gMaterials), name) : nullptr);
+    const char *name = mesh != nullptr ? mesh->materialName : nullptr;
+    return GenerateModelOf(mesh, name != nullptr ? FindMaterial(IndexMaterials(gMaterials), name) : nullptr);
 }
 
 Model *GenerateModelOf(Mesh *mesh, const Mtl *material)
 {
-  Model *model = static_cast<Model *>(calloc(1, sizeof(Model)));
-  if (model == nullptr || mesh == nullptr)
+    Model *model = static_cast<Model *>(calloc(1, sizeof(Model)));
+    if (model == nullptr || mesh == nullptr)
+        return model;
+    model->indexArray = static_cast<GLuint *>(
+        AllocateZeroed(static_cast<size_t>(mesh->coordCount) + 1, sizeof(GLuint), "GenerateModel"));
+    if (model->indexArray == nullptr)
+        return model;
+    model->numIndices = mesh->coordCount;
+    bool unified = false;
+    try {
+        unified = Unify(mesh, model);
+    } catch (const std::bad_alloc &) {
+        fprintf(stderr, MESHWICK_MSG_OUT_OF_MEMORY, "GenerateModel");
+    }
+    if (!unified) {
+        free(model->vertexArray);
+        free(model->normalArray);
+        free(model->texCoordArray);
+        free(model->indexArray);
+        *model = Model();
+        return model;
+    }
+    model->material = CopyOf(material);
     return model;
-  model->indexArray = static_cast<GLuint *>(
-      AllocateZeroed(static_cast<size_t>(mesh->coordCount) + 1, sizeof(GLuint), "GenerateModel"));
-  if (model->indexArray == nullptr)
-    return model;
-  model->numIndices = mesh->coordCount;
-  bool unified = false;
-  try {
-    unified = Unify(mesh, model);
-  } catch (const std::bad_alloc &) {
-    fprintf(stderr, MESHWICK_MSG_OUT_OF_MEMORY, "GenerateModel");
-  }
-  if (!unified) {
-    free(model->vertexArray);
-    free(model->normalArray);
-    free(model->texCoordArray);
-    free(model->indexArray);
-    *model = Model();
-    return model;
-  }
-  model->material = CopyOf(material);
-  return model;
 }

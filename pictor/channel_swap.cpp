@@ -34,8 +34,7 @@ void copySwappedWords(unsigned char *destination, const unsigned char *source, s
     }
 }
 
-void copySwappedAny(unsigned char *destination, const unsigned char *source, size_t count,
-                    size_t bytesPerPixel)
+void copySwappedAny(unsigned char *destination, const unsigned char *source, size_t count, size_t bytesPerPixel)
 {
     for (size_t i = 0; i < count; ++i) {
         const unsigned char *from = source + i * bytesPerPixel;
@@ -49,8 +48,7 @@ void copySwappedAny(unsigned char *destination, const unsigned char *source, siz
 
 }  // namespace
 
-void copySwappingRedBlue(unsigned char *destination, const unsigned char *source, size_t count,
-                         size_t bytesPerPixel)
+void copySwappingRedBlue(unsigned char *destination, const unsigned char *source, size_t count, size_t bytesPerPixel)
 {
     if (bytesPerPixel == 4)
         copySwappedWords<4>(destination, source, count);

@@ -18,17 +18,13 @@ inline uint64_t load64(const unsigned char *bytes)
     return word;
 }
 
-inline void store64(unsigned char *bytes, uint64_t word)
-{
-    std::memcpy(bytes, &word, sizeof word);
-}
+inline void store64(unsigned char *bytes, uint64_t word) { std::memcpy(bytes, &word, sizeof word); }
 
 // Two 3-byte pixels in bytes 0-5 of a word, each with bytes 0 and 2 exchanged; bytes 6 and 7 pass
 // unchanged, so a word stored back in place leaves the next pixel as it was.
 inline uint64_t swapPairOf3(uint64_t word)
 {
-    return (word & 0xFFFF00FF0000FF00u) | ((word >> 16) & 0x00000000FF0000FFu) |
-           ((word << 16) & 0x0000FF0000FF0000u);
+    return (word & 0xFFFF00FF0000FF00u) | ((word >> 16) & 0x00000000FF0000FFu) | ((word << 16) & 0x0000FF0000FF0000u);
 }
 
 // A word with 0xFF in the bytes named by the bits of mask (bit n: byte n).
@@ -48,24 +44,22 @@ inline void swapEightOf3(uint64_t &first, uint64_t &second, uint64_t &third)
 {
     const uint64_t a = first, b = second, c = third;
     first = (a & bytesOf(0x92)) | ((a >> 16) & bytesOf(0x09)) | ((a << 16) & bytesOf(0x24)) | (b << 48 & bytesOf(0x40));
-    second = (b & bytesOf(0x24)) | (a >> 48 & bytesOf(0x01)) | ((b >> 16) & bytesOf(0x12)) | ((b << 16) & bytesOf(0x48)) |
-             (c << 48 & bytesOf(0x80));
+    second = (b & bytesOf(0x24)) | (a >> 48 & bytesOf(0x01)) | ((b >> 16) & bytesOf(0x12)) |
+             ((b << 16) & bytesOf(0x48)) | (c << 48 & bytesOf(0x80));
     third = (c & bytesOf(0x49)) | (b >> 48 & bytesOf(0x02)) | ((c >> 16) & bytesOf(0x24)) | ((c << 16) & bytesOf(0x90));
 }
 
 // Two 4-byte pixels in a word, each with bytes 0 and 2 exchanged.
 inline uint64_t swapPairOf4(uint64_t word)
 {
-    return (word & 0xFF00FF00FF00FF00u) | ((word >> 16) & 0x000000FF000000FFu) |
-           ((word << 16) & 0x00FF000000FF0000u);
+    return (word & 0xFF00FF00FF00FF00u) | ((word >> 16) & 0x000000FF000000FFu) | ((word << 16) & 0x00FF000000FF0000u);
 }
 
 // Exchanges bytes 0 and 2 of each of count pixels of bytesPerPixel (3 or more) bytes, in place.
 void swapRedBlue(unsigned char *pixels, size_t count, size_t bytesPerPixel);
 
 // Copies count pixels from source to destination (apart) with bytes 0 and 2 of each exchanged.
-void copySwappingRedBlue(unsigned char *destination, const unsigned char *source, size_t count,
-                         size_t bytesPerPixel);
+void copySwappingRedBlue(unsigned char *destination, const unsigned char *source, size_t count, size_t bytesPerPixel);
 
 }  // namespace pictor
 

@@ -6,11 +6,11 @@ namespace pictor {
 namespace {
 
 const GLenum kUnpackParameters[kPixelStoreParameters] = {
-    GL_UNPACK_SWAP_BYTES, GL_UNPACK_LSB_FIRST, GL_UNPACK_ROW_LENGTH,  GL_UNPACK_IMAGE_HEIGHT,
+    GL_UNPACK_SWAP_BYTES, GL_UNPACK_LSB_FIRST,   GL_UNPACK_ROW_LENGTH,  GL_UNPACK_IMAGE_HEIGHT,
     GL_UNPACK_SKIP_ROWS,  GL_UNPACK_SKIP_PIXELS, GL_UNPACK_SKIP_IMAGES, GL_UNPACK_ALIGNMENT};
-const GLenum kPackParameters[kPixelStoreParameters] = {
-    GL_PACK_SWAP_BYTES, GL_PACK_LSB_FIRST, GL_PACK_ROW_LENGTH,  GL_PACK_IMAGE_HEIGHT,
-    GL_PACK_SKIP_ROWS,  GL_PACK_SKIP_PIXELS, GL_PACK_SKIP_IMAGES, GL_PACK_ALIGNMENT};
+const GLenum kPackParameters[kPixelStoreParameters] = {GL_PACK_SWAP_BYTES,   GL_PACK_LSB_FIRST, GL_PACK_ROW_LENGTH,
+                                                       GL_PACK_IMAGE_HEIGHT, GL_PACK_SKIP_ROWS, GL_PACK_SKIP_PIXELS,
+                                                       GL_PACK_SKIP_IMAGES,  GL_PACK_ALIGNMENT};
 // Every value as GL starts, except the alignment: 1 lets rows of any byte length lie back to back.
 const GLint kTight[kPixelStoreParameters] = {GL_FALSE, GL_FALSE, 0, 0, 0, 0, 0, 1};
 

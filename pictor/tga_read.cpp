@@ -19,8 +19,8 @@ namespace {
 using pictor::Layout;
 using pictor::rowOffset;
 
-const GLubyte *const kTemplates[] = {TGAuncompressedheader, TGAcompressedheader,
-                                     TGAuncompressedbwheader, TGAcompressedbwheader};
+const GLubyte *const kTemplates[] = {TGAuncompressedheader, TGAcompressedheader, TGAuncompressedbwheader,
+                                     TGAcompressedbwheader};
 
 // Only the ID length, colour map and image type bytes are compared; the origin is not examined.
 bool matchesTemplate(const GLubyte actualHeader[12])
@@ -85,10 +85,7 @@ bool readUncompressed(PictorSource source, unsigned char *image, const Layout &l
 // A file's sides are 16-bit: no picture goes beyond this.
 const GLuint kAnySide = 0xFFFF;
 
-bool isAcceptedDepth(GLubyte depth)
-{
-    return depth == 8 || depth == 24 || depth == 32;
-}
+bool isAcceptedDepth(GLubyte depth) { return depth == 8 || depth == 24 || depth == 32; }
 
 }  // namespace
 

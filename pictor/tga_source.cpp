@@ -24,12 +24,6 @@ size_t readMemory(void *context, void *destination, size_t size)
 
 }  // namespace
 
-extern "C" PictorSource PictorFileSource(FILE *file)
-{
-    return PictorSource{readFile, file};
-}
+extern "C" PictorSource PictorFileSource(FILE *file) { return PictorSource{readFile, file}; }
 
-extern "C" PictorSource PictorMemorySource(PictorMemory *memory)
-{
-    return PictorSource{readMemory, memory};
-}
+extern "C" PictorSource PictorMemorySource(PictorMemory *memory) { return PictorSource{readMemory, memory}; }

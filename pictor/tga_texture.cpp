@@ -9,10 +9,7 @@ extern "C" {
 
 char gMipmap = 1;
 
-void PictorSetMipmapping(char active)
-{
-    gMipmap = active;
-}
+void PictorSetMipmapping(char active) { gMipmap = active; }
 
 }  // extern "C"
 
@@ -31,8 +28,8 @@ GLenum formatForDepth(GLuint bpp)
 void uploadImage(const TextureData *texture, GLenum format)
 {
     const pictor::SavedPixelStore saved = pictor::packTightly(pictor::PixelTransfer::Upload);
-    glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), GLsizei(texture->width), GLsizei(texture->height), 0,
-                 format, GL_UNSIGNED_BYTE, texture->imageData);
+    glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), GLsizei(texture->width), GLsizei(texture->height), 0, format,
+                 GL_UNSIGNED_BYTE, texture->imageData);
     pictor::restorePixelStore(saved);
 }
 

@@ -49,8 +49,8 @@ void printShaderInfoLog(GLuint obj, const char *fn);
  * when gfn is null, "[From vfn+ffn+gfn:]" when tcfn or tefn is null, all five
  * names joined by "+" otherwise. Any label after the first may be null.
  * A log of at most one character prints nothing. */
-void printProgramInfoLog(GLuint obj, const char *vfn, const char *ffn,
-                         const char *gfn, const char *tcfn, const char *tefn);
+void printProgramInfoLog(GLuint obj, const char *vfn, const char *ffn, const char *gfn, const char *tcfn,
+                         const char *tefn);
 
 /* Compiles the given GLSL sources (vertex, fragment, geometry, tessellation
  * control, tessellation evaluation; every one after the vertex source may be
@@ -61,10 +61,8 @@ void printProgramInfoLog(GLuint obj, const char *vfn, const char *ffn,
  * the program name is returned even when linking failed (GL then refuses to
  * make it current and raises GL_INVALID_OPERATION, which printError reports).
  * Returns the program name; the program and its shaders belong to the caller. */
-GLuint compileShaders(const char *vs, const char *fs, const char *gs,
-                      const char *tcs, const char *tes, const char *vfn,
-                      const char *ffn, const char *gfn, const char *tcfn,
-                      const char *tefn);
+GLuint compileShaders(const char *vs, const char *fs, const char *gs, const char *tcs, const char *tes, const char *vfn,
+                      const char *ffn, const char *gfn, const char *tcfn, const char *tefn);
 
 /* Reads the five files in stage order (a null path leaves that stage out),
  * prints "Failed to read <path> from disk." for the vertex file whenever it
@@ -74,16 +72,14 @@ GLuint compileShaders(const char *vs, const char *fs, const char *gs,
  * cannot be read is left out of the program.
  * Returns the program name, or 0 (no GL call made) when the vertex or the
  * fragment file could not be read. The program belongs to the caller. */
-GLuint loadShadersGT(const char *vertFileName, const char *fragFileName,
-                     const char *geomFileName, const char *tcFileName,
-                     const char *teFileName);
+GLuint loadShadersGT(const char *vertFileName, const char *fragFileName, const char *geomFileName,
+                     const char *tcFileName, const char *teFileName);
 
 /* loadShadersGT(vertFileName, fragFileName, NULL, NULL, NULL). */
 GLuint loadShaders(const char *vertFileName, const char *fragFileName);
 
 /* loadShadersGT(vertFileName, fragFileName, geomFileName, NULL, NULL). */
-GLuint loadShadersG(const char *vertFileName, const char *fragFileName,
-                    const char *geomFileName);
+GLuint loadShadersG(const char *vertFileName, const char *fragFileName, const char *geomFileName);
 
 /* ---- GL diagnostics -------------------------------------------------------- */
 
@@ -107,12 +103,12 @@ void CHECK_FRAMEBUFFER_STATUS(void);
 
 /* One off-screen render target. */
 typedef struct FBOstruct {
-    GLuint texid;  /* colour texture (2D), colour attachment 0 */
-    GLuint fb;     /* framebuffer object */
-    GLuint rb;     /* renderbuffer: initFBO's depth buffer; initFBO2 leaves it without storage */
-    GLuint depth;  /* initFBO2's depth texture when one was asked for, else 0 */
-    int width;     /* pixels */
-    int height;    /* pixels */
+    GLuint texid; /* colour texture (2D), colour attachment 0 */
+    GLuint fb;    /* framebuffer object */
+    GLuint rb;    /* renderbuffer: initFBO's depth buffer; initFBO2 leaves it without storage */
+    GLuint depth; /* initFBO2's depth texture when one was asked for, else 0 */
+    int width;    /* pixels */
+    int height;   /* pixels */
 } FBOstruct;
 
 /* Makes an FBO with a GL_RGBA32F colour texture (filters GL_NEAREST when

@@ -105,10 +105,7 @@ FBOstruct *finishFramebuffer(FBOstruct *fbo)
     return fbo;
 }
 
-bool isPlausibleSide(int side)
-{
-    return side > 0 && side < kViewportSideLimit;
-}
+bool isPlausibleSide(int side) { return side > 0 && side < kViewportSideLimit; }
 
 // Width and height less the origin, as the viewport's far corner minus its near one
 // would be; with the usual origin at 0,0 that is the size.
@@ -124,12 +121,9 @@ void rememberScreenViewport()
     }
 }
 
-GLuint colorTextureOf(const FBOstruct *fbo)
-{
-    return fbo != nullptr ? fbo->texid : 0;
-}
+GLuint colorTextureOf(const FBOstruct *fbo) { return fbo != nullptr ? fbo->texid : 0; }
 
-} // namespace
+}  // namespace
 
 extern "C" FBOstruct *initFBO(int width, int height, int int_method)
 {

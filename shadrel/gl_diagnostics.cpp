@@ -16,8 +16,7 @@ char lastErrorFunction[kLabelMemorySize] = "";
 // Labels are remembered and compared by their first 1023 bytes only.
 bool isLastPrinted(GLenum error, const char *label)
 {
-    return error == lastError &&
-           std::strncmp(label, lastErrorFunction, kLabelMemorySize - 1) == 0;
+    return error == lastError && std::strncmp(label, lastErrorFunction, kLabelMemorySize - 1) == 0;
 }
 
 void rememberPrinted(GLenum error, const char *label)
@@ -27,7 +26,7 @@ void rememberPrinted(GLenum error, const char *label)
     lastError = error;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" void printError(const char *functionName)
 {

@@ -10,10 +10,7 @@ namespace {
 using LogFetcher = void (*)(GLuint, GLsizei, GLsizei *, GLchar *);
 
 // GL's length counts the terminator, so 2 is a one-character log: not worth showing.
-bool worthPrinting(GLint length)
-{
-    return length > 2;
-}
+bool worthPrinting(GLint length) { return length > 2; }
 
 void printLogText(GLuint object, GLint length, LogFetcher fetch)
 {
@@ -27,8 +24,7 @@ void printLogText(GLuint object, GLint length, LogFetcher fetch)
     std::free(log);
 }
 
-void printProgramHeader(const char *vfn, const char *ffn, const char *gfn,
-                        const char *tcfn, const char *tefn)
+void printProgramHeader(const char *vfn, const char *ffn, const char *gfn, const char *tcfn, const char *tefn)
 {
     if (ffn == nullptr)
         std::fprintf(stderr, SHADREL_MSG_LOG_FROM_1, shadrelText(vfn));
@@ -40,7 +36,7 @@ void printProgramHeader(const char *vfn, const char *ffn, const char *gfn,
         std::fprintf(stderr, SHADREL_MSG_LOG_FROM_5, shadrelText(vfn), ffn, gfn, tcfn, tefn);
 }
 
-} // namespace
+}  // namespace
 
 extern "C" void printShaderInfoLog(GLuint obj, const char *fn)
 {
@@ -52,8 +48,8 @@ extern "C" void printShaderInfoLog(GLuint obj, const char *fn)
     printLogText(obj, length, glGetShaderInfoLog);
 }
 
-extern "C" void printProgramInfoLog(GLuint obj, const char *vfn, const char *ffn,
-                                    const char *gfn, const char *tcfn, const char *tefn)
+extern "C" void printProgramInfoLog(GLuint obj, const char *vfn, const char *ffn, const char *gfn, const char *tcfn,
+                                    const char *tefn)
 {
     GLint length = 0;
     glGetProgramiv(obj, GL_INFO_LOG_LENGTH, &length);

@@ -29,14 +29,8 @@
 
 // Labels and GL strings are printed through this, so a null one reads "(null)"
 // instead of being handed to printf.
-inline const char *shadrelText(const char *text)
-{
-    return text != nullptr ? text : "(null)";
-}
+inline const char *shadrelText(const char *text) { return text != nullptr ? text : "(null)"; }
 
-inline const char *shadrelText(const unsigned char *text)
-{
-    return shadrelText(reinterpret_cast<const char *>(text));
-}
+inline const char *shadrelText(const unsigned char *text) { return shadrelText(reinterpret_cast<const char *>(text)); }
 
 #endif

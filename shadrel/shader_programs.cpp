@@ -10,9 +10,8 @@ namespace {
 constexpr int kStageCount = 5;
 
 // Stage order fixes creation, attachment and log printing alike.
-constexpr GLenum kStageTypes[kStageCount] = {
-    GL_VERTEX_SHADER, GL_FRAGMENT_SHADER, GL_GEOMETRY_SHADER,
-    GL_TESS_CONTROL_SHADER, GL_TESS_EVALUATION_SHADER};
+constexpr GLenum kStageTypes[kStageCount] = {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER, GL_GEOMETRY_SHADER,
+                                             GL_TESS_CONTROL_SHADER, GL_TESS_EVALUATION_SHADER};
 
 GLuint compileStage(GLenum type, const char *source)
 {
@@ -24,12 +23,10 @@ GLuint compileStage(GLenum type, const char *source)
     return shader;
 }
 
-} // namespace
+}  // namespace
 
-extern "C" GLuint compileShaders(const char *vs, const char *fs, const char *gs,
-                                 const char *tcs, const char *tes, const char *vfn,
-                                 const char *ffn, const char *gfn, const char *tcfn,
-                                 const char *tefn)
+extern "C" GLuint compileShaders(const char *vs, const char *fs, const char *gs, const char *tcs, const char *tes,
+                                 const char *vfn, const char *ffn, const char *gfn, const char *tcfn, const char *tefn)
 {
     const char *const sources[kStageCount] = {vs, fs, gs, tcs, tes};
     const char *const labels[kStageCount] = {vfn, ffn, gfn, tcfn, tefn};
@@ -54,12 +51,10 @@ extern "C" GLuint compileShaders(const char *vs, const char *fs, const char *gs,
     return program;
 }
 
-extern "C" GLuint loadShadersGT(const char *vertFileName, const char *fragFileName,
-                                const char *geomFileName, const char *tcFileName,
-                                const char *teFileName)
+extern "C" GLuint loadShadersGT(const char *vertFileName, const char *fragFileName, const char *geomFileName,
+                                const char *tcFileName, const char *teFileName)
 {
-    const char *const paths[kStageCount] = {vertFileName, fragFileName, geomFileName,
-                                            tcFileName, teFileName};
+    const char *const paths[kStageCount] = {vertFileName, fragFileName, geomFileName, tcFileName, teFileName};
     char *sources[kStageCount];
     for (int stage = 0; stage < kStageCount; ++stage)
         sources[stage] = readFile(paths[stage]);
@@ -73,9 +68,8 @@ extern "C" GLuint loadShadersGT(const char *vertFileName, const char *fragFileNa
 
     GLuint program = 0;
     if (sources[0] != nullptr && sources[1] != nullptr)
-        program = compileShaders(sources[0], sources[1], sources[2], sources[3], sources[4],
-                                 vertFileName, fragFileName, geomFileName, tcFileName,
-                                 teFileName);
+        program = compileShaders(sources[0], sources[1], sources[2], sources[3], sources[4], vertFileName, fragFileName,
+                                 geomFileName, tcFileName, teFileName);
 
     for (char *source : sources)
         std::free(source);
@@ -87,8 +81,7 @@ extern "C" GLuint loadShaders(const char *vertFileName, const char *fragFileName
     return loadShadersGT(vertFileName, fragFileName, nullptr, nullptr, nullptr);
 }
 
-extern "C" GLuint loadShadersG(const char *vertFileName, const char *fragFileName,
-                               const char *geomFileName)
+extern "C" GLuint loadShadersG(const char *vertFileName, const char *fragFileName, const char *geomFileName)
 {
     return loadShadersGT(vertFileName, fragFileName, geomFileName, nullptr, nullptr);
 }

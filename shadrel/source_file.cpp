@@ -61,7 +61,7 @@ std::FILE *openWithoutWaiting(const char *file)
     return stream;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" char *readFile(const char *file)
 {

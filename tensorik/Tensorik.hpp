@@ -12,32 +12,31 @@
 
 // The constructors without arguments set nothing, as for a plain struct.
 struct vec2 {
-  GLfloat x, y;
-  vec2() {}
-  vec2(GLfloat x_, GLfloat y_) : x(x_), y(y_) {}
+    GLfloat x, y;
+    vec2() {}
+    vec2(GLfloat x_, GLfloat y_) : x(x_), y(y_) {}
 };
 struct vec4;
 struct vec3 {
-  GLfloat x, y, z;
-  vec3() {}
-  vec3(GLfloat x_, GLfloat y_, GLfloat z_) : x(x_), y(y_), z(z_) {}
-  vec3(vec4 v);  // drops w, as vec4tovec3
+    GLfloat x, y, z;
+    vec3() {}
+    vec3(GLfloat x_, GLfloat y_, GLfloat z_) : x(x_), y(y_), z(z_) {}
+    vec3(vec4 v);  // drops w, as vec4tovec3
 };
 struct vec4 {
-  GLfloat x, y, z, w;
-  vec4() {}
-  vec4(GLfloat x_, GLfloat y_, GLfloat z_, GLfloat w_)
-      : x(x_), y(y_), z(z_), w(w_) {}
+    GLfloat x, y, z, w;
+    vec4() {}
+    vec4(GLfloat x_, GLfloat y_, GLfloat z_, GLfloat w_) : x(x_), y(y_), z(z_), w(w_) {}
 };
 inline vec3::vec3(vec4 v) : x(v.x), y(v.y), z(v.z) {}
 struct mat3 {
-  GLfloat m[9];
-  mat3() {}
+    GLfloat m[9];
+    mat3() {}
 };
 struct mat4 {
-  GLfloat m[16];
-  mat4() {}
-  mat4(mat3 m3);  // as mat3tomat4
+    GLfloat m[16];
+    mat4() {}
+    mat4(mat3 m3);  // as mat3tomat4
 };
 
 #include "tensorik/internal/declarations.inc"
@@ -62,10 +61,10 @@ mat4 inverse(mat4 m);                          // InvertMat4
 // x first: a + b is (a.x + b.x, a.y + b.y, ...), -a flips each sign, a * s
 // is (a.x * s, ...), s * a is a * s, a / s is (a.x / s, ...) (a division in
 // each component, not a product with 1 / s). a op= b is a = a op b.
-vec3 operator+(vec3 a, vec3 b);                   // VectorAdd
-vec3 operator-(vec3 a, vec3 b);                   // VectorSub
-vec3 operator*(vec3 a, GLfloat s);                // ScalarMult
-vec3 operator*(GLfloat s, vec3 a);                // ScalarMult(a, s)
+vec3 operator+(vec3 a, vec3 b);     // VectorAdd
+vec3 operator-(vec3 a, vec3 b);     // VectorSub
+vec3 operator*(vec3 a, GLfloat s);  // ScalarMult
+vec3 operator*(GLfloat s, vec3 a);  // ScalarMult(a, s)
 vec3 operator/(vec3 a, GLfloat s);
 vec3 operator-(vec3 a);
 vec2 operator+(vec2 a, vec2 b);
@@ -92,11 +91,11 @@ vec4 &operator+=(vec4 &a, vec4 b);
 vec4 &operator-=(vec4 &a, vec4 b);
 vec4 &operator*=(vec4 &a, GLfloat s);
 vec4 &operator/=(vec4 &a, GLfloat s);
-vec4 operator*(const mat4 &a, vec4 b);           // MultVec4
-vec3 operator*(const mat4 &a, vec3 b);           // MultVec3: b as a point, w = 1
-vec3 operator*(const mat3 &a, vec3 b);           // MultMat3Vec3
-mat3 operator*(const mat3 &a, const mat3 &b);    // MultMat3
-mat4 operator+(const mat4 &a, const mat4 &b);    // MatrixAdd
+vec4 operator*(const mat4 &a, vec4 b);         // MultVec4
+vec3 operator*(const mat4 &a, vec3 b);         // MultVec3: b as a point, w = 1
+vec3 operator*(const mat3 &a, vec3 b);         // MultMat3Vec3
+mat3 operator*(const mat3 &a, const mat3 &b);  // MultMat3
+mat4 operator+(const mat4 &a, const mat4 &b);  // MatrixAdd
 // Through the converting constructors these would drop a w or turn two
 // mat3 into a mat4 without a word; spell the conversion where it is meant.
 vec3 operator+(vec3 a, vec4 b) = delete;
@@ -112,18 +111,13 @@ mat4 operator+(const mat3 &a, const mat3 &b) = delete;
 // warning on standard error: eight warnings and one notice per process,
 // counted across all six, then silence. They need a current GL context.
 void uploadMat4ToShader(GLuint program, const char *uniformName, mat4 m);
-void uploadUniformIntToShader(GLuint program, const char *uniformName,
-                              GLint value);
-void uploadUniformFloatToShader(GLuint program, const char *uniformName,
-                                GLfloat value);
+void uploadUniformIntToShader(GLuint program, const char *uniformName, GLint value);
+void uploadUniformFloatToShader(GLuint program, const char *uniformName, GLfloat value);
 // count is the number of floats; a null array uploads nothing.
-void uploadUniformFloatArrayToShader(GLuint program, const char *uniformName,
-                                     const GLfloat *array, int count);
-void uploadUniformVec3ToShader(GLuint program, const char *uniformName,
-                               vec3 v);
+void uploadUniformFloatArrayToShader(GLuint program, const char *uniformName, const GLfloat *array, int count);
+void uploadUniformVec3ToShader(GLuint program, const char *uniformName, vec3 v);
 // count is the number of vec3 records; a null array uploads nothing.
-void uploadUniformVec3ArrayToShader(GLuint program, const char *uniformName,
-                                    const vec3 *array, int count);
+void uploadUniformVec3ArrayToShader(GLuint program, const char *uniformName, const vec3 *array, int count);
 // Makes GL_TEXTURE0 + unit active (and leaves it so), then binds texture to
 // its GL_TEXTURE_2D target. A unit GL does not have leaves glActiveTexture's
 // error and binds nothing, so the active unit keeps its texture.

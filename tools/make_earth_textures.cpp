@@ -95,7 +95,8 @@ Picture proceduralPlanet(int width, int height)
                 pixel[0] = 235, pixel[1] = 240, pixel[2] = 245;
             } else if (land < 0) {
                 const double depth = std::min(1.0, -land * 6);
-                pixel[0] = 10, pixel[1] = (unsigned char)(50 - 30 * depth), pixel[2] = (unsigned char)(120 - 50 * depth);
+                pixel[0] = 10, pixel[1] = (unsigned char)(50 - 30 * depth),
+                pixel[2] = (unsigned char)(120 - 50 * depth);
             } else {
                 const double rise = std::min(1.0, land * 5);
                 pixel[0] = (unsigned char)(60 + 90 * rise), pixel[1] = (unsigned char)(110 + 10 * rise),
@@ -120,8 +121,8 @@ std::vector<unsigned char> glossFromColour(const Picture &picture)
 
 bool save(const std::string &path, const Picture &picture, int depth, std::vector<unsigned char> &data)
 {
-    const int result = SaveDataToTGA(path.c_str(), short(picture.width),
-                                     short(picture.height), (unsigned char)depth, data.data());
+    const int result =
+        SaveDataToTGA(path.c_str(), short(picture.width), short(picture.height), (unsigned char)depth, data.data());
     if (result != 0)
         std::fprintf(stderr, "%s: could not be written (%d)\n", path.c_str(), result);
     return result == 0;

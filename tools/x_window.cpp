@@ -19,8 +19,9 @@ std::string windowTitle(Display *display, Window window)
     unsigned long count = 0, remaining = 0;
     unsigned char *data = nullptr;
     std::string title;
-    if (XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &count,
-                           &remaining, &data) == Success && data != nullptr && type == utf8 && format == 8)
+    if (XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &count, &remaining, &data) ==
+            Success &&
+        data != nullptr && type == utf8 && format == 8)
         title.assign(reinterpret_cast<char *>(data), count);
     if (data != nullptr)
         XFree(data);

@@ -22,14 +22,14 @@ namespace {
 constexpr int kRounds = 5;
 constexpr double kIdleWarmUpSeconds = 1.5;
 constexpr double kIdleSeconds = 4.0;
-const char* const kLoops[] = {"fenestra_timer_loop", "freeglut_timer_loop"};
+const char *const kLoops[] = {"fenestra_timer_loop", "freeglut_timer_loop"};
 
 struct Result {
     char label[64] = "";
     double draws = 0, mean = 0, p99 = 0, worst = 0, cpu = 0, loopCpu = 0;
 };
 
-std::string siblingPath(const char* self, const char* name)
+std::string siblingPath(const char *self, const char *name)
 {
     std::string path = self;
     size_t slash = path.rfind('/');
@@ -37,12 +37,12 @@ std::string siblingPath(const char* self, const char* name)
 }
 
 // Starts `program` (with `argument`, or none) with its standard output on `outputFd`.
-pid_t start(const std::string& program, const char* argument, int outputFd)
+pid_t start(const std::string &program, const char *argument, int outputFd)
 {
     pid_t pid = fork();
     if (pid == 0) {
         dup2(outputFd, STDOUT_FILENO);
-        execl(program.c_str(), program.c_str(), argument, static_cast<char*>(nullptr));
+        execl(program.c_str(), program.c_str(), argument, static_cast<char *>(nullptr));
         _exit(127);
     }
     return pid;
@@ -50,7 +50,7 @@ pid_t start(const std::string& program, const char* argument, int outputFd)
 
 // Runs a timer loop to its end and reads its result line, the last one
 // (Fenestra prints resize lines before it).
-bool runTimerLoop(const std::string& program, Result* result)
+bool runTimerLoop(const std::string &program, Result *result)
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -72,9 +72,8 @@ bool runTimerLoop(const std::string& program, Result* result)
         return false;
     size_t lineStart = output.rfind('\n', end);
     std::string line = output.substr(lineStart == std::string::npos ? 0 : lineStart + 1);
-    return std::sscanf(line.c_str(), "%63s %lf %lf %lf %lf %lf %lf", result->label, &result->draws,
-                       &result->mean, &result->p99, &result->worst, &result->cpu,
-                       &result->loopCpu) == 7;
+    return std::sscanf(line.c_str(), "%63s %lf %lf %lf %lf %lf %lf", result->label, &result->draws, &result->mean,
+                       &result->p99, &result->worst, &result->cpu, &result->loopCpu) == 7;
 }
 
 // User and system time of a running process, in seconds.
@@ -82,7 +81,7 @@ double processCpuSeconds(pid_t pid)
 {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    size_t afterName = all.rfind(')'); // the name may hold spaces
+    size_t afterName = all.rfind(')');  // the name may hold spaces
     if (afterName == std::string::npos)
         return -1;
     std::vector<std::string> fields;
@@ -92,19 +91,16 @@ double processCpuSeconds(pid_t pid)
         fields.push_back(all.substr(at, space - at));
         at = space == std::string::npos ? all.size() : space + 1;
     }
-    if (fields.size() < 13) // fields 3 to 15 of stat: utime and stime are the last two
+    if (fields.size() < 13)  // fields 3 to 15 of stat: utime and stime are the last two
         return -1;
     double ticks = std::stod(fields[11]) + std::stod(fields[12]);
     return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-void sleepSeconds(double seconds)
-{
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-}
+void sleepSeconds(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
 // CPU use of a loop with its window open and no timer, after its start-up.
-double idleCpuPercent(const std::string& program)
+double idleCpuPercent(const std::string &program)
 {
     int devNull = open("/dev/null", O_WRONLY);
     pid_t pid = start(program, "idle", devNull);
@@ -128,23 +124,23 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-void printRow(const char* round, const Result& r)
+void printRow(const char *round, const Result &r)
 {
-    std::printf("%-6s %-10s %6.0f %9.3f %11.3f %11.3f %9.2f %11.2f\n", round, r.label, r.draws,
-                r.mean, r.p99, r.worst, r.cpu, r.loopCpu);
+    std::printf("%-6s %-10s %6.0f %9.3f %11.3f %11.3f %9.2f %11.2f\n", round, r.label, r.draws, r.mean, r.p99, r.worst,
+                r.cpu, r.loopCpu);
 }
 
-} // namespace
+}  // namespace
 
-int main(int, char** argv)
+int main(int, char **argv)
 {
-    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each round shows as it ends
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each round shows as it ends
     if (!testXServerStart())
         return 1;
     std::printf("20 ms redisplay timer, 10 s per loop and round, 400x400 window, Xvfb + Mesa "
                 "llvmpipe\n");
-    std::printf("%-6s %-10s %6s %9s %11s %11s %9s %11s\n", "round", "loop", "draws", "mean ms",
-                "p99 dev ms", "max dev ms", "CPU %", "loop CPU %");
+    std::printf("%-6s %-10s %6s %9s %11s %11s %9s %11s\n", "round", "loop", "draws", "mean ms", "p99 dev ms",
+                "max dev ms", "CPU %", "loop CPU %");
     std::vector<Result> results[2];
     for (int round = 1; round <= kRounds; ++round) {
         for (int loop = 0; loop < 2; ++loop) {
@@ -157,11 +153,11 @@ int main(int, char** argv)
             results[loop].push_back(result);
         }
     }
-    for (const std::vector<Result>& rounds : results) {
+    for (const std::vector<Result> &rounds : results) {
         Result m = rounds[0];
         auto pick = [&rounds](double Result::*field) {
             std::vector<double> values;
-            for (const Result& r : rounds)
+            for (const Result &r : rounds)
                 values.push_back(r.*field);
             return median(values);
         };
@@ -174,7 +170,7 @@ int main(int, char** argv)
         printRow("median", m);
     }
     std::printf("idle, no timer, %.0f s: ", kIdleSeconds);
-    for (const char* loop : kLoops)
+    for (const char *loop : kLoops)
         std::printf("%s %.2f %% CPU  ", loop, idleCpuPercent(siblingPath(argv[0], loop)));
     std::printf("\n");
     return 0;

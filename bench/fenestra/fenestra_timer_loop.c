@@ -13,7 +13,7 @@ static void display(void)
         glutExit();
 }
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     glutInit(&argc, argv);
     if (glutCreateWindow("Fenestra timer") < 0)

@@ -18,15 +18,14 @@ static void tick(int value)
     glutTimerFunc(BENCH_INTERVAL_MS, tick, value);
 }
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     glutInit(&argc, argv);
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_GLUTMAINLOOP_RETURNS);
     glutInitContextVersion(3, 2);
     glutInitContextProfile(GLUT_CORE_PROFILE);
     /* Fenestra's fixed format: 8 bits of alpha, double buffer, depth, stencil, 4 samples. */
-    glutInitDisplayMode(GLUT_RGBA | GLUT_ALPHA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_STENCIL |
-                        GLUT_MULTISAMPLE);
+    glutInitDisplayMode(GLUT_RGBA | GLUT_ALPHA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_STENCIL | GLUT_MULTISAMPLE);
     glutSetOption(GLUT_MULTISAMPLE, 4);
     glutInitWindowSize(400, 400);
     glutInitWindowPosition(30, 60);

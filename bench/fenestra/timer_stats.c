@@ -27,7 +27,7 @@ static double cpuSeconds(int who)
            usage.ru_stime.tv_usec * 1e-6;
 }
 
-int benchIdle(int argc, char** argv) { return argc > 1 && strcmp(argv[1], "idle") == 0; }
+int benchIdle(int argc, char **argv) { return argc > 1 && strcmp(argv[1], "idle") == 0; }
 
 double benchNow(void)
 {
@@ -53,13 +53,13 @@ int benchFrame(void)
     return sCount > 1 && sFrames[sCount - 1] - sFrames[0] >= BENCH_SECONDS;
 }
 
-static int compareDoubles(const void* a, const void* b)
+static int compareDoubles(const void *a, const void *b)
 {
-    double x = *(const double*)a, y = *(const double*)b;
+    double x = *(const double *)a, y = *(const double *)b;
     return (x > y) - (x < y);
 }
 
-void benchReport(const char* name)
+void benchReport(const char *name)
 {
     static double deviations[MAX_FRAMES];
     int intervals = sCount - 1;
@@ -74,6 +74,6 @@ void benchReport(const char* name)
         deviations[i] = fabs((sFrames[i + 1] - sFrames[i]) * 1000.0 - BENCH_INTERVAL_MS);
     qsort(deviations, (size_t)intervals, sizeof deviations[0], compareDoubles);
     int p99 = (int)ceil(0.99 * intervals) - 1;
-    printf("%s %d %.3f %.3f %.3f %.2f %.2f\n", name, sCount, wall * 1000.0 / intervals,
-           deviations[p99], deviations[intervals - 1], 100.0 * cpu / wall, 100.0 * loopCpu / wall);
+    printf("%s %d %.3f %.3f %.3f %.2f %.2f\n", name, sCount, wall * 1000.0 / intervals, deviations[p99],
+           deviations[intervals - 1], 100.0 * cpu / wall, 100.0 * loopCpu / wall);
 }

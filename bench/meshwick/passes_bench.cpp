@@ -12,13 +12,13 @@
 
 int main(int argc, char **argv)
 {
-  if (argc != 2)
-    return 1;
-  setenv("MESHWICK_THREADS", "1", 1);
-  const auto start = std::chrono::steady_clock::now();
-  Mesh *mesh = LoadOBJ(argv[1]);
-  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  printf("%.2f %d\n", ms, mesh->coordCount);
-  DisposeMesh(mesh);
-  return 0;
+    if (argc != 2)
+        return 1;
+    setenv("MESHWICK_THREADS", "1", 1);
+    const auto start = std::chrono::steady_clock::now();
+    Mesh *mesh = LoadOBJ(argv[1]);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    printf("%.2f %d\n", ms, mesh->coordCount);
+    DisposeMesh(mesh);
+    return 0;
 }

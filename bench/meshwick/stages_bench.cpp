@@ -12,41 +12,44 @@
 
 namespace {
 
-double Now() { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+double Now()
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 }  // namespace
 
 int main(int argc, char **argv)
 {
-  if (argc < 2)
-    return 1;
-  const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
-  const char *names[] = {"passes", "triangles", "normals", "unification", "release"};
-  double best[5] = {1e300, 1e300, 1e300, 1e300, 1e300};
-  for (int round = 0; round < rounds; ++round) {
-    double t[6];
-    t[0] = Now();
-    Mesh *mesh = LoadOBJ(argv[1]);
-    t[1] = Now();
-    DecomposeToTriangles(mesh);
-    t[2] = Now();
-    GenerateNormals(mesh);
-    t[3] = Now();
-    Model *model = GenerateModel(mesh);
-    t[4] = Now();
-    DisposeMesh(mesh);
-    t[5] = Now();
+    if (argc < 2)
+        return 1;
+    const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
+    const char *names[] = {"passes", "triangles", "normals", "unification", "release"};
+    double best[5] = {1e300, 1e300, 1e300, 1e300, 1e300};
+    for (int round = 0; round < rounds; ++round) {
+        double t[6];
+        t[0] = Now();
+        Mesh *mesh = LoadOBJ(argv[1]);
+        t[1] = Now();
+        DecomposeToTriangles(mesh);
+        t[2] = Now();
+        GenerateNormals(mesh);
+        t[3] = Now();
+        Model *model = GenerateModel(mesh);
+        t[4] = Now();
+        DisposeMesh(mesh);
+        t[5] = Now();
+        for (int k = 0; k < 5; ++k)
+            best[k] = std::min(best[k], t[k + 1] - t[k]);
+        free(model->vertexArray);
+        free(model->normalArray);
+        free(model->texCoordArray);
+        free(model->indexArray);
+        free(model);
+        DisposeMtlList(gMaterials);
+        gMaterials = nullptr;
+    }
     for (int k = 0; k < 5; ++k)
-      best[k] = std::min(best[k], t[k + 1] - t[k]);
-    free(model->vertexArray);
-    free(model->normalArray);
-    free(model->texCoordArray);
-    free(model->indexArray);
-    free(model);
-    DisposeMtlList(gMaterials);
-    gMaterials = nullptr;
-  }
-  for (int k = 0; k < 5; ++k)
-    printf("%s %.1f ms%s", names[k], best[k], k < 4 ? ", " : "\n");
-  return 0;
+        printf("%s %.1f ms%s", names[k], best[k], k < 4 ? ", " : "\n");
+    return 0;
 }

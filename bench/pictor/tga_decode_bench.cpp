@@ -67,7 +67,8 @@ uint32_t hashOf(uint32_t x)
 uint8_t photoChannel(int x, int y, int channel)
 {
     const double fx = x / 4096.0, fy = y / 4096.0;
-    const double shade = 120 + 70 * std::sin(17.0 * fx + 1.3 * channel) * std::cos(1.7 * fy + channel) + 40 * std::sin(5.3 * fy + fx);
+    const double shade =
+        120 + 70 * std::sin(17.0 * fx + 1.3 * channel) * std::cos(1.7 * fy + channel) + 40 * std::sin(5.3 * fy + fx);
     // Texture where a slow pattern is positive: about half of the picture.
     const double texture = std::sin(9.0 * fx + 3.0 * std::sin(7.0 * fy)) * std::cos(6.0 * fy) > 0.0 ? 1.0 : 0.0;
     const uint32_t h = hashOf(uint32_t(y) * 4099u + uint32_t(x) * 7u + uint32_t(channel));
@@ -101,10 +102,7 @@ Bytes makePixels(int bytesPerPixel, Content content)
     return pixels;
 }
 
-bool samePixel(const uint8_t *a, const uint8_t *b, int bytesPerPixel)
-{
-    return std::memcmp(a, b, bytesPerPixel) == 0;
-}
+bool samePixel(const uint8_t *a, const uint8_t *b, int bytesPerPixel) { return std::memcmp(a, b, bytesPerPixel) == 0; }
 
 struct PacketCounts {
     size_t runs = 0, raws = 0;
@@ -116,7 +114,8 @@ void encodeRow(const uint8_t *row, int bytesPerPixel, Bytes &out, PacketCounts &
     int i = 0;
     while (i < kSide) {
         int run = 1;
-        while (i + run < kSide && run < 128 && samePixel(row + (i + run) * bytesPerPixel, row + i * bytesPerPixel, bytesPerPixel))
+        while (i + run < kSide && run < 128 &&
+               samePixel(row + (i + run) * bytesPerPixel, row + i * bytesPerPixel, bytesPerPixel))
             ++run;
         if (run >= 2) {
             out.push_back(uint8_t(0x80 | (run - 1)));
@@ -127,7 +126,8 @@ void encodeRow(const uint8_t *row, int bytesPerPixel, Bytes &out, PacketCounts &
         }
         int raw = 1;
         while (i + raw < kSide && raw < 128 &&
-               !(i + raw + 1 < kSide && samePixel(row + (i + raw) * bytesPerPixel, row + (i + raw + 1) * bytesPerPixel, bytesPerPixel)))
+               !(i + raw + 1 < kSide &&
+                 samePixel(row + (i + raw) * bytesPerPixel, row + (i + raw + 1) * bytesPerPixel, bytesPerPixel)))
             ++raw;
         out.push_back(uint8_t(raw - 1));
         out.insert(out.end(), row + i * bytesPerPixel, row + (i + raw) * bytesPerPixel);
@@ -140,9 +140,24 @@ Bytes makeFile(const Case &c, PacketCounts &counts)
 {
     const int bytesPerPixel = c.depth / 8;
     const Bytes pixels = makePixels(bytesPerPixel, c.content);
-    const uint8_t header[18] = {0, 0, uint8_t(c.runLength ? (c.depth == 8 ? 11 : 10) : (c.depth == 8 ? 3 : 2)), 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                uint8_t(kSide & 0xFF), uint8_t(kSide >> 8), uint8_t(kSide & 0xFF), uint8_t(kSide >> 8),
-                                uint8_t(c.depth), uint8_t(c.topFirst ? 0x20 : 0)};
+    const uint8_t header[18] = {0,
+                                0,
+                                uint8_t(c.runLength ? (c.depth == 8 ? 11 : 10) : (c.depth == 8 ? 3 : 2)),
+                                0,
+                                0,
+                                0,
+                                0,
+                                0,
+                                0,
+                                0,
+                                0,
+                                0,
+                                uint8_t(kSide & 0xFF),
+                                uint8_t(kSide >> 8),
+                                uint8_t(kSide & 0xFF),
+                                uint8_t(kSide >> 8),
+                                uint8_t(c.depth),
+                                uint8_t(c.topFirst ? 0x20 : 0)};
     Bytes file;
     file.reserve(sizeof header + pixels.size());
     file.assign(header, header + sizeof header);
@@ -200,7 +215,8 @@ double timeLimit(const std::string &path)
     unsigned char header[18];
     if (pread(fd, header, sizeof header, 0) != ssize_t(sizeof header))
         return -1;
-    const size_t imageSize = size_t(header[12] | header[13] << 8) * size_t(header[14] | header[15] << 8) * (header[16] / 8);
+    const size_t imageSize =
+        size_t(header[12] | header[13] << 8) * size_t(header[14] | header[15] << 8) * (header[16] / 8);
     const size_t fileSize = size_t(info.st_size);
     const Clock::time_point start = Clock::now();
     unsigned char *file = static_cast<unsigned char *>(std::malloc(fileSize));
@@ -285,10 +301,7 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-double minimum(const std::vector<double> &values)
-{
-    return *std::min_element(values.begin(), values.end());
-}
+double minimum(const std::vector<double> &values) { return *std::min_element(values.begin(), values.end()); }
 
 int writeInputs(const std::string &folder)
 {
@@ -353,7 +366,8 @@ int main(int argc, char **argv)
                 input.times[kind].push_back(ms);
             }
 
-    std::printf("%d x %d pixels, %d interleaved rounds, one process per load; min / median ms\n\n", kSide, kSide, rounds);
+    std::printf("%d x %d pixels, %d interleaved rounds, one process per load; min / median ms\n\n", kSide, kSide,
+                rounds);
     std::printf("| file | MB | packets (run + raw) | limit | Pictor | stb_image | Pictor / limit | Pictor / stb |\n");
     std::printf("|---|---:|---:|---:|---:|---:|---:|---:|\n");
     bool allSame = true;
@@ -369,7 +383,8 @@ int main(int argc, char **argv)
         allSame = allSame && input.same;
     }
     std::filesystem::remove_all(folder);
-    std::printf("\nratios of medians; %s\n", allSame ? "identical buffers from both readers on every file" : "BUFFERS DIFFER");
+    std::printf("\nratios of medians; %s\n",
+                allSame ? "identical buffers from both readers on every file" : "BUFFERS DIFFER");
     if (failed)
         std::printf("SOME LOADS FAILED\n");
     return allSame && !failed ? 0 : 1;

@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kProfile32Core = 0x3200;
 
-int configAttribute(Display* display, GLXFBConfig config, int attribute)
+int configAttribute(Display *display, GLXFBConfig config, int attribute)
 {
     int value = 0;
     glXGetFBConfigAttrib(display, config, attribute, &value);
@@ -24,26 +24,25 @@ int configAttribute(Display* display, GLXFBConfig config, int attribute)
 }
 
 struct Score {
-    int missing = 0;  // buffers asked for and absent
-    long distance = 0; // sum of size differences
-    bool better(const Score& other) const
+    int missing = 0;    // buffers asked for and absent
+    long distance = 0;  // sum of size differences
+    bool better(const Score &other) const
     {
         return missing != other.missing ? missing < other.missing : distance < other.distance;
     }
 };
 
-void scoreBuffer(int wanted, int have, Score* score)
+void scoreBuffer(int wanted, int have, Score *score)
 {
     if (wanted > 0 && have == 0)
         ++score->missing;
     score->distance += std::labs(static_cast<long>(wanted) - have);
 }
 
-Score scoreConfig(Display* display, GLXFBConfig config, const PlatPixelFormatRequest& request)
+Score scoreConfig(Display *display, GLXFBConfig config, const PlatPixelFormatRequest &request)
 {
     Score score;
-    int colorBits = configAttribute(display, config, GLX_RED_SIZE) +
-                    configAttribute(display, config, GLX_GREEN_SIZE) +
+    int colorBits = configAttribute(display, config, GLX_RED_SIZE) + configAttribute(display, config, GLX_GREEN_SIZE) +
                     configAttribute(display, config, GLX_BLUE_SIZE);
     scoreBuffer(request.colorBits, colorBits, &score);
     scoreBuffer(request.alphaBits, configAttribute(display, config, GLX_ALPHA_SIZE), &score);
@@ -60,7 +59,7 @@ Score scoreConfig(Display* display, GLXFBConfig config, const PlatPixelFormatReq
     return score;
 }
 
-bool usableForWindows(Display* display, GLXFBConfig config)
+bool usableForWindows(Display *display, GLXFBConfig config)
 {
     return (configAttribute(display, config, GLX_RENDER_TYPE) & GLX_RGBA_BIT) != 0 &&
            (configAttribute(display, config, GLX_DRAWABLE_TYPE) & GLX_WINDOW_BIT) != 0 &&
@@ -68,20 +67,20 @@ bool usableForWindows(Display* display, GLXFBConfig config)
            configAttribute(display, config, GLX_VISUAL_ID) != 0;
 }
 
-bool hasExtension(Display* display, int screen, const char* name)
+bool hasExtension(Display *display, int screen, const char *name)
 {
-    const char* extensions = glXQueryExtensionsString(display, screen);
+    const char *extensions = glXQueryExtensionsString(display, screen);
     if (extensions == nullptr)
         return false;
     size_t length = std::strlen(name);
-    for (const char* p = std::strstr(extensions, name); p != nullptr; p = std::strstr(p + 1, name))
+    for (const char *p = std::strstr(extensions, name); p != nullptr; p = std::strstr(p + 1, name))
         if ((p == extensions || p[-1] == ' ') && (p[length] == ' ' || p[length] == '\0'))
             return true;
     return false;
 }
 
 // The largest drawable GL renders to in full: its viewport and renderbuffer limits.
-void readDrawableLimits(X11State* c)
+void readDrawableLimits(X11State *c)
 {
     GLint viewport[2] = {0, 0}, renderbuffer = 0;
     glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
@@ -92,20 +91,20 @@ void readDrawableLimits(X11State* c)
     c->glMaximumHeight = viewport[1] < renderbuffer ? viewport[1] : renderbuffer;
 }
 
-} // namespace
+}  // namespace
 
-PlatPixelFormat* PlatPixelFormat::create(const PlatPixelFormatRequest& request)
+PlatPixelFormat *PlatPixelFormat::create(const PlatPixelFormatRequest &request)
 {
     if (!platformOpenDisplay())
         return nullptr;
-    X11State& c = x11();
+    X11State &c = x11();
     int major = 0, minor = 0;
     if (!glXQueryVersion(c.display, &major, &minor) || major < 1 || (major == 1 && minor < 3)) {
         setPlatformError(FENESTRA_MSG_NO_GLX_REASON);
         return nullptr;
     }
     int count = 0;
-    GLXFBConfig* configs = glXGetFBConfigs(c.display, c.screen, &count);
+    GLXFBConfig *configs = glXGetFBConfigs(c.display, c.screen, &count);
     int best = -1;
     Score bestScore;
     for (int i = 0; i < count; ++i) {
@@ -126,7 +125,7 @@ PlatPixelFormat* PlatPixelFormat::create(const PlatPixelFormatRequest& request)
     GLXFBConfig config = configs[best];
     XFree(configs);
 
-    PlatPixelFormat* format = new PlatPixelFormat;
+    PlatPixelFormat *format = new PlatPixelFormat;
     format->m_config = config;
     format->colorBits = configAttribute(c.display, config, GLX_RED_SIZE) +
                         configAttribute(c.display, config, GLX_GREEN_SIZE) +
@@ -138,7 +137,7 @@ PlatPixelFormat* PlatPixelFormat::create(const PlatPixelFormatRequest& request)
     format->doubleBuffer = configAttribute(c.display, config, GLX_DOUBLEBUFFER) != 0;
     format->profileVersion = request.profileVersion;
     format->m_visualId = static_cast<unsigned long>(configAttribute(c.display, config, GLX_VISUAL_ID));
-    XVisualInfo* visual = glXGetVisualFromFBConfig(c.display, config);
+    XVisualInfo *visual = glXGetVisualFromFBConfig(c.display, config);
     if (visual != nullptr) {
         format->m_visualDepth = visual->depth;
         XFree(visual);
@@ -146,9 +145,9 @@ PlatPixelFormat* PlatPixelFormat::create(const PlatPixelFormatRequest& request)
     return format;
 }
 
-PlatGLContext* PlatGLContext::create(const PlatPixelFormat* format, PlatGLContext* share)
+PlatGLContext *PlatGLContext::create(const PlatPixelFormat *format, PlatGLContext *share)
 {
-    X11State& c = x11();
+    X11State &c = x11();
     GLXFBConfig config = static_cast<GLXFBConfig>(format->m_config);
     GLXContext shared = share != nullptr ? static_cast<GLXContext>(share->m_context) : nullptr;
     GLXContext context = nullptr;
@@ -159,16 +158,20 @@ PlatGLContext* PlatGLContext::create(const PlatPixelFormat* format, PlatGLContex
             return nullptr;
         }
         auto createContext = reinterpret_cast<PFNGLXCREATECONTEXTATTRIBSARBPROC>(
-            glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXCreateContextAttribsARB")));
+            glXGetProcAddressARB(reinterpret_cast<const GLubyte *>("glXCreateContextAttribsARB")));
         if (createContext == nullptr) {
             setPlatformError(FENESTRA_MSG_NO_PROFILE_REASON);
             return nullptr;
         }
         const int attributes[] = {
-            GLX_CONTEXT_MAJOR_VERSION_ARB, 3,
-            GLX_CONTEXT_MINOR_VERSION_ARB, 2,
-            GLX_CONTEXT_PROFILE_MASK_ARB, GLX_CONTEXT_CORE_PROFILE_BIT_ARB,
-            GLX_CONTEXT_FLAGS_ARB, GLX_CONTEXT_FORWARD_COMPATIBLE_BIT_ARB,
+            GLX_CONTEXT_MAJOR_VERSION_ARB,
+            3,
+            GLX_CONTEXT_MINOR_VERSION_ARB,
+            2,
+            GLX_CONTEXT_PROFILE_MASK_ARB,
+            GLX_CONTEXT_CORE_PROFILE_BIT_ARB,
+            GLX_CONTEXT_FLAGS_ARB,
+            GLX_CONTEXT_FORWARD_COMPATIBLE_BIT_ARB,
             None,
         };
         context = createContext(c.display, config, shared, True, attributes);
@@ -179,14 +182,14 @@ PlatGLContext* PlatGLContext::create(const PlatPixelFormat* format, PlatGLContex
         setPlatformXError(FENESTRA_MSG_CONTEXT_FAILED_REASON, trap.errorCode());
         return nullptr;
     }
-    PlatGLContext* result = new PlatGLContext;
+    PlatGLContext *result = new PlatGLContext;
     result->m_context = context;
     return result;
 }
 
 void PlatGLContext::bind()
 {
-    X11State& c = x11();
+    X11State &c = x11();
     GLXDrawable drawable = m_view != nullptr ? m_view->m_drawable : None;
     GLXContext context = static_cast<GLXContext>(m_context);
     // Re-binding the same pair costs Mesa a drawable check per call: skip it.
@@ -213,7 +216,7 @@ void PlatGLContext::clearDrawable()
     m_view = nullptr;
 }
 
-void PlatGLContext::setView(PlatView* view)
+void PlatGLContext::setView(PlatView *view)
 {
     m_view = view;
     if (glXGetCurrentContext() == static_cast<GLXContext>(m_context))
@@ -226,4 +229,4 @@ void PlatGLContext::flushBuffer()
         glXSwapBuffers(x11().display, m_view->m_drawable);
 }
 
-} // namespace plat
+}  // namespace plat

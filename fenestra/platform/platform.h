@@ -96,7 +96,7 @@ enum class PlatEventType {
     MouseDragged,
     MouseMoved,
     ApplicationDefined,
-    WindowSystem, // exposure, configuration, close request and the like
+    WindowSystem,  // exposure, configuration, close request and the like
 };
 
 // The menu's modifier names; which keys press them is the backend's choice.
@@ -116,27 +116,27 @@ enum class PlatButton {
     WheelDown,
     WheelLeft,
     WheelRight,
-    Other, // back, forward and the rest
+    Other,  // back, forward and the rest
 };
 
 // A key event as the backend finished it; nothing is looked up later.
 struct PlatKey {
-    bool hasCharacter = false; // false for keys that type nothing (arrows, F1)
-    unsigned character = 0;    // the Unicode character; 0 for a dead key
-    unsigned char code = 0;    // what the key delivers when it has no character
-    bool modifierOnly = false; // Shift, Control, Alt and the like alone
-    unsigned long modifiers = 0; // menu modifiers held with it
-    char equivalentKey = 0;    // the unshifted key's lower-case ASCII, or 0
-    unsigned physicalKey = 0;  // the same for a key's down and up, whatever the modifiers
+    bool hasCharacter = false;    // false for keys that type nothing (arrows, F1)
+    unsigned character = 0;       // the Unicode character; 0 for a dead key
+    unsigned char code = 0;       // what the key delivers when it has no character
+    bool modifierOnly = false;    // Shift, Control, Alt and the like alone
+    unsigned long modifiers = 0;  // menu modifiers held with it
+    char equivalentKey = 0;       // the unshifted key's lower-case ASCII, or 0
+    unsigned physicalKey = 0;     // the same for a key's down and up, whatever the modifiers
 };
 
 struct PlatEvent {
     PlatEventType type = PlatEventType::WindowSystem;
-    PlatWindow* window = nullptr;
+    PlatWindow *window = nullptr;
     PlatKey key;
     PlatButton button = PlatButton::Primary;
-    FNPoint locationInWindow = {0, 0}; // content-relative, bottom-up
-    FNPoint locationInView = {0, 0};   // the flipped view's, top-down
+    FNPoint locationInWindow = {0, 0};  // content-relative, bottom-up
+    FNPoint locationInView = {0, 0};    // the flipped view's, top-down
 };
 
 // Modifier keys held right now, read from the server: Shift, Control, Alt.
@@ -148,36 +148,36 @@ class PlatMenu;
 
 class PlatApplication : public PlatObject {
 public:
-    using Factory = PlatApplication* (*)();
+    using Factory = PlatApplication *(*)();
     // The shared application; the first call creates it with `create`
     // (null: the plain class).
-    static PlatApplication* sharedApplication(Factory create = nullptr);
+    static PlatApplication *sharedApplication(Factory create = nullptr);
 
     void finishLaunching();
-    void setMainMenu(PlatMenu* menu) { m_mainMenu = menu; }
-    PlatMenu* mainMenu() const { return m_mainMenu; }
+    void setMainMenu(PlatMenu *menu) { m_mainMenu = menu; }
+    PlatMenu *mainMenu() const { return m_mainMenu; }
 
     // See the contract above. The event is owned by the application and valid
     // until the next call. timeoutSeconds < 0: no limit.
-    PlatEvent* nextEvent(double timeoutSeconds);
-    void sendEvent(PlatEvent* event);
+    PlatEvent *nextEvent(double timeoutSeconds);
+    void sendEvent(PlatEvent *event);
     void postEvent();
     // Runs the main menu's item whose key equivalent the key is; false when none.
-    bool performKeyEquivalent(const PlatKey& key);
+    bool performKeyEquivalent(const PlatKey &key);
 
     // Menu actions; the sender is the menu item (or null).
-    virtual void terminate(PlatObject* sender);
-    void hide(PlatObject* sender);
-    void hideOtherApplications(PlatObject* sender);
-    void unhideAllApplications(PlatObject* sender);
+    virtual void terminate(PlatObject *sender);
+    void hide(PlatObject *sender);
+    void hideOtherApplications(PlatObject *sender);
+    void unhideAllApplications(PlatObject *sender);
 
     // Windows created so far, oldest first (never destroyed).
-    const std::vector<PlatWindow*>& windows() const { return m_windows; }
-    void addWindow(PlatWindow* window) { m_windows.push_back(window); }
+    const std::vector<PlatWindow *> &windows() const { return m_windows; }
+    void addWindow(PlatWindow *window) { m_windows.push_back(window); }
 
 private:
-    PlatMenu* m_mainMenu = nullptr;
-    std::vector<PlatWindow*> m_windows;
+    PlatMenu *m_mainMenu = nullptr;
+    std::vector<PlatWindow *> m_windows;
     int m_postedEvents = 0;
     PlatEvent m_event;
 };
@@ -185,48 +185,49 @@ private:
 // An input event to the view that takes it: keys to the window's first
 // responder (modifiers alone to nobody), the primary and middle buttons and
 // the wheel's notches (at their press) to the content view.
-void dispatchToView(PlatEvent* event);
+void dispatchToView(PlatEvent *event);
 
 /* ---- menu ---- */
 
-using PlatAction = void (PlatApplication::*)(PlatObject* sender);
+using PlatAction = void (PlatApplication::*)(PlatObject *sender);
 
 class PlatMenuItem : public PlatObject {
 public:
-    PlatMenuItem(const std::string& title, PlatAction action, const std::string& keyEquivalent)
-        : m_title(title), m_action(action), m_keyEquivalent(keyEquivalent) {}
+    PlatMenuItem(const std::string &title, PlatAction action, const std::string &keyEquivalent)
+        : m_title(title), m_action(action), m_keyEquivalent(keyEquivalent)
+    {}
     void setKeyEquivalentModifierMask(unsigned long mask) { m_modifierMask = mask; }
-    void setSubmenu(PlatMenu* submenu) { m_submenu = submenu; }
+    void setSubmenu(PlatMenu *submenu) { m_submenu = submenu; }
 
-    const std::string& title() const { return m_title; }
+    const std::string &title() const { return m_title; }
     PlatAction action() const { return m_action; }
-    const std::string& keyEquivalent() const { return m_keyEquivalent; }
+    const std::string &keyEquivalent() const { return m_keyEquivalent; }
     unsigned long keyEquivalentModifierMask() const { return m_modifierMask; }
-    PlatMenu* submenu() const { return m_submenu; }
+    PlatMenu *submenu() const { return m_submenu; }
 
 private:
     std::string m_title;
     PlatAction m_action;
     std::string m_keyEquivalent;
     unsigned long m_modifierMask = PlatModifierCommand;
-    PlatMenu* m_submenu = nullptr;
+    PlatMenu *m_submenu = nullptr;
 };
 
 class PlatMenu : public PlatObject {
 public:
-    explicit PlatMenu(const std::string& title) : m_title(title) {}
-    void addItem(PlatMenuItem* item) { m_items.push_back(item); }
-    const std::string& title() const { return m_title; }
-    const std::vector<PlatMenuItem*>& items() const { return m_items; }
+    explicit PlatMenu(const std::string &title) : m_title(title) {}
+    void addItem(PlatMenuItem *item) { m_items.push_back(item); }
+    const std::string &title() const { return m_title; }
+    const std::vector<PlatMenuItem *> &items() const { return m_items; }
 
 private:
     std::string m_title;
-    std::vector<PlatMenuItem*> m_items;
+    std::vector<PlatMenuItem *> m_items;
 };
 
 // The popup showing the main menu's commands; at most one is open.
 bool platformPopupMenuIsOpen();
-unsigned long platformPopupMenuWindow(); // the backend's window id, 0 when closed
+unsigned long platformPopupMenuWindow();  // the backend's window id, 0 when closed
 
 /* ---- window and view ---- */
 
@@ -241,10 +242,10 @@ enum : unsigned {
 class PlatWindowDelegate {
 public:
     virtual ~PlatWindowDelegate() = default;
-    virtual void windowWillClose(PlatWindow*) {}
-    virtual void windowDidResize(PlatWindow*) {}
+    virtual void windowWillClose(PlatWindow *) {}
+    virtual void windowDidResize(PlatWindow *) {}
     // The window no longer receives the keyboard: key-ups of keys held now go elsewhere.
-    virtual void windowDidLoseFocus(PlatWindow*) {}
+    virtual void windowDidLoseFocus(PlatWindow *) {}
 };
 
 class PlatPixelFormat;
@@ -252,25 +253,25 @@ class PlatPixelFormat;
 class PlatView : public PlatObject {
 public:
     // The view's drawable suits `drawableFormat` (null: any).
-    void initWithFrame(FNRect frame, const PlatPixelFormat* drawableFormat);
+    void initWithFrame(FNRect frame, const PlatPixelFormat *drawableFormat);
 
     FNRect frame() const { return m_frame; }
     void setNeedsDisplay(bool flag) { m_needsDisplay = flag; }
     bool needsDisplay() const { return m_needsDisplay; }
 
     virtual void drawRect(FNRect) {}
-    virtual void keyDown(PlatEvent*) {}
-    virtual void keyUp(PlatEvent*) {}
-    virtual void mouseDown(PlatEvent*) {}
-    virtual void mouseUp(PlatEvent*) {}
-    virtual void mouseDragged(PlatEvent*) {}
-    virtual void mouseMoved(PlatEvent*) {}
-    virtual void scrollWheel(PlatEvent*) {}
+    virtual void keyDown(PlatEvent *) {}
+    virtual void keyUp(PlatEvent *) {}
+    virtual void mouseDown(PlatEvent *) {}
+    virtual void mouseUp(PlatEvent *) {}
+    virtual void mouseDragged(PlatEvent *) {}
+    virtual void mouseMoved(PlatEvent *) {}
+    virtual void scrollWheel(PlatEvent *) {}
     virtual bool acceptsFirstResponder() { return false; }
 
     // Backend side.
-    unsigned long m_drawable = 0; // the view's own window, 0 until placed in a window
-    unsigned long m_visualId = 0; // 0: the parent's visual
+    unsigned long m_drawable = 0;  // the view's own window, 0 until placed in a window
+    unsigned long m_visualId = 0;  // 0: the parent's visual
     int m_visualDepth = 0;
     FNRect m_frame = {{0, 0}, {0, 0}};
     bool m_needsDisplay = false;
@@ -278,30 +279,29 @@ public:
 
 // A window title in the forms a window system may want.
 struct PlatTitle {
-    std::string utf8;   // valid UTF-8
+    std::string utf8;  // valid UTF-8
     bool fitsLatin1 = false;
-    std::string latin1; // the same text in Latin-1 when it fits
+    std::string latin1;  // the same text in Latin-1 when it fits
 };
 
 class PlatWindow : public PlatObject {
 public:
     // Null on failure (reason in platformLastError()).
-    static PlatWindow* create(int left, int topFromScreenTop, int width, int height,
-                              unsigned styleMask);
+    static PlatWindow *create(int left, int topFromScreenTop, int width, int height, unsigned styleMask);
 
     FNRect frame() const;
     void setFrame(FNRect frame, bool display);
     void setStyleMask(unsigned styleMask);
-    void setTitle(const PlatTitle& title);
+    void setTitle(const PlatTitle &title);
     void setAcceptsMouseMovedEvents(bool accepts);
     bool acceptsMouseMovedEvents() const { return m_acceptsMouseMoved; }
-    void setDelegate(PlatWindowDelegate* delegate) { m_delegate = delegate; }
+    void setDelegate(PlatWindowDelegate *delegate) { m_delegate = delegate; }
     // Returns false when the view could not be placed (no drawable).
-    bool setContentView(PlatView* view);
-    PlatView* contentView() const { return m_contentView; }
-    void makeKeyAndOrderFront(PlatObject* sender);
-    bool makeFirstResponder(PlatView* view);
-    PlatView* firstResponder() const { return m_firstResponder; }
+    bool setContentView(PlatView *view);
+    PlatView *contentView() const { return m_contentView; }
+    void makeKeyAndOrderFront(PlatObject *sender);
+    bool makeFirstResponder(PlatView *view);
+    PlatView *firstResponder() const { return m_firstResponder; }
     // Moves the pointer to a point of the content area, origin top-left.
     void warpPointer(FNPoint contentPoint);
     void orderOut();
@@ -315,14 +315,14 @@ public:
     unsigned m_styleMask = 0;
     bool m_acceptsMouseMoved = false;
     bool m_mapped = false;
-    bool m_destroyed = false;           // by another client
-    bool m_fullScreenRequested = false; // EWMH full screen asked for
+    bool m_destroyed = false;            // by another client
+    bool m_fullScreenRequested = false;  // EWMH full screen asked for
     bool m_hiddenByApplication = false;
-    int m_extents[4] = {0, 0, 0, 0};    // decorations: left, right, top, bottom
+    int m_extents[4] = {0, 0, 0, 0};  // decorations: left, right, top, bottom
     double m_contentWidth = 0, m_contentHeight = 0;
-    PlatWindowDelegate* m_delegate = nullptr;
-    PlatView* m_contentView = nullptr;
-    PlatView* m_firstResponder = nullptr;
+    PlatWindowDelegate *m_delegate = nullptr;
+    PlatView *m_contentView = nullptr;
+    PlatView *m_firstResponder = nullptr;
 };
 
 /* ---- OpenGL ---- */
@@ -332,20 +332,20 @@ struct PlatPixelFormatRequest {
     int colorBits = 0, alphaBits = 0, depthBits = 0, stencilBits = 0;
     int sampleBuffers = 0, samples = 0;
     bool doubleBuffer = false;
-    int profileVersion = 0; // 0x3200 for the 3.2 core profile
+    int profileVersion = 0;  // 0x3200 for the 3.2 core profile
 };
 
 class PlatPixelFormat : public PlatObject {
 public:
     // Null when no window-capable RGBA configuration exists at all.
-    static PlatPixelFormat* create(const PlatPixelFormatRequest& request);
+    static PlatPixelFormat *create(const PlatPixelFormatRequest &request);
 
     // What the chosen configuration holds.
     int colorBits = 0, alphaBits = 0, depthBits = 0, stencilBits = 0, samples = 0;
     bool doubleBuffer = false;
-    int profileVersion = 0; // 0x3200 for the 3.2 core profile, 0 for none asked
+    int profileVersion = 0;  // 0x3200 for the 3.2 core profile, 0 for none asked
 
-    void* m_config = nullptr; // the backend's configuration
+    void *m_config = nullptr;  // the backend's configuration
     unsigned long m_visualId = 0;
     int m_visualDepth = 0;
 };
@@ -353,43 +353,42 @@ public:
 class PlatGLContext : public PlatObject {
 public:
     // Null on failure (reason in platformLastError()).
-    static PlatGLContext* create(const PlatPixelFormat* format, PlatGLContext* share);
+    static PlatGLContext *create(const PlatPixelFormat *format, PlatGLContext *share);
 
     void makeCurrentContext();
     static void clearCurrentContext();
     void clearDrawable();
-    void setView(PlatView* view);
+    void setView(PlatView *view);
     void flushBuffer();
 
 private:
     void bind();
 
-    void* m_context = nullptr; // the backend's context
-    PlatView* m_view = nullptr;
+    void *m_context = nullptr;  // the backend's context
+    PlatView *m_view = nullptr;
 };
 
 /* ---- timer ---- */
 
-using PlatTimerAction = void (PlatObject::*)(class PlatTimer* timer);
+using PlatTimerAction = void (PlatObject::*)(class PlatTimer *timer);
 
 class PlatTimer : public PlatObject {
 public:
     // Schedules on the main thread's wait; never null.
-    static PlatTimer* scheduledTimer(double intervalSeconds, PlatObject* target,
-                                     PlatTimerAction action, bool repeats);
+    static PlatTimer *scheduledTimer(double intervalSeconds, PlatObject *target, PlatTimerAction action, bool repeats);
     void invalidate();
     double timeInterval() const { return m_interval; }
     bool isValid() const { return m_valid; }
 
     // For the backend's wait.
     static int scheduledCount();
-    static double secondsUntilNextFire(); // < 0 when none is scheduled
+    static double secondsUntilNextFire();  // < 0 when none is scheduled
     static void fireDueTimers();
 
 private:
     double m_interval = 0;
     double m_nextFire = 0;
-    PlatObject* m_target = nullptr;
+    PlatObject *m_target = nullptr;
     PlatTimerAction m_action = nullptr;
     bool m_repeats = false;
     bool m_valid = true;
@@ -397,23 +396,23 @@ private:
 
 /* ---- screen, cursor, clock, files ---- */
 
-FNRect mainScreenFrame(); // zero rectangle without a display
+FNRect mainScreenFrame();  // zero rectangle without a display
 void cursorHide();
 void cursorUnhide();
 int cursorHideCount();
 // Seconds on the monotonic clock.
 double monotonicSeconds();
-bool resourceDirectory(std::string* path);
+bool resourceDirectory(std::string *path);
 
 /* ---- connection ---- */
 
 // Opens the connection on first use. False (reason in platformLastError())
 // when there is no display.
 bool platformOpenDisplay();
-const std::string& platformLastError();
+const std::string &platformLastError();
 // True when an EWMH window manager runs on the display.
 bool platformHasWindowManager();
 
-} // namespace plat
+}  // namespace plat
 
 #endif

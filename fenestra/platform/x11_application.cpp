@@ -10,28 +10,28 @@ namespace plat {
 namespace {
 
 // The window's view when it is marked and could be drawn now.
-PlatView* viewToDisplay(PlatWindow* window)
+PlatView *viewToDisplay(PlatWindow *window)
 {
-    PlatView* view = window->contentView();
+    PlatView *view = window->contentView();
     if (view != nullptr && view->needsDisplay() && window->isVisible())
         return view;
     return nullptr;
 }
 
 // Draws every marked view once; a draw may mark again for the next pass.
-void displayMarkedViews(PlatApplication* app)
+void displayMarkedViews(PlatApplication *app)
 {
-    for (PlatWindow* window : app->windows()) {
-        if (PlatView* view = viewToDisplay(window)) {
+    for (PlatWindow *window : app->windows()) {
+        if (PlatView *view = viewToDisplay(window)) {
             view->setNeedsDisplay(false);
             view->drawRect(view->frame());
         }
     }
 }
 
-bool anyViewToDisplay(PlatApplication* app)
+bool anyViewToDisplay(PlatApplication *app)
 {
-    for (PlatWindow* window : app->windows())
+    for (PlatWindow *window : app->windows())
         if (viewToDisplay(window) != nullptr)
             return true;
     return false;
@@ -55,28 +55,38 @@ void waitForConnection(bool haveDisplay, double seconds)
 PlatButton buttonFromX(unsigned button)
 {
     switch (button) {
-    case Button1: return PlatButton::Primary;
-    case Button2: return PlatButton::Middle;
-    case Button3: return PlatButton::Secondary;
-    case Button4: return PlatButton::WheelUp;
-    case Button5: return PlatButton::WheelDown;
-    case 6: return PlatButton::WheelLeft;
-    case 7: return PlatButton::WheelRight;
-    default: return PlatButton::Other;
+    case Button1:
+        return PlatButton::Primary;
+    case Button2:
+        return PlatButton::Middle;
+    case Button3:
+        return PlatButton::Secondary;
+    case Button4:
+        return PlatButton::WheelUp;
+    case Button5:
+        return PlatButton::WheelDown;
+    case 6:
+        return PlatButton::WheelLeft;
+    case 7:
+        return PlatButton::WheelRight;
+    default:
+        return PlatButton::Other;
     }
 }
 
 // A motion is a drag of the lowest button held; with none held it is a move.
-void setMotionType(PlatEvent* event, unsigned state)
+void setMotionType(PlatEvent *event, unsigned state)
 {
     const struct {
         unsigned mask;
         PlatButton button;
-    } held[] = {{Button1Mask, PlatButton::Primary}, {Button2Mask, PlatButton::Middle},
-                {Button3Mask, PlatButton::Secondary}, {Button4Mask, PlatButton::Other},
+    } held[] = {{Button1Mask, PlatButton::Primary},
+                {Button2Mask, PlatButton::Middle},
+                {Button3Mask, PlatButton::Secondary},
+                {Button4Mask, PlatButton::Other},
                 {Button5Mask, PlatButton::Other}};
     event->type = PlatEventType::MouseMoved;
-    for (const auto& entry : held) {
+    for (const auto &entry : held) {
         if (state & entry.mask) {
             event->type = PlatEventType::MouseDragged;
             event->button = entry.button;
@@ -86,7 +96,7 @@ void setMotionType(PlatEvent* event, unsigned state)
 }
 
 // Both of the event's locations from X's top-down content coordinates.
-void setLocation(PlatEvent* event, int x, int y)
+void setLocation(PlatEvent *event, int x, int y)
 {
     double height = event->window != nullptr ? event->window->m_contentHeight : 0;
     event->locationInWindow = {static_cast<double>(x), height - y};
@@ -95,10 +105,10 @@ void setLocation(PlatEvent* event, int x, int y)
 
 // The next X event as a PlatEvent; false when it is none of ours (or the
 // backend handled it).
-bool dequeueNativeEvent(PlatApplication* app, PlatEvent* event)
+bool dequeueNativeEvent(PlatApplication *app, PlatEvent *event)
 {
-    X11State& c = x11();
-    XEvent* xevent = &c.event;
+    X11State &c = x11();
+    XEvent *xevent = &c.event;
     XNextEvent(c.display, xevent);
     if (xevent->type == MappingNotify) {
         XRefreshKeyboardMapping(&xevent->xmapping);
@@ -107,7 +117,7 @@ bool dequeueNativeEvent(PlatApplication* app, PlatEvent* event)
     if (popupMenuHandleEvent(app, xevent))
         return false;
     bool isKey = xevent->type == KeyPress || xevent->type == KeyRelease;
-    PlatWindow* window = platWindowForX11(xevent->xany.window);
+    PlatWindow *window = platWindowForX11(xevent->xany.window);
     // Keys grabbed on the root while hidden come with no window of ours.
     bool grabbedKey = isKey && xevent->xany.window == c.root;
     if (window == nullptr && !grabbedKey)
@@ -140,11 +150,11 @@ bool dequeueNativeEvent(PlatApplication* app, PlatEvent* event)
     return true;
 }
 
-} // namespace
+}  // namespace
 
-PlatApplication* PlatApplication::sharedApplication(Factory create)
+PlatApplication *PlatApplication::sharedApplication(Factory create)
 {
-    X11State& c = x11();
+    X11State &c = x11();
     if (c.sharedApplication == nullptr)
         c.sharedApplication = create != nullptr ? create() : new PlatApplication;
     return c.sharedApplication;
@@ -158,7 +168,7 @@ void PlatApplication::finishLaunching()
 
 void PlatApplication::postEvent() { ++m_postedEvents; }
 
-PlatEvent* PlatApplication::nextEvent(double timeoutSeconds)
+PlatEvent *PlatApplication::nextEvent(double timeoutSeconds)
 {
     bool haveDisplay = platformOpenDisplay();
     double deadline = timeoutSeconds < 0 ? -1 : monotonicSeconds() + timeoutSeconds;
@@ -188,24 +198,22 @@ PlatEvent* PlatApplication::nextEvent(double timeoutSeconds)
         if (haveDisplay && anyViewToDisplay(this))
             wait = 0;
         if (!haveDisplay && wait < 0)
-            return nullptr; // nothing could ever arrive
+            return nullptr;  // nothing could ever arrive
         waitForConnection(haveDisplay, wait);
     }
 }
 
-void PlatApplication::sendEvent(PlatEvent* event)
+void PlatApplication::sendEvent(PlatEvent *event)
 {
     if (event == nullptr || event->type == PlatEventType::ApplicationDefined)
         return;
     if (event->type == PlatEventType::KeyDown && performKeyEquivalent(event->key))
         return;
     if (event->window == nullptr)
-        return; // a grabbed key that no equivalent took
-    XEvent* xevent = &x11().event;
-    if (event->type == PlatEventType::MouseDown && event->button == PlatButton::Secondary &&
-        m_mainMenu != nullptr) {
-        popupMenuOpen(this, m_mainMenu, xevent->xbutton.x_root, xevent->xbutton.y_root,
-                      xevent->xbutton.time);
+        return;  // a grabbed key that no equivalent took
+    XEvent *xevent = &x11().event;
+    if (event->type == PlatEventType::MouseDown && event->button == PlatButton::Secondary && m_mainMenu != nullptr) {
+        popupMenuOpen(this, m_mainMenu, xevent->xbutton.x_root, xevent->xbutton.y_root, xevent->xbutton.time);
         return;
     }
     if (event->type == PlatEventType::WindowSystem)
@@ -214,16 +222,16 @@ void PlatApplication::sendEvent(PlatEvent* event)
         dispatchToView(event);
 }
 
-void PlatApplication::terminate(PlatObject*)
+void PlatApplication::terminate(PlatObject *)
 {
     // The plain application ends the process, as a platform's own Quit does.
     std::exit(0);
 }
 
-void PlatApplication::hide(PlatObject*)
+void PlatApplication::hide(PlatObject *)
 {
     bool hidSome = false;
-    for (PlatWindow* window : m_windows) {
+    for (PlatWindow *window : m_windows) {
         if (window->isVisible() && !window->m_hiddenByApplication) {
             window->m_hiddenByApplication = true;
             window->miniaturize();
@@ -234,15 +242,15 @@ void PlatApplication::hide(PlatObject*)
         grabShowAllKeys(this, true);
 }
 
-void PlatApplication::hideOtherApplications(PlatObject*)
+void PlatApplication::hideOtherApplications(PlatObject *)
 {
     // Other clients' windows are not ours to hide on X11.
 }
 
-void PlatApplication::unhideAllApplications(PlatObject*)
+void PlatApplication::unhideAllApplications(PlatObject *)
 {
     bool showedSome = false;
-    for (PlatWindow* window : m_windows) {
+    for (PlatWindow *window : m_windows) {
         if (window->m_hiddenByApplication) {
             window->m_hiddenByApplication = false;
             window->makeKeyAndOrderFront(nullptr);
@@ -253,4 +261,4 @@ void PlatApplication::unhideAllApplications(PlatObject*)
         grabShowAllKeys(this, false);
 }
 
-} // namespace plat
+}  // namespace plat

@@ -16,7 +16,7 @@ namespace {
 
 X11State sState;
 
-int recordError(Display*, XErrorEvent* error)
+int recordError(Display *, XErrorEvent *error)
 {
     if (sState.trappedError == 0)
         sState.trappedError = error->error_code;
@@ -26,14 +26,14 @@ int recordError(Display*, XErrorEvent* error)
 // A window of ours can be destroyed by another client while requests about
 // it are on their way (draws above all): their errors end nothing. Every
 // other error goes to Xlib's handler, which ends the process.
-int ignoreErrorsAboutOurWindows(Display* display, XErrorEvent* error)
+int ignoreErrorsAboutOurWindows(Display *display, XErrorEvent *error)
 {
     if (sState.windows.count(static_cast<Window>(error->resourceid)) != 0)
         return 0;
     return sState.defaultErrorHandler(display, error);
 }
 
-X11Atoms internAtoms(Display* display)
+X11Atoms internAtoms(Display *display)
 {
     X11Atoms atoms;
     atoms.wmProtocols = XInternAtom(display, "WM_PROTOCOLS", False);
@@ -54,17 +54,17 @@ X11Atoms internAtoms(Display* display)
 // The window named by `owner`'s _NET_SUPPORTING_WM_CHECK, or 0.
 Window supportingWmCheck(Window owner)
 {
-    X11State& c = sState;
+    X11State &c = sState;
     Atom type;
     int format;
     unsigned long count, after;
-    unsigned char* data = nullptr;
+    unsigned char *data = nullptr;
     Window result = 0;
-    X11ErrorTrap trap; // the check window may vanish under us
-    if (XGetWindowProperty(c.display, owner, c.atoms.netSupportingWmCheck, 0, 1, False, XA_WINDOW,
-                           &type, &format, &count, &after, &data) == Success &&
+    X11ErrorTrap trap;  // the check window may vanish under us
+    if (XGetWindowProperty(c.display, owner, c.atoms.netSupportingWmCheck, 0, 1, False, XA_WINDOW, &type, &format,
+                           &count, &after, &data) == Success &&
         data != nullptr && type == XA_WINDOW && format == 32 && count == 1)
-        result = static_cast<Window>(reinterpret_cast<unsigned long*>(data)[0]);
+        result = static_cast<Window>(reinterpret_cast<unsigned long *>(data)[0]);
     if (data != nullptr)
         XFree(data);
     if (trap.failed())
@@ -74,16 +74,16 @@ Window supportingWmCheck(Window owner)
 
 bool rootSupportsFullscreen()
 {
-    X11State& c = sState;
+    X11State &c = sState;
     Atom type;
     int format;
     unsigned long count, after;
-    unsigned char* data = nullptr;
+    unsigned char *data = nullptr;
     bool found = false;
-    if (XGetWindowProperty(c.display, c.root, c.atoms.netSupported, 0, 4096, False, XA_ATOM, &type,
-                           &format, &count, &after, &data) == Success &&
+    if (XGetWindowProperty(c.display, c.root, c.atoms.netSupported, 0, 4096, False, XA_ATOM, &type, &format, &count,
+                           &after, &data) == Success &&
         data != nullptr && type == XA_ATOM && format == 32) {
-        const unsigned long* atoms = reinterpret_cast<unsigned long*>(data);
+        const unsigned long *atoms = reinterpret_cast<unsigned long *>(data);
         for (unsigned long i = 0; i < count && !found; ++i)
             found = atoms[i] == c.atoms.netWmStateFullscreen;
     }
@@ -92,20 +92,20 @@ bool rootSupportsFullscreen()
     return found;
 }
 
-} // namespace
+}  // namespace
 
-X11State& x11() { return sState; }
+X11State &x11() { return sState; }
 
-void setPlatformError(const std::string& reason) { sState.lastError = reason; }
+void setPlatformError(const std::string &reason) { sState.lastError = reason; }
 
-void setPlatformXError(const char* format, int errorCode)
+void setPlatformXError(const char *format, int errorCode)
 {
     char line[256];
     std::snprintf(line, sizeof line, format, errorCode);
     sState.lastError = line;
 }
 
-const std::string& platformLastError() { return sState.lastError; }
+const std::string &platformLastError() { return sState.lastError; }
 
 bool platformOpenDisplay()
 {
@@ -114,9 +114,9 @@ bool platformOpenDisplay()
     if (sState.openTried)
         return false;
     sState.openTried = true;
-    Display* display = XOpenDisplay(nullptr);
+    Display *display = XOpenDisplay(nullptr);
     if (display == nullptr) {
-        const char* name = std::getenv("DISPLAY");
+        const char *name = std::getenv("DISPLAY");
         char line[512];
         snprintf(line, sizeof line, FENESTRA_MSG_NO_DISPLAY_REASON, name != nullptr ? name : "");
         setPlatformError(line);
@@ -142,9 +142,9 @@ bool platformHasWindowManager()
     return check != 0 && supportingWmCheck(check) == check && rootSupportsFullscreen();
 }
 
-void registerX11Window(Window xwindow, PlatWindow* window) { sState.windows[xwindow] = window; }
+void registerX11Window(Window xwindow, PlatWindow *window) { sState.windows[xwindow] = window; }
 
-PlatWindow* platWindowForX11(Window xwindow)
+PlatWindow *platWindowForX11(Window xwindow)
 {
     auto found = sState.windows.find(xwindow);
     return found == sState.windows.end() ? nullptr : found->second;
@@ -181,4 +181,4 @@ double monotonicSeconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-} // namespace plat
+}  // namespace plat

@@ -25,12 +25,12 @@ struct X11Atoms {
 // The popup showing the main menu.
 struct X11Popup {
     Window window = 0;
-    std::vector<PlatMenuItem*> items;
+    std::vector<PlatMenuItem *> items;
     int itemHeight = 0;
     int width = 0;
     int highlighted = -1;
-    bool buttonHeld = false; // the press that opened it is still down
-    XFontStruct* font = nullptr;
+    bool buttonHeld = false;  // the press that opened it is still down
+    XFontStruct *font = nullptr;
     GC gc = nullptr;
 };
 
@@ -43,35 +43,35 @@ struct X11PendingWarps {
 };
 
 struct X11State {
-    Display* display = nullptr;
+    Display *display = nullptr;
     int screen = 0;
     Window root = 0;
     X11Atoms atoms = {};
     bool openTried = false;
     std::string lastError;
-    std::map<Window, PlatWindow*> windows; // top-levels and views
+    std::map<Window, PlatWindow *> windows;  // top-levels and views
     int trapDepth = 0;
     int trappedError = 0;
-    int (*defaultErrorHandler)(Display*, XErrorEvent*) = nullptr; // Xlib's, which ends the process
-    PlatApplication* sharedApplication = nullptr;
-    XEvent event = {};                     // the X event behind the PlatEvent in hand
+    int (*defaultErrorHandler)(Display *, XErrorEvent *) = nullptr;  // Xlib's, which ends the process
+    PlatApplication *sharedApplication = nullptr;
+    XEvent event = {};  // the X event behind the PlatEvent in hand
     X11Popup popup;
     int hideCount = 0;
     Cursor blankCursor = None;
     X11PendingWarps warps;
-    int glMaximumWidth = 0, glMaximumHeight = 0; // drawable sides GL renders, 0: not known yet
+    int glMaximumWidth = 0, glMaximumHeight = 0;  // drawable sides GL renders, 0: not known yet
 };
 
 // The backend's state; the connection in it is valid only after
 // platformOpenDisplay() returned true.
-X11State& x11();
-void setPlatformError(const std::string& reason);
+X11State &x11();
+void setPlatformError(const std::string &reason);
 // The reason from a format that takes the X error code, such as "refused (X error %d)".
-void setPlatformXError(const char* format, int errorCode);
+void setPlatformXError(const char *format, int errorCode);
 
 // Which platform window an X window belongs to (its top-level or its view).
-void registerX11Window(Window xwindow, PlatWindow* window);
-PlatWindow* platWindowForX11(Window xwindow);
+void registerX11Window(Window xwindow, PlatWindow *window);
+PlatWindow *platWindowForX11(Window xwindow);
 
 // Collects X errors instead of letting Xlib's default handler end the process.
 class X11ErrorTrap {
@@ -82,15 +82,15 @@ public:
     bool failed();
     int errorCode() const;
 private:
-    int (*m_previous)(Display*, XErrorEvent*);
+    int (*m_previous)(Display *, XErrorEvent *);
 };
 
 // Whether a motion event only reports a warp of the pointer: a warp moves the
 // pointer without a mouse event, and X reports it as motion all the same.
-bool isWarpMotion(const XMotionEvent& motion);
+bool isWarpMotion(const XMotionEvent &motion);
 
 // The finished key of an X key event.
-PlatKey translateKey(XKeyEvent* xkey);
+PlatKey translateKey(XKeyEvent *xkey);
 // What a key with no character delivers, by its unshifted keysym; 0 when the
 // keysym is not in the table.
 unsigned char keyCodeForKeysym(KeySym keysym);
@@ -100,21 +100,21 @@ unsigned long equivalentModifiersFromX(unsigned state);
 unsigned xModifiersFromEquivalent(unsigned long mask);
 
 // Configuration, exposure, mapping, close requests and the like of a window.
-void handleWindowSystemEvent(PlatWindow* window, XEvent* xevent);
+void handleWindowSystemEvent(PlatWindow *window, XEvent *xevent);
 
 // Gives the window and its view the cursor the hide count asks for; a window
 // made while the cursor is hidden starts hidden.
-void applyHideCountToWindow(PlatWindow* window);
+void applyHideCountToWindow(PlatWindow *window);
 // Warps the pointer to root coordinates and remembers the warp's echo.
 void warpPointerToRoot(int rootX, int rootY);
 
 // Popup menu plumbing for the application's dispatch.
-void popupMenuOpen(PlatApplication* app, PlatMenu* menu, int rootX, int rootY, Time time);
-bool popupMenuHandleEvent(PlatApplication* app, XEvent* xevent);
+void popupMenuOpen(PlatApplication *app, PlatMenu *menu, int rootX, int rootY, Time time);
+bool popupMenuHandleEvent(PlatApplication *app, XEvent *xevent);
 // While the windows are hidden no window of ours has the focus: the keys of
 // the menu's Show all item are then taken from the whole screen.
-void grabShowAllKeys(PlatApplication* app, bool grab);
+void grabShowAllKeys(PlatApplication *app, bool grab);
 
-} // namespace plat
+}  // namespace plat
 
 #endif

@@ -19,22 +19,26 @@ struct KeysymCode {
 // the layer's fixed codes (F1 to F7 are 1 to 7, the arrows 28 to 31, F8 and
 // up the numbers programs written for this layer know them by).
 constexpr KeysymCode kKeyCodes[] = {
-    {XK_equal, 61},      {XK_KP_Equal, 61},   {XK_bracketright, 93}, {XK_bracketleft, 91},
-    {XK_Return, 13},     {XK_apostrophe, 39}, {XK_semicolon, 59},    {XK_backslash, 92},
-    {XK_comma, 44},      {XK_slash, 47},      {XK_period, 46},       {XK_Tab, 9},
-    {XK_space, 32},      {XK_grave, 96},      {XK_Escape, 27},       {XK_BackSpace, 51},
-    {XK_minus, 27},      {XK_KP_Enter, 76},
-    {XK_F1, 1},          {XK_F2, 2},          {XK_F3, 3},            {XK_F4, 4},
-    {XK_F5, 5},          {XK_F6, 6},          {XK_F7, 7},            {XK_F8, 100},
-    {XK_F9, 101},        {XK_F10, 109},       {XK_F11, 103},         {XK_F12, 111},
-    {XK_F13, 105},       {XK_F14, 107},       {XK_F15, 113},         {XK_F16, 106},
-    {XK_F17, 64},        {XK_F18, 79},        {XK_F19, 80},          {XK_F20, 90},
-    {XK_Prior, 22},      {XK_Next, 23},       {XK_Home, 24},         {XK_End, 25},
-    {XK_Delete, 26},     {XK_Left, 28},       {XK_Up, 29},           {XK_Right, 30},
-    {XK_Down, 31},       {XK_Help, 114},      {XK_Insert, 114},
-    {XK_KP_Prior, 22},   {XK_KP_Next, 23},    {XK_KP_Home, 24},      {XK_KP_End, 25},
-    {XK_KP_Delete, 26},  {XK_KP_Left, 28},    {XK_KP_Up, 29},        {XK_KP_Right, 30},
-    {XK_KP_Down, 31},    {XK_KP_Insert, 114},
+    {XK_equal, 61},       {XK_KP_Equal, 61},   {XK_bracketright, 93},
+    {XK_bracketleft, 91}, {XK_Return, 13},     {XK_apostrophe, 39},
+    {XK_semicolon, 59},   {XK_backslash, 92},  {XK_comma, 44},
+    {XK_slash, 47},       {XK_period, 46},     {XK_Tab, 9},
+    {XK_space, 32},       {XK_grave, 96},      {XK_Escape, 27},
+    {XK_BackSpace, 51},   {XK_minus, 27},      {XK_KP_Enter, 76},
+    {XK_F1, 1},           {XK_F2, 2},          {XK_F3, 3},
+    {XK_F4, 4},           {XK_F5, 5},          {XK_F6, 6},
+    {XK_F7, 7},           {XK_F8, 100},        {XK_F9, 101},
+    {XK_F10, 109},        {XK_F11, 103},       {XK_F12, 111},
+    {XK_F13, 105},        {XK_F14, 107},       {XK_F15, 113},
+    {XK_F16, 106},        {XK_F17, 64},        {XK_F18, 79},
+    {XK_F19, 80},         {XK_F20, 90},        {XK_Prior, 22},
+    {XK_Next, 23},        {XK_Home, 24},       {XK_End, 25},
+    {XK_Delete, 26},      {XK_Left, 28},       {XK_Up, 29},
+    {XK_Right, 30},       {XK_Down, 31},       {XK_Help, 114},
+    {XK_Insert, 114},     {XK_KP_Prior, 22},   {XK_KP_Next, 23},
+    {XK_KP_Home, 24},     {XK_KP_End, 25},     {XK_KP_Delete, 26},
+    {XK_KP_Left, 28},     {XK_KP_Up, 29},      {XK_KP_Right, 30},
+    {XK_KP_Down, 31},     {XK_KP_Insert, 114},
 };
 
 // Function, navigation and editing keys type no character: they deliver
@@ -43,16 +47,28 @@ bool isFunctionKey(KeySym keysym)
 {
     if (keysym >= XK_F1 && keysym <= XK_F35)
         return true;
-    if (keysym >= XK_Home && keysym <= XK_Begin) // cursor and page keys
+    if (keysym >= XK_Home && keysym <= XK_Begin)  // cursor and page keys
         return true;
-    if (keysym >= XK_KP_Home && keysym <= XK_KP_Delete) // keypad navigation
+    if (keysym >= XK_KP_Home && keysym <= XK_KP_Delete)  // keypad navigation
         return true;
     if (keysym >= XK_KP_F1 && keysym <= XK_KP_F4)
         return true;
     switch (keysym) {
-    case XK_Delete: case XK_Insert: case XK_Print: case XK_Pause: case XK_Scroll_Lock:
-    case XK_Sys_Req: case XK_Break: case XK_Menu: case XK_Help: case XK_Find:
-    case XK_Select: case XK_Execute: case XK_Undo: case XK_Redo: case XK_Cancel:
+    case XK_Delete:
+    case XK_Insert:
+    case XK_Print:
+    case XK_Pause:
+    case XK_Scroll_Lock:
+    case XK_Sys_Req:
+    case XK_Break:
+    case XK_Menu:
+    case XK_Help:
+    case XK_Find:
+    case XK_Select:
+    case XK_Execute:
+    case XK_Undo:
+    case XK_Redo:
+    case XK_Cancel:
         return true;
     default:
         return false;
@@ -77,12 +93,12 @@ bool isDeadKey(KeySym keysym) { return keysym >= 0xfe50 && keysym <= 0xfe8f; }
 // program's locale: only an ASCII byte (control codes, Return, the keypad's
 // digits) reads the same in all of them, so any other character comes from
 // the keysym, through libxkbcommon's table of every keysym.
-void setCharacter(PlatKey* key, KeySym keysym, const char* text, int length)
+void setCharacter(PlatKey *key, KeySym keysym, const char *text, int length)
 {
     if (isFunctionKey(keysym))
         return;
     if (isDeadKey(keysym)) {
-        key->hasCharacter = true; // nothing typed yet
+        key->hasCharacter = true;  // nothing typed yet
         key->character = 0;
         return;
     }
@@ -100,11 +116,11 @@ bool isModifierKeysym(KeySym keysym)
     return IsModifierKey(keysym) || keysym == XK_Mode_switch || keysym == XK_Num_Lock;
 }
 
-} // namespace
+}  // namespace
 
 unsigned char keyCodeForKeysym(KeySym keysym)
 {
-    for (const KeysymCode& entry : kKeyCodes)
+    for (const KeysymCode &entry : kKeyCodes)
         if (entry.keysym == keysym)
             return entry.code;
     return 0;
@@ -113,7 +129,7 @@ unsigned char keyCodeForKeysym(KeySym keysym)
 unsigned long equivalentModifiersFromX(unsigned state)
 {
     unsigned long mask = 0;
-    for (const EquivalentModifier& modifier : kEquivalentModifiers)
+    for (const EquivalentModifier &modifier : kEquivalentModifiers)
         if (state & modifier.xMask)
             mask |= modifier.platformMask;
     return mask;
@@ -122,13 +138,13 @@ unsigned long equivalentModifiersFromX(unsigned state)
 unsigned xModifiersFromEquivalent(unsigned long mask)
 {
     unsigned state = 0;
-    for (const EquivalentModifier& modifier : kEquivalentModifiers)
+    for (const EquivalentModifier &modifier : kEquivalentModifiers)
         if (mask & modifier.platformMask)
             state |= modifier.xMask;
     return state;
 }
 
-PlatKey translateKey(XKeyEvent* xkey)
+PlatKey translateKey(XKeyEvent *xkey)
 {
     PlatKey key;
     char text[16];
@@ -151,7 +167,7 @@ unsigned long currentModifierFlags()
 {
     if (!platformOpenDisplay())
         return 0;
-    X11State& c = x11();
+    X11State &c = x11();
     Window rootReturn, childReturn;
     int rootX, rootY, x, y;
     unsigned mask = 0;
@@ -166,4 +182,4 @@ unsigned long currentModifierFlags()
     return flags;
 }
 
-} // namespace plat
+}  // namespace plat

@@ -8,13 +8,13 @@ namespace plat {
 
 namespace {
 
-X11Popup& popup() { return x11().popup; }
+X11Popup &popup() { return x11().popup; }
 
 constexpr int kPadding = 6;
 constexpr int kMinimumWidth = 140;
 
 // Command shows as Ctrl, Option as Alt, Control as Super: the keys that press them.
-std::string keyEquivalentText(const PlatMenuItem* item)
+std::string keyEquivalentText(const PlatMenuItem *item)
 {
     if (item->keyEquivalent().empty())
         return "";
@@ -33,7 +33,7 @@ std::string keyEquivalentText(const PlatMenuItem* item)
     return text;
 }
 
-int textWidth(const std::string& text)
+int textWidth(const std::string &text)
 {
     if (popup().font == nullptr)
         return static_cast<int>(text.size()) * 7;
@@ -42,7 +42,7 @@ int textWidth(const std::string& text)
 
 void drawPopup()
 {
-    X11State& c = x11();
+    X11State &c = x11();
     unsigned long black = BlackPixel(c.display, c.screen);
     unsigned long white = WhitePixel(c.display, c.screen);
     int ascent = popup().font != nullptr ? popup().font->ascent : 10;
@@ -50,17 +50,16 @@ void drawPopup()
         bool lit = static_cast<int>(i) == popup().highlighted;
         int top = static_cast<int>(i) * popup().itemHeight;
         XSetForeground(c.display, popup().gc, lit ? black : white);
-        XFillRectangle(c.display, popup().window, popup().gc, 0, top,
-                       static_cast<unsigned>(popup().width), static_cast<unsigned>(popup().itemHeight));
+        XFillRectangle(c.display, popup().window, popup().gc, 0, top, static_cast<unsigned>(popup().width),
+                       static_cast<unsigned>(popup().itemHeight));
         XSetForeground(c.display, popup().gc, lit ? white : black);
-        const std::string& title = popup().items[i]->title();
+        const std::string &title = popup().items[i]->title();
         int baseline = top + kPadding / 2 + ascent + 1;
         XDrawString(c.display, popup().window, popup().gc, kPadding * 2, baseline, title.c_str(),
                     static_cast<int>(title.size()));
         std::string keys = keyEquivalentText(popup().items[i]);
-        XDrawString(c.display, popup().window, popup().gc,
-                    popup().width - kPadding * 2 - textWidth(keys), baseline, keys.c_str(),
-                    static_cast<int>(keys.size()));
+        XDrawString(c.display, popup().window, popup().gc, popup().width - kPadding * 2 - textWidth(keys), baseline,
+                    keys.c_str(), static_cast<int>(keys.size()));
     }
     XFlush(c.display);
 }
@@ -75,7 +74,7 @@ int itemAt(int x, int y)
 
 void closePopup()
 {
-    X11State& c = x11();
+    X11State &c = x11();
     XUngrabPointer(c.display, CurrentTime);
     XDestroyWindow(c.display, popup().window);
     XFlush(c.display);
@@ -84,38 +83,38 @@ void closePopup()
     popup().highlighted = -1;
 }
 
-void choose(PlatApplication* app, int index)
+void choose(PlatApplication *app, int index)
 {
-    PlatMenuItem* item = popup().items[static_cast<size_t>(index)];
+    PlatMenuItem *item = popup().items[static_cast<size_t>(index)];
     closePopup();
     if (item->action() != nullptr)
         (app->*item->action())(item);
 }
 
-} // namespace
+}  // namespace
 
 bool platformPopupMenuIsOpen() { return popup().window != 0; }
 
 unsigned long platformPopupMenuWindow() { return popup().window; }
 
-void popupMenuOpen(PlatApplication*, PlatMenu* menu, int rootX, int rootY, Time time)
+void popupMenuOpen(PlatApplication *, PlatMenu *menu, int rootX, int rootY, Time time)
 {
     if (popup().window != 0)
         closePopup();
-    for (PlatMenuItem* holder : menu->items())
+    for (PlatMenuItem *holder : menu->items())
         if (holder->submenu() != nullptr)
-            for (PlatMenuItem* item : holder->submenu()->items())
+            for (PlatMenuItem *item : holder->submenu()->items())
                 popup().items.push_back(item);
     if (popup().items.empty())
         return;
 
-    X11State& c = x11();
+    X11State &c = x11();
     if (popup().font == nullptr)
         popup().font = XLoadQueryFont(c.display, "fixed");
     int lineHeight = popup().font != nullptr ? popup().font->ascent + popup().font->descent : 13;
     popup().itemHeight = lineHeight + kPadding + 2;
     popup().width = kMinimumWidth;
-    for (PlatMenuItem* item : popup().items) {
+    for (PlatMenuItem *item : popup().items) {
         int wanted = textWidth(item->title()) + textWidth(keyEquivalentText(item)) + kPadding * 8;
         if (wanted > popup().width)
             popup().width = wanted;
@@ -136,25 +135,22 @@ void popupMenuOpen(PlatApplication*, PlatMenu* menu, int rootX, int rootY, Time 
     attributes.border_pixel = BlackPixel(c.display, c.screen);
     attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
     popup().window = XCreateWindow(c.display, c.root, x, y, static_cast<unsigned>(popup().width),
-                                  static_cast<unsigned>(height), 1, CopyFromParent, InputOutput,
-                                  CopyFromParent,
-                                  CWOverrideRedirect | CWBackPixel | CWBorderPixel | CWEventMask,
-                                  &attributes);
+                                   static_cast<unsigned>(height), 1, CopyFromParent, InputOutput, CopyFromParent,
+                                   CWOverrideRedirect | CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
     if (popup().gc == nullptr)
         popup().gc = XCreateGC(c.display, c.root, 0, nullptr);
     if (popup().font != nullptr)
         XSetFont(c.display, popup().gc, popup().font->fid);
     XMapRaised(c.display, popup().window);
     // Every pointer event comes to the popup until it closes.
-    XGrabPointer(c.display, popup().window, False,
-                 ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
-                 GrabModeAsync, None, None, time);
+    XGrabPointer(c.display, popup().window, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                 GrabModeAsync, GrabModeAsync, None, None, time);
     popup().buttonHeld = true;
     popup().highlighted = -1;
     XFlush(c.display);
 }
 
-bool popupMenuHandleEvent(PlatApplication* app, XEvent* xevent)
+bool popupMenuHandleEvent(PlatApplication *app, XEvent *xevent)
 {
     if (popup().window == 0 || xevent->xany.window != popup().window)
         return false;
@@ -181,7 +177,7 @@ bool popupMenuHandleEvent(PlatApplication* app, XEvent* xevent)
         if (index >= 0)
             choose(app, index);
         else if (popup().buttonHeld)
-            popup().buttonHeld = false; // a click opened it: it stays for the next one
+            popup().buttonHeld = false;  // a click opened it: it stays for the next one
         else
             closePopup();
         break;
@@ -192,18 +188,18 @@ bool popupMenuHandleEvent(PlatApplication* app, XEvent* xevent)
     return true;
 }
 
-void grabShowAllKeys(PlatApplication* app, bool grab)
+void grabShowAllKeys(PlatApplication *app, bool grab)
 {
     if (app->mainMenu() == nullptr)
         return;
-    X11State& c = x11();
+    X11State &c = x11();
     // Caps Lock and Num Lock must not stop the keys.
     const unsigned kLocks[] = {0, LockMask, Mod2Mask, LockMask | Mod2Mask};
-    X11ErrorTrap trap; // a combination another client holds stays with it
-    for (PlatMenuItem* holder : app->mainMenu()->items()) {
+    X11ErrorTrap trap;  // a combination another client holds stays with it
+    for (PlatMenuItem *holder : app->mainMenu()->items()) {
         if (holder->submenu() == nullptr)
             continue;
-        for (PlatMenuItem* item : holder->submenu()->items()) {
+        for (PlatMenuItem *item : holder->submenu()->items()) {
             if (item->action() != &PlatApplication::unhideAllApplications)
                 continue;
             KeyCode code = XKeysymToKeycode(c.display, XStringToKeysym(item->keyEquivalent().c_str()));
@@ -212,8 +208,7 @@ void grabShowAllKeys(PlatApplication* app, bool grab)
             unsigned modifiers = xModifiersFromEquivalent(item->keyEquivalentModifierMask());
             for (unsigned lock : kLocks) {
                 if (grab)
-                    XGrabKey(c.display, code, modifiers | lock, c.root, False, GrabModeAsync,
-                             GrabModeAsync);
+                    XGrabKey(c.display, code, modifiers | lock, c.root, False, GrabModeAsync, GrabModeAsync);
                 else
                     XUngrabKey(c.display, code, modifiers | lock, c.root);
             }
@@ -221,4 +216,4 @@ void grabShowAllKeys(PlatApplication* app, bool grab)
     }
 }
 
-} // namespace plat
+}  // namespace plat

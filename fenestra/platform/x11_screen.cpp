@@ -13,7 +13,7 @@ namespace {
 
 Cursor blankCursor()
 {
-    X11State& c = x11();
+    X11State &c = x11();
     if (c.blankCursor != None)
         return c.blankCursor;
     static const char kEmptyBits[1] = {0};
@@ -28,20 +28,19 @@ Cursor blankCursor()
 // The cursor of every window of ours follows the hide count.
 void applyCursor()
 {
-    for (PlatWindow* window : PlatApplication::sharedApplication()->windows())
+    for (PlatWindow *window : PlatApplication::sharedApplication()->windows())
         applyHideCountToWindow(window);
     XFlush(x11().display);
 }
 
-} // namespace
+}  // namespace
 
-void applyHideCountToWindow(PlatWindow* window)
+void applyHideCountToWindow(PlatWindow *window)
 {
     if (window->m_destroyed)
         return;
-    X11State& c = x11();
-    Window targets[2] = {window->m_xwindow,
-                         window->contentView() != nullptr ? window->contentView()->m_drawable : 0};
+    X11State &c = x11();
+    Window targets[2] = {window->m_xwindow, window->contentView() != nullptr ? window->contentView()->m_drawable : 0};
     for (Window target : targets) {
         if (target == 0)
             continue;
@@ -56,7 +55,7 @@ FNRect mainScreenFrame()
 {
     if (!platformOpenDisplay())
         return {{0, 0}, {0, 0}};
-    X11State& c = x11();
+    X11State &c = x11();
     return {{0, 0},
             {static_cast<double>(DisplayWidth(c.display, c.screen)),
              static_cast<double>(DisplayHeight(c.display, c.screen))}};
@@ -81,8 +80,8 @@ int cursorHideCount() { return x11().hideCount; }
 
 void warpPointerToRoot(int rootX, int rootY)
 {
-    X11State& c = x11();
-    X11PendingWarps& warps = c.warps;
+    X11State &c = x11();
+    X11PendingWarps &warps = c.warps;
     const unsigned long request = NextRequest(c.display);
     if (!warps.pending)
         warps.firstRequest = request;
@@ -98,9 +97,9 @@ void warpPointerToRoot(int rootX, int rootY)
 // Motion from before the first warp is the user's; motion between warps comes
 // from them; the first motion after the last one is its echo when it lands on
 // the warp's point, and ends the wait either way.
-bool isWarpMotion(const XMotionEvent& motion)
+bool isWarpMotion(const XMotionEvent &motion)
 {
-    X11PendingWarps& warps = x11().warps;
+    X11PendingWarps &warps = x11().warps;
     if (!warps.pending || motion.serial < warps.firstRequest)
         return false;
     if (motion.serial < warps.lastRequest)
@@ -109,14 +108,14 @@ bool isWarpMotion(const XMotionEvent& motion)
     return motion.x_root == warps.rootX && motion.y_root == warps.rootY;
 }
 
-bool resourceDirectory(std::string* path)
+bool resourceDirectory(std::string *path)
 {
     char executable[PATH_MAX];
     ssize_t length = readlink("/proc/self/exe", executable, sizeof executable - 1);
     if (length <= 0)
         return false;
     executable[length] = '\0';
-    char* slash = std::strrchr(executable, '/');
+    char *slash = std::strrchr(executable, '/');
     if (slash == nullptr)
         return false;
     std::string name = slash + 1;
@@ -129,4 +128,4 @@ bool resourceDirectory(std::string* path)
     return true;
 }
 
-} // namespace plat
+}  // namespace plat

@@ -24,13 +24,13 @@ double screenHeight() { return mainScreenFrame().size.height; }
 // X holds a coordinate in 16 signed bits.
 int coordinate(double value)
 {
-    if (!(value > -32768)) // NaN too
+    if (!(value > -32768))  // NaN too
         return -32768;
     return value < 32767 ? static_cast<int>(value) : 32767;
 }
 
 // Content rectangle (bottom-up) to X's top-left corner.
-void topDownOrigin(FNRect content, int* x, int* y)
+void topDownOrigin(FNRect content, int *x, int *y)
 {
     *x = coordinate(content.origin.x);
     *y = coordinate(screenHeight() - (content.origin.y + content.size.height));
@@ -40,13 +40,13 @@ void topDownOrigin(FNRect content, int* x, int* y)
 // renders (a larger drawable only costs memory, and beyond 16 bits X wraps).
 unsigned contentSide(double side, bool horizontal)
 {
-    X11State& c = x11();
+    X11State &c = x11();
     FNRect screen = mainScreenFrame();
     double limit = horizontal ? screen.size.width : screen.size.height;
     int glLimit = horizontal ? c.glMaximumWidth : c.glMaximumHeight;
     if (glLimit > 0 && glLimit < limit)
         limit = glLimit;
-    if (!(side > 1)) // NaN too
+    if (!(side > 1))  // NaN too
         return 1;
     return static_cast<unsigned>(side < limit ? side : limit);
 }
@@ -61,7 +61,7 @@ long viewEventMask(bool acceptsMouseMoved)
 // gravity makes positions those of the content, not of the decorations.
 void setPlacementHints(Window xwindow, int x, int y, unsigned width, unsigned height)
 {
-    XSizeHints* hints = XAllocSizeHints();
+    XSizeHints *hints = XAllocSizeHints();
     hints->flags = USPosition | PPosition | USSize | PSize | PWinGravity;
     hints->x = x;
     hints->y = y;
@@ -79,12 +79,12 @@ void setClassHint(Window xwindow)
     std::string name = "fenestra";
     if (length > 0) {
         path[length] = '\0';
-        const char* slash = std::strrchr(path, '/');
+        const char *slash = std::strrchr(path, '/');
         name = slash != nullptr ? slash + 1 : path;
     }
     XClassHint hint;
-    hint.res_name = const_cast<char*>(name.c_str());
-    hint.res_class = const_cast<char*>("Fenestra");
+    hint.res_name = const_cast<char *>(name.c_str());
+    hint.res_class = const_cast<char *>("Fenestra");
     XSetClassHint(x11().display, xwindow, &hint);
 }
 
@@ -92,8 +92,8 @@ void setDecorations(Window xwindow, bool decorated)
 {
     // flags (decorations field valid), functions, decorations, input mode, status
     long hints[5] = {2, 0, decorated ? 1 : 0, 0, 0};
-    XChangeProperty(x11().display, xwindow, x11().atoms.motifWmHints, x11().atoms.motifWmHints, 32,
-                    PropModeReplace, reinterpret_cast<unsigned char*>(hints), 5);
+    XChangeProperty(x11().display, xwindow, x11().atoms.motifWmHints, x11().atoms.motifWmHints, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char *>(hints), 5);
 }
 
 // A request about `xwindow` to the window manager: a client message to the root.
@@ -108,24 +108,22 @@ void sendToWindowManager(Window xwindow, Atom messageType, std::initializer_list
     int i = 0;
     for (long value : data)
         event.xclient.data.l[i++] = value;
-    XSendEvent(x11().display, x11().root, False,
-               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XSendEvent(x11().display, x11().root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
 }
 
 void sendNetWmState(Window xwindow, bool add, Atom state)
 {
     // action, first property, second property, source: an ordinary application
-    sendToWindowManager(xwindow, x11().atoms.netWmState,
-                        {add ? 1 : 0, static_cast<long>(state), 0, 1});
+    sendToWindowManager(xwindow, x11().atoms.netWmState, {add ? 1 : 0, static_cast<long>(state), 0, 1});
 }
 
 void setNetWmStateProperty(Window xwindow, bool fullScreen)
 {
-    X11State& c = x11();
+    X11State &c = x11();
     if (fullScreen) {
         Atom state = c.atoms.netWmStateFullscreen;
         XChangeProperty(c.display, xwindow, c.atoms.netWmState, XA_ATOM, 32, PropModeReplace,
-                        reinterpret_cast<unsigned char*>(&state), 1);
+                        reinterpret_cast<unsigned char *>(&state), 1);
     } else {
         XDeleteProperty(c.display, xwindow, c.atoms.netWmState);
     }
@@ -140,8 +138,7 @@ void requestActivation(Window xwindow)
 bool isViewable(Window xwindow)
 {
     XWindowAttributes attributes;
-    return XGetWindowAttributes(x11().display, xwindow, &attributes) != 0 &&
-           attributes.map_state == IsViewable;
+    return XGetWindowAttributes(x11().display, xwindow, &attributes) != 0 && attributes.map_state == IsViewable;
 }
 
 // Focus may only go to a viewable window; the manager may take its time to map it.
@@ -158,17 +155,17 @@ bool waitUntilViewable(Window xwindow)
     return true;
 }
 
-void readFrameExtents(PlatWindow* window)
+void readFrameExtents(PlatWindow *window)
 {
-    X11State& c = x11();
+    X11State &c = x11();
     Atom type;
     int format;
     unsigned long count, after;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(c.display, window->m_xwindow, c.atoms.netFrameExtents, 0, 4, False,
-                           XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+    unsigned char *data = nullptr;
+    if (XGetWindowProperty(c.display, window->m_xwindow, c.atoms.netFrameExtents, 0, 4, False, XA_CARDINAL, &type,
+                           &format, &count, &after, &data) == Success &&
         data != nullptr && format == 32 && count == 4) {
-        const long* extents = reinterpret_cast<long*>(data);
+        const long *extents = reinterpret_cast<long *>(data);
         for (int i = 0; i < 4; ++i)
             window->m_extents[i] = static_cast<int>(extents[i]);
     }
@@ -176,25 +173,25 @@ void readFrameExtents(PlatWindow* window)
         XFree(data);
 }
 
-Visual* visualForId(VisualID id, int* depth)
+Visual *visualForId(VisualID id, int *depth)
 {
     XVisualInfo pattern;
     pattern.visualid = id;
     int count = 0;
-    XVisualInfo* info = XGetVisualInfo(x11().display, VisualIDMask, &pattern, &count);
+    XVisualInfo *info = XGetVisualInfo(x11().display, VisualIDMask, &pattern, &count);
     if (info == nullptr)
         return nullptr;
-    Visual* visual = info->visual;
+    Visual *visual = info->visual;
     *depth = info->depth;
     XFree(info);
     return visual;
 }
 
-} // namespace
+}  // namespace
 
 /* ---- view ---- */
 
-void PlatView::initWithFrame(FNRect frame, const PlatPixelFormat* drawableFormat)
+void PlatView::initWithFrame(FNRect frame, const PlatPixelFormat *drawableFormat)
 {
     m_frame = frame;
     if (drawableFormat != nullptr) {
@@ -205,30 +202,28 @@ void PlatView::initWithFrame(FNRect frame, const PlatPixelFormat* drawableFormat
 
 /* ---- window ---- */
 
-PlatWindow* PlatWindow::create(int left, int topFromScreenTop, int contentWidth,
-                               int contentHeight, unsigned styleMask)
+PlatWindow *PlatWindow::create(int left, int topFromScreenTop, int contentWidth, int contentHeight, unsigned styleMask)
 {
     if (!platformOpenDisplay())
         return nullptr;
-    X11State& c = x11();
+    X11State &c = x11();
     int x = coordinate(left), y = coordinate(topFromScreenTop);
     unsigned width = contentSide(contentWidth, true);
     unsigned height = contentSide(contentHeight, false);
 
     XSetWindowAttributes attributes;
-    attributes.background_pixmap = None; // the view covers it all: no flash
+    attributes.background_pixmap = None;  // the view covers it all: no flash
     attributes.border_pixel = 0;
     attributes.event_mask = kTopLevelEvents;
     X11ErrorTrap trap;
-    Window xwindow = XCreateWindow(c.display, c.root, x, y, width, height, 0, CopyFromParent,
-                                   InputOutput, CopyFromParent,
-                                   CWBackPixmap | CWBorderPixel | CWEventMask, &attributes);
+    Window xwindow = XCreateWindow(c.display, c.root, x, y, width, height, 0, CopyFromParent, InputOutput,
+                                   CopyFromParent, CWBackPixmap | CWBorderPixel | CWEventMask, &attributes);
     if (trap.failed()) {
         setPlatformXError(FENESTRA_MSG_NO_X_WINDOW_REASON, trap.errorCode());
         return nullptr;
     }
 
-    PlatWindow* window = new PlatWindow;
+    PlatWindow *window = new PlatWindow;
     window->m_xwindow = xwindow;
     window->m_styleMask = styleMask;
     window->m_contentWidth = width;
@@ -243,11 +238,11 @@ PlatWindow* PlatWindow::create(int left, int topFromScreenTop, int contentWidth,
     return window;
 }
 
-bool PlatWindow::setContentView(PlatView* view)
+bool PlatWindow::setContentView(PlatView *view)
 {
     if (m_destroyed)
         return false;
-    X11State& c = x11();
+    X11State &c = x11();
     m_contentView = view;
     view->m_frame = {{0, 0},
                      {static_cast<double>(contentSide(m_contentWidth, true)),
@@ -261,7 +256,7 @@ bool PlatWindow::setContentView(PlatView* view)
     }
 
     int depth = CopyFromParent;
-    Visual* visual = CopyFromParent;
+    Visual *visual = CopyFromParent;
     XSetWindowAttributes attributes;
     unsigned long valueMask = CWBorderPixel | CWEventMask | CWBackPixmap;
     attributes.border_pixel = 0;
@@ -277,9 +272,9 @@ bool PlatWindow::setContentView(PlatView* view)
         valueMask |= CWColormap;
     }
     X11ErrorTrap trap;
-    Window drawable = XCreateWindow(c.display, m_xwindow, 0, 0, contentSide(m_contentWidth, true),
-                                    contentSide(m_contentHeight, false), 0, depth, InputOutput, visual,
-                                    valueMask, &attributes);
+    Window drawable =
+        XCreateWindow(c.display, m_xwindow, 0, 0, contentSide(m_contentWidth, true),
+                      contentSide(m_contentHeight, false), 0, depth, InputOutput, visual, valueMask, &attributes);
     if (trap.failed()) {
         setPlatformXError(FENESTRA_MSG_NO_X_WINDOW_REASON, trap.errorCode());
         return false;
@@ -304,7 +299,7 @@ FNRect PlatWindow::frame() const
 {
     if (m_destroyed)
         return {{0, 0}, {m_contentWidth, m_contentHeight}};
-    X11State& c = x11();
+    X11State &c = x11();
     Window child;
     int rootX = 0, rootY = 0;
     XTranslateCoordinates(c.display, m_xwindow, c.root, 0, 0, &rootX, &rootY, &child);
@@ -314,8 +309,8 @@ FNRect PlatWindow::frame() const
     XGetGeometry(c.display, m_xwindow, &root, &x, &y, &width, &height, &border, &depth);
     static const int kNoExtents[4] = {0, 0, 0, 0};
     if (m_styleMask != PlatWindowStyleBorderless)
-        readFrameExtents(const_cast<PlatWindow*>(this));
-    const int* e = m_styleMask != PlatWindowStyleBorderless ? m_extents : kNoExtents;
+        readFrameExtents(const_cast<PlatWindow *>(this));
+    const int *e = m_styleMask != PlatWindowStyleBorderless ? m_extents : kNoExtents;
     // e: left, right, top, bottom
     double frameHeight = static_cast<double>(height) + e[2] + e[3];
     double top = rootY - e[2];
@@ -330,7 +325,7 @@ void PlatWindow::setFrame(FNRect frame, bool)
     // In the manager's full screen the manager owns the geometry.
     if (m_fullScreenRequested)
         return;
-    const int* e = m_styleMask == PlatWindowStyleBorderless ? nullptr : m_extents;
+    const int *e = m_styleMask == PlatWindowStyleBorderless ? nullptr : m_extents;
     FNRect content = frame;
     if (e != nullptr) {
         content.origin.x += e[0];
@@ -370,32 +365,30 @@ void PlatWindow::setStyleMask(unsigned styleMask)
     XFlush(x11().display);
 }
 
-void PlatWindow::setTitle(const PlatTitle& title)
+void PlatWindow::setTitle(const PlatTitle &title)
 {
     if (m_destroyed)
         return;
-    X11State& c = x11();
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(title.utf8.c_str());
+    X11State &c = x11();
+    const unsigned char *bytes = reinterpret_cast<const unsigned char *>(title.utf8.c_str());
     int length = static_cast<int>(title.utf8.size());
-    XChangeProperty(c.display, m_xwindow, c.atoms.netWmName, c.atoms.utf8String, 8,
-                    PropModeReplace, bytes, length);
+    XChangeProperty(c.display, m_xwindow, c.atoms.netWmName, c.atoms.utf8String, 8, PropModeReplace, bytes, length);
     // The old name property holds Latin-1 text (what XFetchName and older
     // tools read); a title beyond Latin-1 goes there as UTF-8, as managers read it.
     if (title.fitsLatin1)
         XChangeProperty(c.display, m_xwindow, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(title.latin1.c_str()),
+                        reinterpret_cast<const unsigned char *>(title.latin1.c_str()),
                         static_cast<int>(title.latin1.size()));
     else
-        XChangeProperty(c.display, m_xwindow, XA_WM_NAME, c.atoms.utf8String, 8, PropModeReplace,
-                        bytes, length);
+        XChangeProperty(c.display, m_xwindow, XA_WM_NAME, c.atoms.utf8String, 8, PropModeReplace, bytes, length);
     XFlush(c.display);
 }
 
-void PlatWindow::makeKeyAndOrderFront(PlatObject*)
+void PlatWindow::makeKeyAndOrderFront(PlatObject *)
 {
     if (m_destroyed)
         return;
-    X11State& c = x11();
+    X11State &c = x11();
     XMapRaised(c.display, m_xwindow);
     if (!waitUntilViewable(m_xwindow))
         return;
@@ -414,7 +407,7 @@ void PlatWindow::warpPointer(FNPoint contentPoint)
 {
     if (m_destroyed)
         return;
-    X11State& c = x11();
+    X11State &c = x11();
     Window child;
     int rootX = 0, rootY = 0;
     XTranslateCoordinates(c.display, m_xwindow, c.root, 0, 0, &rootX, &rootY, &child);
@@ -436,13 +429,13 @@ void PlatWindow::miniaturize()
     if (platformHasWindowManager())
         XIconifyWindow(x11().display, m_xwindow, x11().screen);
     else
-        XUnmapWindow(x11().display, m_xwindow); // iconic needs a manager
+        XUnmapWindow(x11().display, m_xwindow);  // iconic needs a manager
     XFlush(x11().display);
 }
 
-void handleWindowSystemEvent(PlatWindow* window, XEvent* xevent)
+void handleWindowSystemEvent(PlatWindow *window, XEvent *xevent)
 {
-    X11State& c = x11();
+    X11State &c = x11();
     switch (xevent->type) {
     case ConfigureNotify: {
         if (xevent->xconfigure.window != window->m_xwindow)
@@ -456,7 +449,7 @@ void handleWindowSystemEvent(PlatWindow* window, XEvent* xevent)
             break;
         window->m_contentWidth = width;
         window->m_contentHeight = height;
-        PlatView* view = window->m_contentView;
+        PlatView *view = window->m_contentView;
         if (view != nullptr) {
             FNSize size = {static_cast<double>(contentSide(width, true)),
                            static_cast<double>(contentSide(height, false))};
@@ -498,8 +491,7 @@ void handleWindowSystemEvent(PlatWindow* window, XEvent* xevent)
             window->m_contentView->setNeedsDisplay(true);
         break;
     case PropertyNotify:
-        if (xevent->xproperty.atom == c.atoms.netFrameExtents &&
-            window->m_styleMask != PlatWindowStyleBorderless)
+        if (xevent->xproperty.atom == c.atoms.netFrameExtents && window->m_styleMask != PlatWindowStyleBorderless)
             readFrameExtents(window);
         break;
     case FocusOut:
@@ -521,4 +513,4 @@ void handleWindowSystemEvent(PlatWindow* window, XEvent* xevent)
     }
 }
 
-} // namespace plat
+}  // namespace plat

@@ -16,8 +16,7 @@
 #include <cstdint>
 #include <cstring>
 
-#if !defined(GLOBESHINE_PORTABLE) && \
-    (defined(__clang__) || (defined(__GNUC__) && __GNUC__ >= 12))
+#if !defined(GLOBESHINE_PORTABLE) && (defined(__clang__) || (defined(__GNUC__) && __GNUC__ >= 12))
 #define TENSORIK_HAS_LANES 1
 #if defined(__SSE__)
 #include <xmmintrin.h>
@@ -41,26 +40,28 @@ inline void storeLanes(float *p, Lanes4 v) { std::memcpy(p, &v, sizeof v); }
 
 // The four stored groups of four floats of a 4x4 matrix, in registers.
 struct Groups4 {
-  Lanes4 g[4];
+    Lanes4 g[4];
 };
 
-inline Groups4 loadGroups(const float *m) {
-  return {{loadLanes(m), loadLanes(m + 4), loadLanes(m + 8), loadLanes(m + 12)}};
+inline Groups4 loadGroups(const float *m)
+{
+    return {{loadLanes(m), loadLanes(m + 4), loadLanes(m + 8), loadLanes(m + 12)}};
 }
 
-inline void storeGroups(float *m, const Groups4 &a) {
-  for (int i = 0; i < 4; i++) storeLanes(m + 4 * i, a.g[i]);
+inline void storeGroups(float *m, const Groups4 &a)
+{
+    for (int i = 0; i < 4; i++)
+        storeLanes(m + 4 * i, a.g[i]);
 }
 
-inline Groups4 transposeGroups(const Groups4 &a) {
-  const Lanes4 t0 = __builtin_shufflevector(a.g[0], a.g[1], 0, 4, 1, 5);
-  const Lanes4 t1 = __builtin_shufflevector(a.g[2], a.g[3], 0, 4, 1, 5);
-  const Lanes4 t2 = __builtin_shufflevector(a.g[0], a.g[1], 2, 6, 3, 7);
-  const Lanes4 t3 = __builtin_shufflevector(a.g[2], a.g[3], 2, 6, 3, 7);
-  return {{__builtin_shufflevector(t0, t1, 0, 1, 4, 5),
-           __builtin_shufflevector(t0, t1, 2, 3, 6, 7),
-           __builtin_shufflevector(t2, t3, 0, 1, 4, 5),
-           __builtin_shufflevector(t2, t3, 2, 3, 6, 7)}};
+inline Groups4 transposeGroups(const Groups4 &a)
+{
+    const Lanes4 t0 = __builtin_shufflevector(a.g[0], a.g[1], 0, 4, 1, 5);
+    const Lanes4 t1 = __builtin_shufflevector(a.g[2], a.g[3], 0, 4, 1, 5);
+    const Lanes4 t2 = __builtin_shufflevector(a.g[0], a.g[1], 2, 6, 3, 7);
+    const Lanes4 t3 = __builtin_shufflevector(a.g[2], a.g[3], 2, 6, 3, 7);
+    return {{__builtin_shufflevector(t0, t1, 0, 1, 4, 5), __builtin_shufflevector(t0, t1, 2, 3, 6, 7),
+             __builtin_shufflevector(t2, t3, 0, 1, 4, 5), __builtin_shufflevector(t2, t3, 2, 3, 6, 7)}};
 }
 
 inline Lanes4 splat(float s) { return Lanes4{s, s, s, s}; }
@@ -70,24 +71,25 @@ inline Lanes4 flipSigns(Lanes4 v, Bits4 mask) { return (Lanes4)((Bits4)v ^ mask)
 
 // Row r of the product, the four columns c in four lanes:
 // ar[0]*b[c] + ar[1]*b[c+4] + ar[2]*b[c+8] + ar[3]*b[c+12].
-inline Lanes4 rowTimesMatrix(Lanes4 ar, const Groups4 &b) {
-  return __builtin_shufflevector(ar, ar, 0, 0, 0, 0) * b.g[0] +
-         __builtin_shufflevector(ar, ar, 1, 1, 1, 1) * b.g[1] +
-         __builtin_shufflevector(ar, ar, 2, 2, 2, 2) * b.g[2] +
-         __builtin_shufflevector(ar, ar, 3, 3, 3, 3) * b.g[3];
+inline Lanes4 rowTimesMatrix(Lanes4 ar, const Groups4 &b)
+{
+    return __builtin_shufflevector(ar, ar, 0, 0, 0, 0) * b.g[0] + __builtin_shufflevector(ar, ar, 1, 1, 1, 1) * b.g[1] +
+           __builtin_shufflevector(ar, ar, 2, 2, 2, 2) * b.g[2] + __builtin_shufflevector(ar, ar, 3, 3, 3, 3) * b.g[3];
 }
 
 // Column-major storage holds the transpose, and (A*B)^T = B^T * A^T: the
 // row-major kernel with swapped operands.
-inline Groups4 multiplyGroups(const Groups4 &a, const Groups4 &b, bool cm) {
-  const Groups4 &left = cm ? b : a, &right = cm ? a : b;
-  return {{rowTimesMatrix(left.g[0], right), rowTimesMatrix(left.g[1], right),
-           rowTimesMatrix(left.g[2], right), rowTimesMatrix(left.g[3], right)}};
+inline Groups4 multiplyGroups(const Groups4 &a, const Groups4 &b, bool cm)
+{
+    const Groups4 &left = cm ? b : a, &right = cm ? a : b;
+    return {{rowTimesMatrix(left.g[0], right), rowTimesMatrix(left.g[1], right), rowTimesMatrix(left.g[2], right),
+             rowTimesMatrix(left.g[3], right)}};
 }
 
-inline Groups4 groupsOfRows(const float (&e)[16]) {
-  return {{Lanes4{e[0], e[1], e[2], e[3]}, Lanes4{e[4], e[5], e[6], e[7]},
-           Lanes4{e[8], e[9], e[10], e[11]}, Lanes4{e[12], e[13], e[14], e[15]}}};
+inline Groups4 groupsOfRows(const float (&e)[16])
+{
+    return {{Lanes4{e[0], e[1], e[2], e[3]}, Lanes4{e[4], e[5], e[6], e[7]}, Lanes4{e[8], e[9], e[10], e[11]},
+             Lanes4{e[12], e[13], e[14], e[15]}}};
 }
 
 }  // namespace lanes
@@ -96,79 +98,84 @@ inline Groups4 groupsOfRows(const float (&e)[16]) {
 // ---- 4x4 product: out = a*b for the storage mode ----
 namespace portable {
 // The same swap as the lane form, so both multiply the same operands.
-inline void multiply4(const float *a, const float *b, bool cm, float *out) {
-  const float *left = cm ? b : a, *right = cm ? a : b;
-  for (int i = 0; i < 4; i++)
-    for (int j = 0; j < 4; j++)
-      out[i * 4 + j] = left[i * 4] * right[j] + left[i * 4 + 1] * right[j + 4] +
-                       left[i * 4 + 2] * right[j + 8] + left[i * 4 + 3] * right[j + 12];
+inline void multiply4(const float *a, const float *b, bool cm, float *out)
+{
+    const float *left = cm ? b : a, *right = cm ? a : b;
+    for (int i = 0; i < 4; i++)
+        for (int j = 0; j < 4; j++)
+            out[i * 4 + j] = left[i * 4] * right[j] + left[i * 4 + 1] * right[j + 4] + left[i * 4 + 2] * right[j + 8] +
+                             left[i * 4 + 3] * right[j + 12];
 }
 }  // namespace portable
 #ifdef TENSORIK_HAS_LANES
 namespace lanes {
-inline void multiply4(const float *a, const float *b, bool cm, float *out) {
-  storeGroups(out, multiplyGroups(loadGroups(a), loadGroups(b), cm));
+inline void multiply4(const float *a, const float *b, bool cm, float *out)
+{
+    storeGroups(out, multiplyGroups(loadGroups(a), loadGroups(b), cm));
 }
 }  // namespace lanes
 #endif
 
 // ---- 4x4 product of two matrices given row by row, stored for the mode ----
 namespace portable {
-inline void storeRows(const float (&rows)[16], bool cm, float *out) {
-  for (int r = 0; r < 4; r++)
-    for (int c = 0; c < 4; c++) out[cm ? c * 4 + r : r * 4 + c] = rows[r * 4 + c];
+inline void storeRows(const float (&rows)[16], bool cm, float *out)
+{
+    for (int r = 0; r < 4; r++)
+        for (int c = 0; c < 4; c++)
+            out[cm ? c * 4 + r : r * 4 + c] = rows[r * 4 + c];
 }
 
-inline void multiplyRows4(const float (&left)[16], const float (&right)[16], bool cm,
-                          float *out) {
-  float a[16], b[16];
-  storeRows(left, cm, a);
-  storeRows(right, cm, b);
-  multiply4(a, b, cm, out);
+inline void multiplyRows4(const float (&left)[16], const float (&right)[16], bool cm, float *out)
+{
+    float a[16], b[16];
+    storeRows(left, cm, a);
+    storeRows(right, cm, b);
+    multiply4(a, b, cm, out);
 }
 }  // namespace portable
 #ifdef TENSORIK_HAS_LANES
 namespace lanes {
 // Both factors are built in registers, never stored and loaded again.
-inline void multiplyRows4(const float (&left)[16], const float (&right)[16], bool cm,
-                          float *out) {
-  const Groups4 l = groupsOfRows(left), r = groupsOfRows(right);
-  storeGroups(out, cm ? multiplyGroups(transposeGroups(l), transposeGroups(r), true)
-                      : multiplyGroups(l, r, false));
+inline void multiplyRows4(const float (&left)[16], const float (&right)[16], bool cm, float *out)
+{
+    const Groups4 l = groupsOfRows(left), r = groupsOfRows(right);
+    storeGroups(out, cm ? multiplyGroups(transposeGroups(l), transposeGroups(r), true) : multiplyGroups(l, r, false));
 }
 }  // namespace lanes
 #endif
 
 // ---- 4x4 matrix times a vector: out[i] = row i of m times v, summed in order ----
 namespace portable {
-inline void multiplyVec4(const float *m, const float (&v)[4], bool cm, float (&out)[4]) {
-  for (int i = 0; i < 4; i++) {
-    const int first = cm ? i : 4 * i, step = cm ? 4 : 1;
-    out[i] = m[first] * v[0] + m[first + step] * v[1] + m[first + 2 * step] * v[2] +
-             m[first + 3 * step] * v[3];
-  }
+inline void multiplyVec4(const float *m, const float (&v)[4], bool cm, float (&out)[4])
+{
+    for (int i = 0; i < 4; i++) {
+        const int first = cm ? i : 4 * i, step = cm ? 4 : 1;
+        out[i] = m[first] * v[0] + m[first + step] * v[1] + m[first + 2 * step] * v[2] + m[first + 3 * step] * v[3];
+    }
 }
 }  // namespace portable
 #ifdef TENSORIK_HAS_LANES
 namespace lanes {
 // Row-major: the four row products are transposed so that lane i adds row
 // i's terms in their written order.
-inline Lanes4 rowMajorTimesVector(const float *m, Lanes4 v) {
-  const Lanes4 p0 = loadLanes(m) * v, p1 = loadLanes(m + 4) * v;
-  const Lanes4 p2 = loadLanes(m + 8) * v, p3 = loadLanes(m + 12) * v;
-  const Groups4 t = transposeGroups({{p0, p1, p2, p3}});
-  return t.g[0] + t.g[1] + t.g[2] + t.g[3];
+inline Lanes4 rowMajorTimesVector(const float *m, Lanes4 v)
+{
+    const Lanes4 p0 = loadLanes(m) * v, p1 = loadLanes(m + 4) * v;
+    const Lanes4 p2 = loadLanes(m + 8) * v, p3 = loadLanes(m + 12) * v;
+    const Groups4 t = transposeGroups({{p0, p1, p2, p3}});
+    return t.g[0] + t.g[1] + t.g[2] + t.g[3];
 }
 
 // Column-major: the columns are the lanes.
-inline Lanes4 columnMajorTimesVector(const float *m, Lanes4 v) {
-  return loadLanes(m) * v[0] + loadLanes(m + 4) * v[1] + loadLanes(m + 8) * v[2] +
-         loadLanes(m + 12) * v[3];
+inline Lanes4 columnMajorTimesVector(const float *m, Lanes4 v)
+{
+    return loadLanes(m) * v[0] + loadLanes(m + 4) * v[1] + loadLanes(m + 8) * v[2] + loadLanes(m + 12) * v[3];
 }
 
-inline void multiplyVec4(const float *m, const float (&v)[4], bool cm, float (&out)[4]) {
-  const Lanes4 lv = {v[0], v[1], v[2], v[3]};
-  storeLanes(out, cm ? columnMajorTimesVector(m, lv) : rowMajorTimesVector(m, lv));
+inline void multiplyVec4(const float *m, const float (&v)[4], bool cm, float (&out)[4])
+{
+    const Lanes4 lv = {v[0], v[1], v[2], v[3]};
+    storeLanes(out, cm ? columnMajorTimesVector(m, lv) : rowMajorTimesVector(m, lv));
 }
 }  // namespace lanes
 #endif
@@ -181,24 +188,26 @@ inline void multiplyVec4(const float *m, const float (&v)[4], bool cm, float (&o
 // lanes of group 1, divides by DET and stores group k from index 3k.
 namespace portable {
 struct Cofactors3 {
-  float d[3][3];
+    float d[3][3];
 };
 
 inline float cofactor(const Cofactors3 &c, int group, int lane) { return c.d[group][lane]; }
 
 // Rows p and q, each three elements `step` apart.
-inline void crossDifferences(const float *p, const float *q, int step, float (&d)[3]) {
-  d[0] = p[step] * q[2 * step] - p[2 * step] * q[step];
-  d[1] = p[0] * q[2 * step] - p[2 * step] * q[0];
-  d[2] = p[0] * q[step] - p[step] * q[0];
+inline void crossDifferences(const float *p, const float *q, int step, float (&d)[3])
+{
+    d[0] = p[step] * q[2 * step] - p[2 * step] * q[step];
+    d[1] = p[0] * q[2 * step] - p[2 * step] * q[0];
+    d[2] = p[0] * q[step] - p[step] * q[0];
 }
 
-inline Cofactors3 cofactorsOf(const float *r0, const float *r1, const float *r2, int step) {
-  Cofactors3 c;
-  crossDifferences(r1, r2, step, c.d[0]);
-  crossDifferences(r0, r2, step, c.d[1]);
-  crossDifferences(r0, r1, step, c.d[2]);
-  return c;
+inline Cofactors3 cofactorsOf(const float *r0, const float *r1, const float *r2, int step)
+{
+    Cofactors3 c;
+    crossDifferences(r1, r2, step, c.d[0]);
+    crossDifferences(r0, r2, step, c.d[1]);
+    crossDifferences(r0, r1, step, c.d[2]);
+    return c;
 }
 
 // The stored columns of a mat3 as the rows.
@@ -207,95 +216,102 @@ inline Cofactors3 cofactorsOfColumns3(const float *m) { return cofactorsOf(m, m 
 // The upper-left 3x3 of a mat4, its stored rows as the rows.
 inline Cofactors3 cofactorsOfRows4(const float *m) { return cofactorsOf(m, m + 4, m + 8, 1); }
 
-inline void dividedCofactors3(const Cofactors3 &c, float DET, float *out) {
-  for (int k = 0; k < 3; k++)
-    for (int i = 0; i < 3; i++)
-      out[3 * k + i] = ((k + i) % 2 ? -c.d[k][i] : c.d[k][i]) / DET;
+inline void dividedCofactors3(const Cofactors3 &c, float DET, float *out)
+{
+    for (int k = 0; k < 3; k++)
+        for (int i = 0; i < 3; i++)
+            out[3 * k + i] = ((k + i) % 2 ? -c.d[k][i] : c.d[k][i]) / DET;
 }
 }  // namespace portable
 #ifdef TENSORIK_HAS_LANES
 namespace lanes {
 struct Cofactors3 {
-  Lanes4 d[3];
+    Lanes4 d[3];
 };
 
 inline float cofactor(const Cofactors3 &c, int group, int lane) { return c.d[group][lane]; }
 
 // A row's (y, x, x) and (z, z, y) lanes, shuffled as integers, which GCC
 // keeps as copying shuffles of the row instead of rebuilding each from scalars.
-inline Lanes4 yxx(Lanes4 row) {
-  const Bits4 b = (Bits4)row;
-  return (Lanes4)__builtin_shufflevector(b, b, 1, 0, 0, 3);
+inline Lanes4 yxx(Lanes4 row)
+{
+    const Bits4 b = (Bits4)row;
+    return (Lanes4)__builtin_shufflevector(b, b, 1, 0, 0, 3);
 }
 
-inline Lanes4 zzy(Lanes4 row) {
-  const Bits4 b = (Bits4)row;
-  return (Lanes4)__builtin_shufflevector(b, b, 2, 2, 1, 3);
+inline Lanes4 zzy(Lanes4 row)
+{
+    const Bits4 b = (Bits4)row;
+    return (Lanes4)__builtin_shufflevector(b, b, 2, 2, 1, 3);
 }
 
-inline Cofactors3 cofactorsOf(Lanes4 r0, Lanes4 r1, Lanes4 r2) {
-  return {{yxx(r1) * zzy(r2) - zzy(r1) * yxx(r2), yxx(r0) * zzy(r2) - zzy(r0) * yxx(r2),
-           yxx(r0) * zzy(r1) - zzy(r0) * yxx(r1)}};
+inline Cofactors3 cofactorsOf(Lanes4 r0, Lanes4 r1, Lanes4 r2)
+{
+    return {{yxx(r1) * zzy(r2) - zzy(r1) * yxx(r2), yxx(r0) * zzy(r2) - zzy(r0) * yxx(r2),
+             yxx(r0) * zzy(r1) - zzy(r0) * yxx(r1)}};
 }
 
 // Read as scalars: a mat3 just built by scalar stores would stall a vector
 // load that spans them.
-inline Cofactors3 cofactorsOfColumns3(const float *m) {
-  return cofactorsOf(Lanes4{m[0], m[3], m[6], m[6]}, Lanes4{m[1], m[4], m[7], m[7]},
-                     Lanes4{m[2], m[5], m[8], m[8]});
+inline Cofactors3 cofactorsOfColumns3(const float *m)
+{
+    return cofactorsOf(Lanes4{m[0], m[3], m[6], m[6]}, Lanes4{m[1], m[4], m[7], m[7]}, Lanes4{m[2], m[5], m[8], m[8]});
 }
 
-inline Cofactors3 cofactorsOfRows4(const float *m) {
-  return cofactorsOf(loadLanes(m), loadLanes(m + 4), loadLanes(m + 8));
+inline Cofactors3 cofactorsOfRows4(const float *m)
+{
+    return cofactorsOf(loadLanes(m), loadLanes(m + 4), loadLanes(m + 8));
 }
 
-inline void dividedCofactors3(const Cofactors3 &c, float DET, float *out) {
-  const Bits4 middle = {0, INT32_MIN, 0, 0}, outer = {INT32_MIN, 0, INT32_MIN, 0};
-  const Lanes4 det = splat(DET);
-  const Lanes4 q0 = flipSigns(c.d[0], middle) / det;
-  const Lanes4 q1 = flipSigns(c.d[1], outer) / det;
-  const Lanes4 q2 = flipSigns(c.d[2], middle) / det;
-  storeLanes(out, q0);
-  storeLanes(out + 3, q1);
-  std::memcpy(out + 6, &q2, 2 * sizeof(float));
-  out[8] = q2[2];
+inline void dividedCofactors3(const Cofactors3 &c, float DET, float *out)
+{
+    const Bits4 middle = {0, INT32_MIN, 0, 0}, outer = {INT32_MIN, 0, INT32_MIN, 0};
+    const Lanes4 det = splat(DET);
+    const Lanes4 q0 = flipSigns(c.d[0], middle) / det;
+    const Lanes4 q1 = flipSigns(c.d[1], outer) / det;
+    const Lanes4 q2 = flipSigns(c.d[2], middle) / det;
+    storeLanes(out, q0);
+    storeLanes(out + 3, q1);
+    std::memcpy(out + 6, &q2, 2 * sizeof(float));
+    out[8] = q2[2];
 }
 }  // namespace lanes
 #endif
 
 // ---- 4x4 inverse by 2x2 minors, storage indices only ----
 namespace portable {
-inline void invert4(const float *a, float *b) {
-  const float s0 = a[0] * a[5] - a[1] * a[4];
-  const float s1 = a[0] * a[6] - a[2] * a[4];
-  const float s2 = a[0] * a[7] - a[3] * a[4];
-  const float s3 = a[1] * a[6] - a[2] * a[5];
-  const float s4 = a[1] * a[7] - a[3] * a[5];
-  const float s5 = a[2] * a[7] - a[3] * a[6];
-  const float c0 = a[8] * a[13] - a[9] * a[12];
-  const float c1 = a[8] * a[14] - a[10] * a[12];
-  const float c2 = a[8] * a[15] - a[11] * a[12];
-  const float c3 = a[9] * a[14] - a[10] * a[13];
-  const float c4 = a[9] * a[15] - a[11] * a[13];
-  const float c5 = a[10] * a[15] - a[11] * a[14];
-  const float det = s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0;
-  const float q = 1.0f / det;  // no singularity test: 0 gives inf/NaN
-  b[0] = (a[5] * c5 - a[6] * c4 + a[7] * c3) * q;
-  b[1] = (-a[1] * c5 + a[2] * c4 - a[3] * c3) * q;
-  b[2] = (a[13] * s5 - a[14] * s4 + a[15] * s3) * q;
-  b[3] = (-a[9] * s5 + a[10] * s4 - a[11] * s3) * q;
-  b[4] = (-a[4] * c5 + a[6] * c2 - a[7] * c1) * q;
-  b[5] = (a[0] * c5 - a[2] * c2 + a[3] * c1) * q;
-  b[6] = (-a[12] * s5 + a[14] * s2 - a[15] * s1) * q;
-  b[7] = (a[8] * s5 - a[10] * s2 + a[11] * s1) * q;
-  b[8] = (a[4] * c4 - a[5] * c2 + a[7] * c0) * q;
-  b[9] = (-a[0] * c4 + a[1] * c2 - a[3] * c0) * q;
-  b[10] = (a[12] * s4 - a[13] * s2 + a[15] * s0) * q;
-  b[11] = (-a[8] * s4 + a[9] * s2 - a[11] * s0) * q;
-  b[12] = (-a[4] * c3 + a[5] * c1 - a[6] * c0) * q;
-  b[13] = (a[0] * c3 - a[1] * c1 + a[2] * c0) * q;
-  b[14] = (-a[12] * s3 + a[13] * s1 - a[14] * s0) * q;
-  b[15] = (a[8] * s3 - a[9] * s1 + a[10] * s0) * q;
+inline void invert4(const float *a, float *b)
+{
+    const float s0 = a[0] * a[5] - a[1] * a[4];
+    const float s1 = a[0] * a[6] - a[2] * a[4];
+    const float s2 = a[0] * a[7] - a[3] * a[4];
+    const float s3 = a[1] * a[6] - a[2] * a[5];
+    const float s4 = a[1] * a[7] - a[3] * a[5];
+    const float s5 = a[2] * a[7] - a[3] * a[6];
+    const float c0 = a[8] * a[13] - a[9] * a[12];
+    const float c1 = a[8] * a[14] - a[10] * a[12];
+    const float c2 = a[8] * a[15] - a[11] * a[12];
+    const float c3 = a[9] * a[14] - a[10] * a[13];
+    const float c4 = a[9] * a[15] - a[11] * a[13];
+    const float c5 = a[10] * a[15] - a[11] * a[14];
+    const float det = s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0;
+    const float q = 1.0f / det;  // no singularity test: 0 gives inf/NaN
+    b[0] = (a[5] * c5 - a[6] * c4 + a[7] * c3) * q;
+    b[1] = (-a[1] * c5 + a[2] * c4 - a[3] * c3) * q;
+    b[2] = (a[13] * s5 - a[14] * s4 + a[15] * s3) * q;
+    b[3] = (-a[9] * s5 + a[10] * s4 - a[11] * s3) * q;
+    b[4] = (-a[4] * c5 + a[6] * c2 - a[7] * c1) * q;
+    b[5] = (a[0] * c5 - a[2] * c2 + a[3] * c1) * q;
+    b[6] = (-a[12] * s5 + a[14] * s2 - a[15] * s1) * q;
+    b[7] = (a[8] * s5 - a[10] * s2 + a[11] * s1) * q;
+    b[8] = (a[4] * c4 - a[5] * c2 + a[7] * c0) * q;
+    b[9] = (-a[0] * c4 + a[1] * c2 - a[3] * c0) * q;
+    b[10] = (a[12] * s4 - a[13] * s2 + a[15] * s0) * q;
+    b[11] = (-a[8] * s4 + a[9] * s2 - a[11] * s0) * q;
+    b[12] = (-a[4] * c3 + a[5] * c1 - a[6] * c0) * q;
+    b[13] = (a[0] * c3 - a[1] * c1 + a[2] * c0) * q;
+    b[14] = (-a[12] * s3 + a[13] * s1 - a[14] * s0) * q;
+    b[15] = (a[8] * s3 - a[9] * s1 + a[10] * s0) * q;
 }
 }  // namespace portable
 #ifdef TENSORIK_HAS_LANES
@@ -307,48 +323,45 @@ namespace lanes {
 // flipped where the term is subtracted or negated, times the minor that lane
 // uses (Yn: cn, cn, sn, sn). The determinant's six products run in lanes,
 // its sum left to right in scalars.
-inline void invert4(const float *a, float *b) {
-  const Groups4 m = loadGroups(a);
-  const Lanes4 g0 = m.g[0], g1 = m.g[1], g2 = m.g[2], g3 = m.g[3];
-  const Lanes4 A = __builtin_shufflevector(g0, g0, 0, 0, 0, 1) * __builtin_shufflevector(g1, g1, 1, 2, 3, 2) -
-                   __builtin_shufflevector(g0, g0, 1, 2, 3, 2) * __builtin_shufflevector(g1, g1, 0, 0, 0, 1);
-  const Lanes4 B = __builtin_shufflevector(g0, g2, 1, 2, 4, 4) * __builtin_shufflevector(g1, g3, 3, 3, 5, 6) -
-                   __builtin_shufflevector(g0, g2, 3, 3, 5, 6) * __builtin_shufflevector(g1, g3, 1, 2, 4, 4);
-  const Lanes4 C = __builtin_shufflevector(g2, g2, 0, 1, 1, 2) * __builtin_shufflevector(g3, g3, 3, 2, 3, 3) -
-                   __builtin_shufflevector(g2, g2, 3, 2, 3, 3) * __builtin_shufflevector(g3, g3, 0, 1, 1, 2);
+inline void invert4(const float *a, float *b)
+{
+    const Groups4 m = loadGroups(a);
+    const Lanes4 g0 = m.g[0], g1 = m.g[1], g2 = m.g[2], g3 = m.g[3];
+    const Lanes4 A = __builtin_shufflevector(g0, g0, 0, 0, 0, 1) * __builtin_shufflevector(g1, g1, 1, 2, 3, 2) -
+                     __builtin_shufflevector(g0, g0, 1, 2, 3, 2) * __builtin_shufflevector(g1, g1, 0, 0, 0, 1);
+    const Lanes4 B = __builtin_shufflevector(g0, g2, 1, 2, 4, 4) * __builtin_shufflevector(g1, g3, 3, 3, 5, 6) -
+                     __builtin_shufflevector(g0, g2, 3, 3, 5, 6) * __builtin_shufflevector(g1, g3, 1, 2, 4, 4);
+    const Lanes4 C = __builtin_shufflevector(g2, g2, 0, 1, 1, 2) * __builtin_shufflevector(g3, g3, 3, 2, 3, 3) -
+                     __builtin_shufflevector(g2, g2, 3, 2, 3, 3) * __builtin_shufflevector(g3, g3, 0, 1, 1, 2);
 
-  // s0*c5, s1*c4, s2*c3, s3*c2 and s4*c1, s5*c0
-  const Lanes4 dA = A * __builtin_shufflevector(C, C, 3, 2, 1, 0);
-  const Lanes4 dB = B * __builtin_shufflevector(B, B, 3, 2, 1, 0);
-  const float det = dA[0] - dA[1] + dA[2] + dA[3] - dB[0] + dB[1];
-  const Lanes4 q = splat(1.0f / det);  // no singularity test: 0 gives inf/NaN
+    // s0*c5, s1*c4, s2*c3, s3*c2 and s4*c1, s5*c0
+    const Lanes4 dA = A * __builtin_shufflevector(C, C, 3, 2, 1, 0);
+    const Lanes4 dB = B * __builtin_shufflevector(B, B, 3, 2, 1, 0);
+    const float det = dA[0] - dA[1] + dA[2] + dA[3] - dB[0] + dB[1];
+    const Lanes4 q = splat(1.0f / det);  // no singularity test: 0 gives inf/NaN
 
-  const Lanes4 lo01 = __builtin_shufflevector(g1, g0, 0, 4, 1, 5);  // a4, a0, a5, a1
-  const Lanes4 hi01 = __builtin_shufflevector(g1, g0, 2, 6, 3, 7);  // a6, a2, a7, a3
-  const Lanes4 lo23 = __builtin_shufflevector(g3, g2, 0, 4, 1, 5);  // a12, a8, a13, a9
-  const Lanes4 hi23 = __builtin_shufflevector(g3, g2, 2, 6, 3, 7);  // a14, a10, a15, a11
-  const Lanes4 X0 = __builtin_shufflevector(lo01, lo23, 0, 1, 4, 5);
-  const Lanes4 X1 = __builtin_shufflevector(lo01, lo23, 2, 3, 6, 7);
-  const Lanes4 X2 = __builtin_shufflevector(hi01, hi23, 0, 1, 4, 5);
-  const Lanes4 X3 = __builtin_shufflevector(hi01, hi23, 2, 3, 6, 7);
-  const Bits4 plusMinus = {0, INT32_MIN, 0, INT32_MIN}, minusPlus = {INT32_MIN, 0, INT32_MIN, 0};
+    const Lanes4 lo01 = __builtin_shufflevector(g1, g0, 0, 4, 1, 5);  // a4, a0, a5, a1
+    const Lanes4 hi01 = __builtin_shufflevector(g1, g0, 2, 6, 3, 7);  // a6, a2, a7, a3
+    const Lanes4 lo23 = __builtin_shufflevector(g3, g2, 0, 4, 1, 5);  // a12, a8, a13, a9
+    const Lanes4 hi23 = __builtin_shufflevector(g3, g2, 2, 6, 3, 7);  // a14, a10, a15, a11
+    const Lanes4 X0 = __builtin_shufflevector(lo01, lo23, 0, 1, 4, 5);
+    const Lanes4 X1 = __builtin_shufflevector(lo01, lo23, 2, 3, 6, 7);
+    const Lanes4 X2 = __builtin_shufflevector(hi01, hi23, 0, 1, 4, 5);
+    const Lanes4 X3 = __builtin_shufflevector(hi01, hi23, 2, 3, 6, 7);
+    const Bits4 plusMinus = {0, INT32_MIN, 0, INT32_MIN}, minusPlus = {INT32_MIN, 0, INT32_MIN, 0};
 
-  const Lanes4 Y0 = __builtin_shufflevector(B, A, 2, 2, 4, 4);
-  const Lanes4 Y1 = __builtin_shufflevector(B, A, 3, 3, 5, 5);
-  const Lanes4 Y2 = __builtin_shufflevector(C, A, 0, 0, 6, 6);
-  const Lanes4 Y3 = __builtin_shufflevector(C, A, 1, 1, 7, 7);
-  const Lanes4 Y4 = __builtin_shufflevector(C, B, 2, 2, 4, 4);
-  const Lanes4 Y5 = __builtin_shufflevector(C, B, 3, 3, 5, 5);
+    const Lanes4 Y0 = __builtin_shufflevector(B, A, 2, 2, 4, 4);
+    const Lanes4 Y1 = __builtin_shufflevector(B, A, 3, 3, 5, 5);
+    const Lanes4 Y2 = __builtin_shufflevector(C, A, 0, 0, 6, 6);
+    const Lanes4 Y3 = __builtin_shufflevector(C, A, 1, 1, 7, 7);
+    const Lanes4 Y4 = __builtin_shufflevector(C, B, 2, 2, 4, 4);
+    const Lanes4 Y5 = __builtin_shufflevector(C, B, 3, 3, 5, 5);
 
-  const Lanes4 r0 = flipSigns(X1, plusMinus) * Y5 + flipSigns(X2, minusPlus) * Y4 +
-                    flipSigns(X3, plusMinus) * Y3;
-  const Lanes4 r1 = flipSigns(X0, minusPlus) * Y5 + flipSigns(X2, plusMinus) * Y2 +
-                    flipSigns(X3, minusPlus) * Y1;
-  const Lanes4 r2 = flipSigns(X0, plusMinus) * Y4 + flipSigns(X1, minusPlus) * Y2 +
-                    flipSigns(X3, plusMinus) * Y0;
-  const Lanes4 r3 = flipSigns(X0, minusPlus) * Y3 + flipSigns(X1, plusMinus) * Y1 +
-                    flipSigns(X2, minusPlus) * Y0;
-  storeGroups(b, {{r0 * q, r1 * q, r2 * q, r3 * q}});
+    const Lanes4 r0 = flipSigns(X1, plusMinus) * Y5 + flipSigns(X2, minusPlus) * Y4 + flipSigns(X3, plusMinus) * Y3;
+    const Lanes4 r1 = flipSigns(X0, minusPlus) * Y5 + flipSigns(X2, plusMinus) * Y2 + flipSigns(X3, minusPlus) * Y1;
+    const Lanes4 r2 = flipSigns(X0, plusMinus) * Y4 + flipSigns(X1, minusPlus) * Y2 + flipSigns(X3, plusMinus) * Y0;
+    const Lanes4 r3 = flipSigns(X0, minusPlus) * Y3 + flipSigns(X1, plusMinus) * Y1 + flipSigns(X2, minusPlus) * Y0;
+    storeGroups(b, {{r0 * q, r1 * q, r2 * q, r3 * q}});
 }
 }  // namespace lanes
 #endif
@@ -360,20 +373,22 @@ inline void invert4(const float *a, float *b) {
 // three finished components, the same products run with no such load.
 namespace portable {
 template <class vec3>
-vec3 pairedForReturn(vec3 v) {
-  return v;
+vec3 pairedForReturn(vec3 v)
+{
+    return v;
 }
 }  // namespace portable
 #ifdef TENSORIK_HAS_LANES
 namespace lanes {
 #if defined(__SSE__)
 template <class vec3>
-vec3 pairedForReturn(vec3 v) {
-  const __m128 xy = _mm_unpacklo_ps(_mm_set_ss(v.x), _mm_set_ss(v.y));
-  vec3 r;
-  std::memcpy(static_cast<void *>(&r), &xy, 2 * sizeof(float));  // x and y lie first
-  r.z = v.z;
-  return r;
+vec3 pairedForReturn(vec3 v)
+{
+    const __m128 xy = _mm_unpacklo_ps(_mm_set_ss(v.x), _mm_set_ss(v.y));
+    vec3 r;
+    std::memcpy(static_cast<void *>(&r), &xy, 2 * sizeof(float));  // x and y lie first
+    r.z = v.z;
+    return r;
 }
 #else
 using portable::pairedForReturn;

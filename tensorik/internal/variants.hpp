@@ -21,18 +21,20 @@ namespace tensorik {
 
 // Module variant: the angle widened to double, results rounded to float.
 struct DoublePrecisionTrig {
-  static void cosSin(float a, float *c, float *s) {
-    *c = (float)std::cos((double)a);
-    *s = (float)std::sin((double)a);
-  }
+    static void cosSin(float a, float *c, float *s)
+    {
+        *c = (float)std::cos((double)a);
+        *s = (float)std::sin((double)a);
+    }
 };
 
 // Program variant: cosf and sinf.
 struct SinglePrecisionTrig {
-  static void cosSin(float a, float *c, float *s) {
-    *c = std::cos(a);
-    *s = std::sin(a);
-  }
+    static void cosSin(float a, float *c, float *s)
+    {
+        *c = std::cos(a);
+        *s = std::sin(a);
+    }
 };
 
 }  // namespace tensorik

@@ -6,8 +6,7 @@
 #include "tensorik/internal/variants.hpp"
 
 namespace tensorik {
-using ModuleFormulas =
-    Formulas<vec2, vec3, vec4, mat3, mat4, DoublePrecisionTrig>;
+using ModuleFormulas = Formulas<vec2, vec3, vec4, mat3, mat4, DoublePrecisionTrig>;
 }  // namespace tensorik
 
 char transposed = 0;

@@ -62,7 +62,8 @@ protected:
 
     // The horizontal shift of the globe's picture over the given time; a few tries, since a
     // view of open ocean has nothing to follow.
-    template <typename Duration> int turningShift(Duration interval)
+    template <typename Duration>
+    int turningShift(Duration interval)
     {
         for (int attempt = 0; attempt < 5; ++attempt) {
             const WindowPixels before = grab();
@@ -79,11 +80,13 @@ protected:
     {
         for (int i = 0; i < 10; ++i)
             pressKey(XK_minus);
-        ASSERT_TRUE(waitFor([&] {
-            const WindowPixels first = grab();
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            return first.rgb == grab().rgb;
-        }, 10.0));
+        ASSERT_TRUE(waitFor(
+            [&] {
+                const WindowPixels first = grab();
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                return first.rgb == grab().rgb;
+            },
+            10.0));
     }
 };
 
@@ -93,8 +96,8 @@ TEST_F(Demo, DrawsTheGlobeCentredOnTheClearColour)
     const WindowPixels frame = grab();
     ASSERT_EQ(frame.width, 400);
     ASSERT_EQ(frame.height, 400);
-    for (Pixel corner : {pixelAt(frame, 0, 0), pixelAt(frame, 399, 0), pixelAt(frame, 0, 399),
-                         pixelAt(frame, 399, 399)})
+    for (Pixel corner :
+         {pixelAt(frame, 0, 0), pixelAt(frame, 399, 0), pixelAt(frame, 0, 399), pixelAt(frame, 399, 399)})
         EXPECT_TRUE(isBackground(corner)) << corner.r << " " << corner.g << " " << corner.b;
 
     // A unit sphere 3 away seen through frustum(-0.5, 0.5, -0.5, 0.5, 1, 30) spans
@@ -232,8 +235,8 @@ public:
 private:
     bool start(const std::string &name)
     {
-        const char *argv[] = {"Xvfb", name.c_str(), "-nolisten", "tcp", "-noreset", "-extension", "GLX",
-                              "-screen", "0", "320x240x24", nullptr};
+        const char *argv[] = {"Xvfb", name.c_str(), "-nolisten", "tcp",        "-noreset", "-extension",
+                              "GLX",  "-screen",    "0",         "320x240x24", nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);

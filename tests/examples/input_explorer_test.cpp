@@ -4,19 +4,21 @@
 
 namespace {
 
-const Pixel kIdle = {38, 38, 51};        // clear colour (0.15, 0.15, 0.2)
+const Pixel kIdle = {38, 38, 51};           // clear colour (0.15, 0.15, 0.2)
 const Pixel kButtonHeld = {140, 140, 153};  // (0.55, 0.55, 0.6)
 
 class InputExplorer : public ExampleTest {
 protected:
     void startExplorer()
     {
-        start(EXAMPLE_INPUT_EXPLORER, "Input explorer", {}, [](const WindowPixels &frame) {
-            return frame.width > 0 && near(pixelAt(frame, 0, 0), kIdle);
-        });
+        start(EXAMPLE_INPUT_EXPLORER, "Input explorer", {},
+              [](const WindowPixels &frame) { return frame.width > 0 && near(pixelAt(frame, 0, 0), kIdle); });
     }
 
-    void expectLine(const std::string &text) { EXPECT_TRUE(waitForOutput(text)) << "no \"" << text << "\" in\n" << output(); }
+    void expectLine(const std::string &text)
+    {
+        EXPECT_TRUE(waitForOutput(text)) << "no \"" << text << "\" in\n" << output();
+    }
 };
 
 TEST_F(InputExplorer, PrintsTheCodeEachKeyDelivers)
@@ -75,8 +77,9 @@ TEST_F(InputExplorer, GPrintsTheQueriesAndTheyShowTheStopAfterTheLoop)
     expectLine("glutGet(GLUT_WINDOW_WIDTH) = 400\nglutGet(GLUT_WINDOW_HEIGHT) = 400\n");
     const size_t before = output().size();
     pressKey(XK_g);
-    EXPECT_TRUE(waitFor([&] { return output().find("glutKeyIsDown: Shift 0, Control 0, Alt 0", before) != std::string::npos; }))
-        << output();
+    EXPECT_TRUE(waitFor([&] {
+        return output().find("glutKeyIsDown: Shift 0, Control 0, Alt 0", before) != std::string::npos;
+    })) << output();
     EXPECT_EQ(output().find("glutGet(FENESTRA_STOP_REQUESTED) = 1"), std::string::npos);
     quitWithEscape();
     expectLine("glutMainLoop returned\n");

@@ -32,8 +32,8 @@ TEST_F(ModelViewer, ShowsOneFaceOfEachMaterialOnTheClearColour)
     ASSERT_NO_FATAL_FAILURE(startViewer());
     const WindowPixels frame = grab();
     ASSERT_EQ(frame.width, 400);
-    for (Pixel corner : {pixelAt(frame, 0, 0), pixelAt(frame, 399, 0), pixelAt(frame, 0, 399),
-                         pixelAt(frame, 399, 399)})
+    for (Pixel corner :
+         {pixelAt(frame, 0, 0), pixelAt(frame, 399, 0), pixelAt(frame, 0, 399), pixelAt(frame, 399, 399)})
         EXPECT_TRUE(isBackground(corner)) << corner.r << " " << corner.g << " " << corner.b;
     // Three faces show, each a few thousand pixels of its own material's hue.
     EXPECT_GT(countPixels(frame, isBrick), 5000);
@@ -63,9 +63,7 @@ TEST_F(ModelViewer, WKeySwitchesToWireframeAndBack)
 TEST_F(ModelViewer, PlusComesCloserAndMinusGoesBack)
 {
     ASSERT_NO_FATAL_FAILURE(startViewer());
-    auto cover = [](const WindowPixels &frame) {
-        return countPixels(frame, [](Pixel p) { return !isBackground(p); });
-    };
+    auto cover = [](const WindowPixels &frame) { return countPixels(frame, [](Pixel p) { return !isBackground(p); }); };
     const WindowPixels start = grab();
     pressKey(XK_plus);
     const WindowPixels closer = waitForChange(start);

@@ -69,8 +69,7 @@ TEST_F(Screenshot, SWritesTheWindowToTheNamedFile)
     saveAndExpect(0);
     // A relative name is taken in the folder the program was started from.
     ASSERT_NO_FATAL_FAILURE(expectFileShowsTheWindow(scratch_ / "shot.tga"));
-    EXPECT_NE(output().find("saving the window to " + (scratch_ / "shot.tga").string()), std::string::npos)
-        << output();
+    EXPECT_NE(output().find("saving the window to " + (scratch_ / "shot.tga").string()), std::string::npos) << output();
     quitWithEscape();
 }
 
@@ -82,7 +81,8 @@ TEST_F(Screenshot, WithoutANameItWritesScreenshotTgaAndOverwritesItOnEachPress)
     ASSERT_TRUE(fs::exists(file));
     fs::resize_file(file, 10);
     pressKey(XK_s);
-    EXPECT_TRUE(waitFor([&] { return fs::file_size(file) == 18u + 400 * 400 * 3; })) << "the second press wrote nothing";
+    EXPECT_TRUE(waitFor([&] { return fs::file_size(file) == 18u + 400 * 400 * 3; }))
+        << "the second press wrote nothing";
     ASSERT_NO_FATAL_FAILURE(expectFileShowsTheWindow(file));
     quitWithEscape();
 }

@@ -21,8 +21,7 @@ TEST_F(WithoutWindow, EachExampleEndsWithOneLineAndANonZeroStatus)
         const int status = waitForExit(10.0);
         EXPECT_GT(status, 0) << program;
         const std::string said = errors();
-        EXPECT_EQ(said, "Fenestra: no window: cannot open the X display named by DISPLAY (\":4242\")\n")
-            << program;
+        EXPECT_EQ(said, "Fenestra: no window: cannot open the X display named by DISPLAY (\":4242\")\n") << program;
     }
 }
 

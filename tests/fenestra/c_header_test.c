@@ -7,7 +7,12 @@
 #include <stdio.h>
 #include <string.h>
 
-static void keyUp(unsigned char key, int x, int y) { (void)key; (void)x; (void)y; }
+static void keyUp(unsigned char key, int x, int y)
+{
+    (void)key;
+    (void)x;
+    (void)y;
+}
 
 int main(void)
 {

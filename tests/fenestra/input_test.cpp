@@ -30,33 +30,49 @@ void expectKeyCodes()
 {
     struct Case {
         KeySym keysym;
-        KeySym modifier; // held around the key, or 0
+        KeySym modifier;  // held around the key, or 0
         unsigned char code;
     };
     static const Case cases[] = {
-        {XK_a, 0, 97},          {XK_equal, XK_Shift_L, 43}, {XK_minus, 0, 45},
-        {XK_space, 0, 32},      {XK_Return, 0, 13},         {XK_Tab, 0, 9},
-        {XK_Escape, 0, 27},     {XK_Left, 0, 28},           {XK_Up, 0, 29},
-        {XK_Right, 0, 30},      {XK_Down, 0, 31},           {XK_F1, 0, 1},
-        {XK_F7, 0, 7},          {XK_F8, 0, 100},            {XK_F10, 0, 109},
-        {XK_F12, 0, 111},       {XK_Prior, 0, 22},          {XK_Next, 0, 23},
-        {XK_Home, 0, 24},       {XK_End, 0, 25},            {XK_Delete, 0, 26},
-        {XK_a, XK_Control_L, 1}, // a control code
+        {XK_a, 0, 97},
+        {XK_equal, XK_Shift_L, 43},
+        {XK_minus, 0, 45},
+        {XK_space, 0, 32},
+        {XK_Return, 0, 13},
+        {XK_Tab, 0, 9},
+        {XK_Escape, 0, 27},
+        {XK_Left, 0, 28},
+        {XK_Up, 0, 29},
+        {XK_Right, 0, 30},
+        {XK_Down, 0, 31},
+        {XK_F1, 0, 1},
+        {XK_F7, 0, 7},
+        {XK_F8, 0, 100},
+        {XK_F10, 0, 109},
+        {XK_F12, 0, 111},
+        {XK_Prior, 0, 22},
+        {XK_Next, 0, 23},
+        {XK_Home, 0, 24},
+        {XK_End, 0, 25},
+        {XK_Delete, 0, 26},
+        {XK_a, XK_Control_L, 1},  // a control code
         // Their Mac OS Roman bytes: a Latin-1 keysym, a Unicode one (oe), the euro's.
-        {XK_eacute, 0, 0x8E},   {0x1000153, 0, 0xCF},       {XK_EuroSign, 0, 0xDB},
+        {XK_eacute, 0, 0x8E},
+        {0x1000153, 0, 0xCF},
+        {XK_EuroSign, 0, 0xDB},
         {XK_eacute, XK_Control_L, 0x8E},
-        {XK_dead_acute, 0, 0}, // a dead key types nothing yet
+        {XK_dead_acute, 0, 0},  // a dead key types nothing yet
     };
     openWindow();
     XInput input;
-    Display* d = input.display();
+    Display *d = input.display();
     // Xvfb's US map lacks these keysyms: spare keycodes carry them.
     const KeySym unmapped[] = {XK_eacute, 0x1000153, XK_EuroSign, XK_dead_acute};
     std::vector<std::pair<KeySym, KeyCode>> spare;
     for (KeySym keysym : unmapped)
         spare.emplace_back(keysym, input.bindSpareKeycode(keysym));
     auto press = [&input, spare](KeySym keysym, bool down) {
-        for (const auto& entry : spare) {
+        for (const auto &entry : spare) {
             if (entry.first == keysym) {
                 input.keycode(entry.second, down);
                 return;
@@ -69,7 +85,7 @@ void expectKeyCodes()
     input.moveTo(rootX, rootY);
 
     Script script;
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         static size_t downs;
         script.act([&input, &c, press] {
             downs = static_cast<size_t>(countOf("key"));
@@ -79,7 +95,7 @@ void expectKeyCodes()
         });
         script.waitFor("the key-down", [] { return static_cast<size_t>(countOf("key")) > downs; });
         script.act([&input, &c, press] {
-            const Call* down = lastOf("key");
+            const Call *down = lastOf("key");
             EXPECT_EQ(down->a, c.code) << "keysym 0x" << std::hex << c.keysym;
             // Keyboard callbacks get window coordinates: y counts upward.
             EXPECT_EQ(down->b, 10);
@@ -98,12 +114,9 @@ void expectKeyCodes()
     runScript(script, 20);
 }
 
-} // namespace
+}  // namespace
 
-TEST(FenestraKeys, KeysDeliverTheirCodesDownAndUp)
-{
-    runIsolated(expectKeyCodes);
-}
+TEST(FenestraKeys, KeysDeliverTheirCodesDownAndUp) { runIsolated(expectKeyCodes); }
 
 // Xlib's text for a key is in the program's locale; the bytes must not be.
 TEST(FenestraKeys, KeysDeliverTheSameCodesInAUtf8Locale)
@@ -150,8 +163,8 @@ TEST(FenestraKeys, HoldingAKeyRepeatsKeyDownsWithoutKeyUps)
         script.waitFor("the key-up", [] { return countOf("keyup") == 1; });
         runScript(script);
         EXPECT_EQ(countOf("keyup"), 1);
-        EXPECT_EQ(sCalls.back().what, "keyup"); // no key-up between the repeats
-        for (const Call& call : sCalls) {
+        EXPECT_EQ(sCalls.back().what, "keyup");  // no key-up between the repeats
+        for (const Call &call : sCalls) {
             if (call.what == "key") {
                 EXPECT_EQ(call.a, 'c');
             }
@@ -166,7 +179,7 @@ TEST(FenestraKeys, ModifierPseudoKeysFollowTheLiveState)
         unsigned char pseudoKey;
     };
     const Case cases[] = {{XK_Shift_L, 19}, {XK_Control_L, 20}, {XK_Alt_L, 21}};
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         runIsolated([&c] {
             openWindow();
             XInput input;
@@ -197,7 +210,7 @@ TEST(FenestraMouse, PressDragReleaseAndMoveReportViewCoordinates)
     runIsolated([] {
         openWindow();
         XInput input;
-        Display* d = input.display();
+        Display *d = input.display();
         auto moveTo = [&input, d](int x, int y) {
             int rootX, rootY;
             contentPoint(d, x, y, &rootX, &rootY);
@@ -210,19 +223,19 @@ TEST(FenestraMouse, PressDragReleaseAndMoveReportViewCoordinates)
             moveTo(10, 20);
         });
         script.waitFor("the passive move", [] {
-            const Call* move = lastOf("move");
+            const Call *move = lastOf("move");
             return move != nullptr && move->a == 10 && move->b == 20;
         });
         script.act([&] {
             EXPECT_EQ(gMousePosition.x, 10.0);
-            EXPECT_EQ(gMousePosition.y, 380.0); // window coordinates, upward
+            EXPECT_EQ(gMousePosition.y, 380.0);  // window coordinates, upward
             EXPECT_EQ(glutGet(FENESTRA_MOUSE_X), 10);
             EXPECT_EQ(glutGet(FENESTRA_MOUSE_Y), 380);
             input.button(1, true);
         });
         script.waitFor("the press", [] { return countOf("mouse") == 1; });
         script.act([&] {
-            const Call* press = lastOf("mouse");
+            const Call *press = lastOf("mouse");
             EXPECT_EQ(press->a, 0);
             EXPECT_EQ(press->b, 0);
             EXPECT_EQ(press->c, 10);
@@ -232,15 +245,15 @@ TEST(FenestraMouse, PressDragReleaseAndMoveReportViewCoordinates)
         });
         script.waitFor("the drag", [] { return countOf("drag") >= 1; });
         script.act([&] {
-            const Call* drag = lastOf("drag");
+            const Call *drag = lastOf("drag");
             EXPECT_EQ(drag->a, 50);
             EXPECT_EQ(drag->b, 60);
-            EXPECT_EQ(gMousePosition.y, 380.0); // dragging leaves it
+            EXPECT_EQ(gMousePosition.y, 380.0);  // dragging leaves it
             input.button(1, false);
         });
         script.waitFor("the release", [] { return countOf("mouse") == 2; });
         script.act([&] {
-            const Call* release = lastOf("mouse");
+            const Call *release = lastOf("mouse");
             EXPECT_EQ(release->b, 1);
             EXPECT_EQ(release->c, 50);
             EXPECT_EQ(release->d, 60);
@@ -260,7 +273,7 @@ TEST(FenestraMouse, PressDragReleaseAndMoveReportViewCoordinates)
         script.waitFor("the corner clicks", [] { return countOf("mouse") == 6; });
         runScript(script);
         std::vector<Call> clicks;
-        for (const Call& call : sCalls)
+        for (const Call &call : sCalls)
             if (call.what == "mouse")
                 clicks.push_back(call);
         ASSERT_EQ(clicks.size(), 6u);
@@ -283,8 +296,8 @@ TEST(FenestraKeys, MacOSRomanTableAgreesWithIconv)
             continue;
         char in[1] = {static_cast<char>(byte)};
         uint32_t codePoint = 0;
-        char* inPointer = in;
-        char* outPointer = reinterpret_cast<char*>(&codePoint);
+        char *inPointer = in;
+        char *outPointer = reinterpret_cast<char *>(&codePoint);
         size_t inLeft = 1, outLeft = 4;
         ASSERT_NE(iconv(converter, &inPointer, &inLeft, &outPointer, &outLeft), static_cast<size_t>(-1));
         // glibc differs from Apple's table on two bytes: the increment sign
@@ -310,8 +323,8 @@ TEST(FenestraKeys, MacOSRomanTableAgreesWithIconv)
     }
     iconv_close(converter);
     unsigned char byte;
-    EXPECT_FALSE(fenestra::macOSRomanFromUnicode(0x0394, &byte)); // Greek delta is not in it
-    EXPECT_FALSE(fenestra::macOSRomanFromUnicode(0xF704, &byte)); // a function key's character
+    EXPECT_FALSE(fenestra::macOSRomanFromUnicode(0x0394, &byte));  // Greek delta is not in it
+    EXPECT_FALSE(fenestra::macOSRomanFromUnicode(0xF704, &byte));  // a function key's character
 }
 
 TEST(FenestraKeys, KeysWithoutCharactersTranslateThroughTheTable)
@@ -320,14 +333,13 @@ TEST(FenestraKeys, KeysWithoutCharactersTranslateThroughTheTable)
         KeySym keysym;
         unsigned char delivered;
     } cases[] = {
-        {XK_F1, 1}, {XK_F2, 2}, {XK_F3, 3}, {XK_F4, 4}, {XK_F5, 5}, {XK_F6, 6}, {XK_F7, 7},
-        {XK_F8, 100}, {XK_F9, 101}, {XK_F10, 109}, {XK_F11, 103}, {XK_F12, 111},
-        {XK_Prior, 22}, {XK_Next, 23}, {XK_Home, 24}, {XK_End, 25}, {XK_Delete, 26},
-        {XK_Left, 28}, {XK_Up, 29}, {XK_Right, 30}, {XK_Down, 31}, {XK_KP_Left, 28},
-        {XK_equal, 61}, {XK_KP_Equal, 61}, {XK_Return, 13}, {XK_Escape, 27},
-        {XK_Print, 0}, // not in the table: the key's own number then
+        {XK_F1, 1},      {XK_F2, 2},      {XK_F3, 3},    {XK_F4, 4},       {XK_F5, 5},      {XK_F6, 6},
+        {XK_F7, 7},      {XK_F8, 100},    {XK_F9, 101},  {XK_F10, 109},    {XK_F11, 103},   {XK_F12, 111},
+        {XK_Prior, 22},  {XK_Next, 23},   {XK_Home, 24}, {XK_End, 25},     {XK_Delete, 26}, {XK_Left, 28},
+        {XK_Up, 29},     {XK_Right, 30},  {XK_Down, 31}, {XK_KP_Left, 28}, {XK_equal, 61},  {XK_KP_Equal, 61},
+        {XK_Return, 13}, {XK_Escape, 27}, {XK_Print, 0},  // not in the table: the key's own number then
     };
-    for (const auto& c : cases)
+    for (const auto &c : cases)
         EXPECT_EQ(plat::keyCodeForKeysym(c.keysym), c.delivered) << std::hex << c.keysym;
 }
 
@@ -346,7 +358,7 @@ TEST(FenestraKeys, AKeyUpDeliversWhatItsKeyDownDeliveredInEitherReleaseOrder)
         {XK_Control_L, XK_a, 1, true},
         {XK_Control_L, XK_a, 1, false},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         runIsolated([&c] {
             openWindow();
             XInput input;
@@ -367,8 +379,7 @@ TEST(FenestraKeys, AKeyUpDeliversWhatItsKeyDownDeliveredInEitherReleaseOrder)
             ASSERT_EQ(countOf("keyup"), 1);
             EXPECT_EQ(lastOf("keyup")->a, c.code) << "modifier released first: " << c.modifierFirst;
             for (int code = 0; code < 256; ++code)
-                EXPECT_EQ(gKeymap[code], 0) << "code " << code << ", modifier released first: "
-                                            << c.modifierFirst;
+                EXPECT_EQ(gKeymap[code], 0) << "code " << code << ", modifier released first: " << c.modifierFirst;
         });
     }
 }
@@ -379,7 +390,7 @@ TEST(FenestraKeys, LosingTheFocusClearsTheKeysStillDown)
     runIsolated([] {
         openWindow();
         XInput input;
-        Display* d = input.display();
+        Display *d = input.display();
         Script script;
         script.act([&] {
             input.key(XK_k, true);
@@ -404,12 +415,12 @@ namespace {
 
 struct TypedCharacter {
     KeySym keysym;
-    int expected; // the byte delivered; -1: the key's own number
+    int expected;  // the byte delivered; -1: the key's own number
 };
 
 // Types each keysym on one spare keycode and checks what its key-down and
 // key-up deliver.
-void expectTypedCharacters(const std::vector<TypedCharacter>& cases)
+void expectTypedCharacters(const std::vector<TypedCharacter> &cases)
 {
     openWindow();
     XInput input;
@@ -417,7 +428,7 @@ void expectTypedCharacters(const std::vector<TypedCharacter>& cases)
     spare = input.bindSpareKeycode(cases.front().keysym);
     ASSERT_NE(spare, 0);
     Script script;
-    for (const TypedCharacter& c : cases) {
+    for (const TypedCharacter &c : cases) {
         static size_t downs;
         script.act([&input, &c] {
             downs = static_cast<size_t>(countOf("key"));
@@ -439,7 +450,7 @@ void expectTypedCharacters(const std::vector<TypedCharacter>& cases)
     runScript(script, 40);
 }
 
-} // namespace
+}  // namespace
 
 // X names most of them by keysyms of its older character sets (oe, en dash,
 // trade mark, pi, infinity, euro), and every one by its Unicode keysym.
@@ -449,7 +460,7 @@ TEST(FenestraKeys, EveryMacOSRomanCharacterBeyondAsciiDeliversItsByte)
     for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
         const char text[2] = {static_cast<char>(byte), 0};
         const std::string utf8 = fenestra::utf8FromMacOSRoman(text);
-        const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8.c_str());
+        const unsigned char *p = reinterpret_cast<const unsigned char *>(utf8.c_str());
         unsigned codePoint = p[0] < 0xE0 ? ((p[0] & 0x1Fu) << 6) | (p[1] & 0x3Fu)
                                          : ((p[0] & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
         KeySym named = xkb_utf32_to_keysym(codePoint);
@@ -466,8 +477,8 @@ TEST(FenestraKeys, CharactersMacOSRomanLacksDeliverTheKeysNumber)
 {
     const std::vector<TypedCharacter> cases = {
         {XK_Cyrillic_a, -1},
-        {0x0100044F, -1}, // Cyrillic ya as a Unicode keysym
-        {0x0101F30D, -1}, // the globe emoji
+        {0x0100044F, -1},  // Cyrillic ya as a Unicode keysym
+        {0x0101F30D, -1},  // the globe emoji
         {XK_Greek_DELTA, -1},
     };
     runIsolated([&cases] { expectTypedCharacters(cases); });
@@ -479,7 +490,7 @@ TEST(FenestraMouse, TheMiddleButtonIsButtonOneAndDrags)
     runIsolated([] {
         openWindow();
         XInput input;
-        Display* d = input.display();
+        Display *d = input.display();
         auto moveTo = [&input, d](int x, int y) {
             int rootX, rootY;
             contentPoint(d, x, y, &rootX, &rootY);
@@ -516,7 +527,7 @@ TEST(FenestraMouse, TheMiddleButtonIsButtonOneAndDrags)
         EXPECT_EQ(lastOf("drag")->a, 50);
         EXPECT_EQ(lastOf("drag")->b, 60);
         EXPECT_EQ(glutMouseIsDown(1), 0);
-        EXPECT_EQ(countOf("move"), 1); // only the move before the press
+        EXPECT_EQ(countOf("move"), 1);  // only the move before the press
     });
 }
 
@@ -527,7 +538,7 @@ TEST(FenestraMouse, WheelNotchesAreClicksOfButtonsThreeToSix)
     runIsolated([] {
         openWindow();
         XInput input;
-        Display* d = input.display();
+        Display *d = input.display();
         const struct {
             unsigned xButton;
             int button;
@@ -542,7 +553,7 @@ TEST(FenestraMouse, WheelNotchesAreClicksOfButtonsThreeToSix)
                 heldSeen = heldSeen || glutMouseIsDown(b) != 0;
         });
         script.act([&] {
-            for (const auto& notch : notches) {
+            for (const auto &notch : notches) {
                 int rootX, rootY;
                 contentPoint(d, notch.x, notch.y, &rootX, &rootY);
                 input.moveTo(rootX, rootY);
@@ -553,7 +564,7 @@ TEST(FenestraMouse, WheelNotchesAreClicksOfButtonsThreeToSix)
             input.button(8, false);
             input.button(9, true);
             input.button(9, false);
-            input.tap(XK_e); // the end mark: it comes after every click
+            input.tap(XK_e);  // the end mark: it comes after every click
         });
         script.waitFor("the end mark", [] { return countOf("keyup") == 1; });
         runScript(script);
@@ -561,9 +572,9 @@ TEST(FenestraMouse, WheelNotchesAreClicksOfButtonsThreeToSix)
         ASSERT_EQ(clicks.size(), 8u);
         for (size_t i = 0; i < 4; ++i) {
             for (size_t k = 0; k < 2; ++k) {
-                const Call& call = clicks[i * 2 + k];
+                const Call &call = clicks[i * 2 + k];
                 EXPECT_EQ(call.a, notches[i].button);
-                EXPECT_EQ(call.b, static_cast<int>(k)); // the press, then the release
+                EXPECT_EQ(call.b, static_cast<int>(k));  // the press, then the release
                 EXPECT_EQ(call.c, notches[i].x);
                 EXPECT_EQ(call.d, notches[i].y);
             }
@@ -573,4 +584,4 @@ TEST(FenestraMouse, WheelNotchesAreClicksOfButtonsThreeToSix)
     });
 }
 
-int main(int argc, char** argv) { return fenestra_test::runWindowTests(argc, argv); }
+int main(int argc, char **argv) { return fenestra_test::runWindowTests(argc, argv); }

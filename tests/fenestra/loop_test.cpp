@@ -41,7 +41,7 @@ TEST(FenestraLoop, ARealResizePrintsTheLineSetsTheViewportAndCallsReshape)
             glGetIntegerv(GL_VIEWPORT, viewport);
         });
         XInput input;
-        Display* d = input.display();
+        Display *d = input.display();
         Script script;
         script.act([d] {
             XResizeWindow(d, fenestraXWindow(), 640, 480);
@@ -52,7 +52,7 @@ TEST(FenestraLoop, ARealResizePrintsTheLineSetsTheViewportAndCallsReshape)
         runScript(script);
         std::string out = testing::internal::GetCapturedStdout();
         EXPECT_NE(out.find("Resize to 640.000000 480.000000\n"), std::string::npos) << out;
-        const Call* last = lastOf("reshape");
+        const Call *last = lastOf("reshape");
         ASSERT_NE(last, nullptr);
         EXPECT_EQ(last->b, 480);
         EXPECT_EQ(viewport[2], 640);
@@ -170,7 +170,7 @@ TEST(FenestraLoop, AMarkedViewOfAHiddenWindowCostsNoCPU)
     runIsolated([] {
         openWindow();
         XInput input;
-        Display* d = input.display();
+        Display *d = input.display();
         static double start, cpuAtStart, cpuUsed;
         auto cpuSeconds = [] {
             timespec t;
@@ -236,7 +236,7 @@ TEST(FenestraLoop, AStopFromATimerTickEndsTheLoopAtOnce)
         [] {
             openWindow();
             static double stoppedAt;
-            Script script; // it calls glutExit from the tick that ends it
+            Script script;  // it calls glutExit from the tick that ends it
             script.waitFor("a draw", [] { return sDisplayCalls > 0; });
             script.act([] { stoppedAt = nowSeconds(); });
             runScript(script);
@@ -250,7 +250,7 @@ TEST(FenestraLoop, CheckEventsDispatchesOneEventWithoutTheLoopsStartUp)
     runIsolated([] {
         openWindow();
         XInput input;
-        glutExit(); // glutCheckEvents does not look at the stop flag
+        glutExit();  // glutCheckEvents does not look at the stop flag
         input.tap(XK_g);
         int passes = 0;
         while (countOf("keyup") == 0 && passes < 1000) {
@@ -259,7 +259,7 @@ TEST(FenestraLoop, CheckEventsDispatchesOneEventWithoutTheLoopsStartUp)
         }
         EXPECT_EQ(countOf("key"), 1);
         EXPECT_EQ(countOf("keyup"), 1);
-        EXPECT_GE(passes, 2); // one event a call: the press and the release at least
+        EXPECT_GE(passes, 2);  // one event a call: the press and the release at least
         EXPECT_EQ(countOf("reshape"), 0);
     });
 }
@@ -292,4 +292,4 @@ TEST(FenestraWithoutInit, ClosingEndsTheProcessThroughThePlainApplication)
     });
 }
 
-int main(int argc, char** argv) { return fenestra_test::runWindowTests(argc, argv); }
+int main(int argc, char **argv) { return fenestra_test::runWindowTests(argc, argv); }

@@ -15,13 +15,13 @@ TEST(FenestraMenu, TheMiniMenuHoldsItsFourCommands)
 {
     runIsolated([] {
         glutInit(nullptr, nullptr);
-        plat::PlatMenu* mainMenu = fenestra::NSApp->mainMenu();
+        plat::PlatMenu *mainMenu = fenestra::NSApp->mainMenu();
         ASSERT_NE(mainMenu, nullptr);
         ASSERT_EQ(mainMenu->items().size(), 1u);
-        plat::PlatMenu* mini = mainMenu->items()[0]->submenu();
+        plat::PlatMenu *mini = mainMenu->items()[0]->submenu();
         ASSERT_NE(mini, nullptr);
         EXPECT_EQ(mini->title(), "The MiniMenu");
-        const char* titles[] = {"Hide", "Hide others", "Show all", "Quit"};
+        const char *titles[] = {"Hide", "Hide others", "Show all", "Quit"};
         const unsigned long masks[] = {0x100000, 0x180000, 0x140000, 0x100000};
         ASSERT_EQ(mini->items().size(), 4u);
         for (size_t i = 0; i < 4; ++i) {
@@ -39,7 +39,7 @@ void quitFromThePopup(bool composited)
 {
     openWindow();
     XInput input;
-    Display* d = input.display();
+    Display *d = input.display();
     if (composited) {
         // As on a composited desktop: every top-level window draws off screen,
         // so the popup's closing exposes nothing of the view.
@@ -74,10 +74,10 @@ void quitFromThePopup(bool composited)
     EXPECT_FALSE(script.timedOut());
     EXPECT_EQ(gRunning, 0);
     EXPECT_FALSE(plat::platformPopupMenuIsOpen());
-    EXPECT_EQ(countOf("mouse"), 0); // the menu's clicks are not the view's
+    EXPECT_EQ(countOf("mouse"), 0);  // the menu's clicks are not the view's
 }
 
-} // namespace
+}  // namespace
 
 TEST(FenestraMenu, QuitFromThePopupEndsTheLoop)
 {
@@ -115,7 +115,7 @@ TEST(FenestraMenu, ClosingTheWindowEndsTheLoop)
     runIsolated([] {
         openWindow();
         XInput input;
-        Display* d = input.display();
+        Display *d = input.display();
         Script script;
         script.act([d] { sendCloseRequest(d); });
         script.waitFor("the loop to stop", [] { return false; });
@@ -131,7 +131,7 @@ TEST(FenestraMenu, HideUnmapsWithoutAManagerAndShowAllMapsAgain)
     runIsolated([] {
         openWindow();
         XInput input;
-        Display* d = input.display();
+        Display *d = input.display();
         Script script;
         script.act([&] {
             // Hide others: nothing of another program's is ours to hide.
@@ -143,7 +143,7 @@ TEST(FenestraMenu, HideUnmapsWithoutAManagerAndShowAllMapsAgain)
             input.tap(XK_z);
         });
         script.waitFor("the z after Ctrl+Alt+H", [] {
-            const Call* up = lastOf("keyup");
+            const Call *up = lastOf("keyup");
             return up != nullptr && up->a == 'z';
         });
         script.act([&] {
@@ -171,7 +171,7 @@ TEST(FenestraMenu, AWindowDestroyedByAnotherClientEndsTheLoopAsClosingDoes)
         openWindow();
         glutRepeatingTimer(1);
         XInput input;
-        Display* d = input.display();
+        Display *d = input.display();
         Script script;
         script.waitFor("a few draws", [] { return sDisplayCalls >= 3; });
         script.act([d] {
@@ -199,27 +199,27 @@ TEST(FenestraMenu, KeyEquivalentsMatchTheKeyAndExactlyTheModifiers)
 {
     runIsolated([] {
         glutInit(nullptr, nullptr);
-        const plat::PlatMenu* menu = fenestra::NSApp->mainMenu();
+        const plat::PlatMenu *menu = fenestra::NSApp->mainMenu();
         const unsigned long command = plat::PlatModifierCommand, option = plat::PlatModifierOption,
                             control = plat::PlatModifierControl, shift = plat::PlatModifierShift;
         const struct {
             char key;
             unsigned long modifiers;
-            const char* item; // null: none
+            const char *item;  // null: none
         } cases[] = {
             {'h', command, "Hide"},
             {'h', command | option, "Hide others"},
             {'h', command | control, "Show all"},
             {'q', command, "Quit"},
-            {'q', command | shift, nullptr}, // one modifier too many
+            {'q', command | shift, nullptr},  // one modifier too many
             {'q', 0, nullptr},
             {'h', option, nullptr},
             {'x', command, nullptr},
-            {0, command, nullptr}, // a key with no ASCII character
-            {'q', command | 0x1, "Quit"}, // bits no modifier names do not count
+            {0, command, nullptr},         // a key with no ASCII character
+            {'q', command | 0x1, "Quit"},  // bits no modifier names do not count
         };
-        for (const auto& c : cases) {
-            const plat::PlatMenuItem* item = fenestra::keyEquivalentItem(menu, c.key, c.modifiers);
+        for (const auto &c : cases) {
+            const plat::PlatMenuItem *item = fenestra::keyEquivalentItem(menu, c.key, c.modifiers);
             if (c.item == nullptr) {
                 EXPECT_EQ(item, nullptr) << c.key << " " << std::hex << c.modifiers;
             } else {
@@ -231,4 +231,4 @@ TEST(FenestraMenu, KeyEquivalentsMatchTheKeyAndExactlyTheModifiers)
     });
 }
 
-int main(int argc, char** argv) { return fenestra_test::runWindowTests(argc, argv); }
+int main(int argc, char **argv) { return fenestra_test::runWindowTests(argc, argv); }

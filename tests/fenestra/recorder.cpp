@@ -28,15 +28,15 @@ void recordMouse(int button, int state, int x, int y) { sCalls.push_back({"mouse
 void recordDrag(int x, int y) { sCalls.push_back({"drag", x, y, 0, 0}); }
 void recordMove(int x, int y) { sCalls.push_back({"move", x, y, 0, 0}); }
 
-int countOf(const char* what)
+int countOf(const char *what)
 {
     int n = 0;
-    for (const Call& call : sCalls)
+    for (const Call &call : sCalls)
         n += call.what == what ? 1 : 0;
     return n;
 }
 
-const Call* lastOf(const char* what)
+const Call *lastOf(const char *what)
 {
     for (auto it = sCalls.rbegin(); it != sCalls.rend(); ++it)
         if (it->what == what)
@@ -44,7 +44,7 @@ const Call* lastOf(const char* what)
     return nullptr;
 }
 
-void openWindow(const char* title)
+void openWindow(const char *title)
 {
     glutInit(nullptr, nullptr);
     ASSERT_EQ(glutCreateWindow(title), 0);
@@ -57,7 +57,7 @@ void openWindow(const char* title)
     glutPassiveMotionFunc(recordMove);
 }
 
-void contentPoint(Display* display, int x, int y, int* rootX, int* rootY)
+void contentPoint(Display *display, int x, int y, int *rootX, int *rootY)
 {
     int ox = 0, oy = 0;
     contentOrigin(display, &ox, &oy);
@@ -65,7 +65,7 @@ void contentPoint(Display* display, int x, int y, int* rootX, int* rootY)
     *rootY = oy + y;
 }
 
-void pointerAt(Display* display, int* rootX, int* rootY)
+void pointerAt(Display *display, int *rootX, int *rootY)
 {
     syncLibraryConnection();
     Window root, child;
@@ -74,10 +74,10 @@ void pointerAt(Display* display, int* rootX, int* rootY)
     XQueryPointer(display, DefaultRootWindow(display), &root, &child, rootX, rootY, &x, &y, &mask);
 }
 
-bool cursorIsBlank(Display* display)
+bool cursorIsBlank(Display *display)
 {
     syncLibraryConnection();
-    XFixesCursorImage* image = XFixesGetCursorImage(display);
+    XFixesCursorImage *image = XFixesGetCursorImage(display);
     bool blank = true;
     for (int i = 0; i < image->width * image->height; ++i)
         blank = blank && (image->pixels[i] & 0xFF000000u) == 0;
@@ -85,7 +85,7 @@ bool cursorIsBlank(Display* display)
     return blank;
 }
 
-bool windowMapped(Display* display)
+bool windowMapped(Display *display)
 {
     syncLibraryConnection();
     XWindowAttributes attributes;
@@ -95,11 +95,11 @@ bool windowMapped(Display* display)
 
 bool lastReshapeIs(int width, int height)
 {
-    const Call* last = lastOf("reshape");
+    const Call *last = lastOf("reshape");
     return last != nullptr && last->a == width && last->b == height;
 }
 
-void sendCloseRequest(Display* display)
+void sendCloseRequest(Display *display)
 {
     XEvent event;
     std::memset(&event, 0, sizeof event);
@@ -113,23 +113,22 @@ void sendCloseRequest(Display* display)
     XSync(display, False);
 }
 
-void runScript(Script& script, double timeoutSeconds)
+void runScript(Script &script, double timeoutSeconds)
 {
     script.start(timeoutSeconds);
     glutMainLoop();
 }
 
-
-std::vector<Call> callsOf(const char* what)
+std::vector<Call> callsOf(const char *what)
 {
     std::vector<Call> found;
-    for (const Call& call : sCalls)
+    for (const Call &call : sCalls)
         if (call.what == what)
             found.push_back(call);
     return found;
 }
 
-int runWindowTests(int argc, char** argv)
+int runWindowTests(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     if (!testXServerStart())
@@ -137,4 +136,4 @@ int runWindowTests(int argc, char** argv)
     return RUN_ALL_TESTS();
 }
 
-} // namespace fenestra_test
+}  // namespace fenestra_test

@@ -50,23 +50,24 @@ TEST(FenestraState, BeforeAnyWindowNothingFailsAndQueriesAnswerZero)
 
 TEST(FenestraState, WithoutADisplayTheWindowFailsWithOneLineAndTheLoopReturns)
 {
-    for (const char* display : {":4242", static_cast<const char*>(nullptr)}) {
-        runIsolated([display] {
-            if (display != nullptr)
-                setenv("DISPLAY", display, 1);
-            else
-                unsetenv("DISPLAY");
-            glutInit(nullptr, nullptr);
-            testing::internal::CaptureStderr();
-            EXPECT_EQ(glutCreateWindow("no display"), -1);
-            glutRepeatingTimer(20);
-            glutMainLoop();
-            glutCheckEvents();
-            std::string err = testing::internal::GetCapturedStderr();
-            std::string name = display != nullptr ? display : "";
-            EXPECT_EQ(err, "Fenestra: no window: cannot open the X display named by DISPLAY (\"" +
-                               name + "\")\n");
-        }, 10);
+    for (const char *display : {":4242", static_cast<const char *>(nullptr)}) {
+        runIsolated(
+            [display] {
+                if (display != nullptr)
+                    setenv("DISPLAY", display, 1);
+                else
+                    unsetenv("DISPLAY");
+                glutInit(nullptr, nullptr);
+                testing::internal::CaptureStderr();
+                EXPECT_EQ(glutCreateWindow("no display"), -1);
+                glutRepeatingTimer(20);
+                glutMainLoop();
+                glutCheckEvents();
+                std::string err = testing::internal::GetCapturedStderr();
+                std::string name = display != nullptr ? display : "";
+                EXPECT_EQ(err, "Fenestra: no window: cannot open the X display named by DISPLAY (\"" + name + "\")\n");
+            },
+            10);
     }
 }
 
@@ -83,7 +84,7 @@ TEST(FenestraState, GlutInitMovesIntoTheResourceDirectoryWhenItExists)
     fs::copy_file(FENESTRA_HOME_PROBE, program);
     auto workingDirectoryOfProbe = [&program] {
         std::string command = "cd / && " + program.string();
-        FILE* pipe = popen(command.c_str(), "r");
+        FILE *pipe = popen(command.c_str(), "r");
         char line[4096] = "";
         if (pipe == nullptr || std::fgets(line, sizeof line, pipe) == nullptr)
             ADD_FAILURE() << "the probe printed nothing";
@@ -103,7 +104,7 @@ TEST(FenestraState, GlutInitMovesIntoTheResourceDirectoryWhenItExists)
     fs::remove_all(root);
 }
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -26,14 +26,14 @@ namespace {
 
 class ScriptTimerTarget : public plat::PlatObject {
 public:
-    explicit ScriptTimerTarget(Script* script) : m_script(script) {}
-    void fire(plat::PlatTimer*) { m_script->tick(); }
+    explicit ScriptTimerTarget(Script *script) : m_script(script) {}
+    void fire(plat::PlatTimer *) { m_script->tick(); }
 
 private:
-    Script* m_script;
+    Script *m_script;
 };
 
-} // namespace
+}  // namespace
 
 double nowSeconds()
 {
@@ -42,7 +42,7 @@ double nowSeconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-void runIsolated(const std::function<void()>& body, double timeoutSeconds)
+void runIsolated(const std::function<void()> &body, double timeoutSeconds)
 {
     std::fflush(stdout);
     std::fflush(stderr);
@@ -73,8 +73,8 @@ void runIsolated(const std::function<void()>& body, double timeoutSeconds)
         waitpid(child, &status, 0);
         FAIL() << "the window test did not finish within " << timeoutSeconds << " s";
     }
-    ASSERT_TRUE(WIFEXITED(status)) << "the window test crashed (signal "
-                                   << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << ")";
+    ASSERT_TRUE(WIFEXITED(status)) << "the window test crashed (signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0)
+                                   << ")";
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the window test's checks failed (see above)";
 }
 
@@ -131,8 +131,7 @@ KeyCode XInput::bindSpareKeycode(KeySym keysym)
     int minCode, maxCode;
     XDisplayKeycodes(m_display, &minCode, &maxCode);
     int perCode = 0;
-    KeySym* map = XGetKeyboardMapping(m_display, static_cast<KeyCode>(minCode),
-                                      maxCode - minCode + 1, &perCode);
+    KeySym *map = XGetKeyboardMapping(m_display, static_cast<KeyCode>(minCode), maxCode - minCode + 1, &perCode);
     KeyCode spare = 0;
     for (int code = maxCode; code >= minCode && spare == 0; --code) {
         bool empty = true;
@@ -157,7 +156,7 @@ void XInput::bindKeycode(KeyCode code, KeySym keysym)
     XSync(m_display, False);
 }
 
-void showAllByKeys(XInput& input)
+void showAllByKeys(XInput &input)
 {
     input.key(XK_Control_L, true);
     input.key(XK_Super_L, true);
@@ -168,14 +167,14 @@ void showAllByKeys(XInput& input)
 
 /* ---- Script ---- */
 
-Script& Script::then(std::function<bool()> step)
+Script &Script::then(std::function<bool()> step)
 {
     m_steps.push_back(std::move(step));
     m_names.emplace_back("a step");
     return *this;
 }
 
-Script& Script::act(std::function<void()> action)
+Script &Script::act(std::function<void()> action)
 {
     return then([action] {
         action();
@@ -183,7 +182,7 @@ Script& Script::act(std::function<void()> action)
     });
 }
 
-Script& Script::waitFor(const char* what, std::function<bool()> condition)
+Script &Script::waitFor(const char *what, std::function<bool()> condition)
 {
     m_steps.push_back(std::move(condition));
     m_names.emplace_back(what);
@@ -193,10 +192,8 @@ Script& Script::waitFor(const char* what, std::function<bool()> condition)
 void Script::start(double timeoutSeconds)
 {
     m_deadline = nowSeconds() + timeoutSeconds;
-    auto* target = new ScriptTimerTarget(this);
-    plat::PlatTimer::scheduledTimer(0.005, target,
-                                    static_cast<plat::PlatTimerAction>(&ScriptTimerTarget::fire),
-                                    true);
+    auto *target = new ScriptTimerTarget(this);
+    plat::PlatTimer::scheduledTimer(0.005, target, static_cast<plat::PlatTimerAction>(&ScriptTimerTarget::fire), true);
 }
 
 void Script::tick()
@@ -227,15 +224,14 @@ void syncLibraryConnection()
         XSync(plat::x11().display, False);
 }
 
-void contentOrigin(Display* display, int* rootX, int* rootY)
+void contentOrigin(Display *display, int *rootX, int *rootY)
 {
     syncLibraryConnection();
     Window child;
-    XTranslateCoordinates(display, fenestraXWindow(), DefaultRootWindow(display), 0, 0, rootX,
-                          rootY, &child);
+    XTranslateCoordinates(display, fenestraXWindow(), DefaultRootWindow(display), 0, 0, rootX, rootY, &child);
 }
 
-void contentSize(Display* display, unsigned* width, unsigned* height)
+void contentSize(Display *display, unsigned *width, unsigned *height)
 {
     syncLibraryConnection();
     Window root;
@@ -244,22 +240,22 @@ void contentSize(Display* display, unsigned* width, unsigned* height)
     XGetGeometry(display, fenestraXWindow(), &root, &x, &y, width, height, &border, &depth);
 }
 
-std::string windowTitle(Display* display, const char* property)
+std::string windowTitle(Display *display, const char *property)
 {
     syncLibraryConnection();
     Atom name = XInternAtom(display, property, False);
     Atom type;
     int format;
     unsigned long count, after;
-    unsigned char* data = nullptr;
+    unsigned char *data = nullptr;
     std::string title;
-    if (XGetWindowProperty(display, fenestraXWindow(), name, 0, 1024, False, AnyPropertyType,
-                           &type, &format, &count, &after, &data) == Success &&
+    if (XGetWindowProperty(display, fenestraXWindow(), name, 0, 1024, False, AnyPropertyType, &type, &format, &count,
+                           &after, &data) == Success &&
         data != nullptr)
-        title.assign(reinterpret_cast<char*>(data), count);
+        title.assign(reinterpret_cast<char *>(data), count);
     if (data != nullptr)
         XFree(data);
     return title;
 }
 
-} // namespace fenestra_test
+}  // namespace fenestra_test

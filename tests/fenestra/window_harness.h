@@ -18,7 +18,7 @@ using KeyCode = unsigned char;
 // Runs `body` in a forked child (Fenestra's state is process-wide and its
 // loop runs once per window) and fails the calling test when the child's
 // assertions failed, it crashed or it outlived `timeoutSeconds`.
-void runIsolated(const std::function<void()>& body, double timeoutSeconds = 30);
+void runIsolated(const std::function<void()> &body, double timeoutSeconds = 30);
 
 // Input through XTest on a connection of the test's own; every call syncs,
 // so the events are queued for the window when it returns.
@@ -26,7 +26,7 @@ class XInput {
 public:
     XInput();
     ~XInput();
-    Display* display() const { return m_display; }
+    Display *display() const { return m_display; }
     void moveTo(int rootX, int rootY);
     void button(unsigned button, bool down);
     void key(KeySym keysym, bool down);
@@ -38,26 +38,26 @@ public:
     void keycode(KeyCode code, bool down);
 
 private:
-    Display* m_display;
+    Display *m_display;
 };
 
 // Presses Ctrl+Super+H, the keys of the menu's Show all.
-void showAllByKeys(XInput& input);
+void showAllByKeys(XInput &input);
 
 // Steps run one per tick of a 5 ms platform timer inside glutMainLoop; a step
 // returns true when done (an action, or a condition now met). After the last
 // step, or at the deadline (a test failure), the script calls glutExit.
 class Script {
 public:
-    Script& then(std::function<bool()> step);
-    Script& act(std::function<void()> action);
+    Script &then(std::function<bool()> step);
+    Script &act(std::function<void()> action);
     // Waits for a condition; `what` names it in the failure at the deadline.
-    Script& waitFor(const char* what, std::function<bool()> condition);
+    Script &waitFor(const char *what, std::function<bool()> condition);
     // Starts the timer; call before glutMainLoop.
     void start(double timeoutSeconds = 10);
     bool timedOut() const { return m_timedOut; }
 
-    void tick(); // timer side
+    void tick();  // timer side
 
 private:
     std::vector<std::function<bool()>> m_steps;
@@ -73,13 +73,13 @@ void syncLibraryConnection();
 
 // The window's X id and where its content sits on the root window (synced).
 unsigned long fenestraXWindow();
-void contentOrigin(Display* display, int* rootX, int* rootY);
-void contentSize(Display* display, unsigned* width, unsigned* height);
+void contentOrigin(Display *display, int *rootX, int *rootY);
+void contentSize(Display *display, unsigned *width, unsigned *height);
 // A title property of the window as its bytes.
-std::string windowTitle(Display* display, const char* property = "_NET_WM_NAME");
+std::string windowTitle(Display *display, const char *property = "_NET_WM_NAME");
 
 double nowSeconds();
 
-} // namespace fenestra_test
+}  // namespace fenestra_test
 
 #endif

@@ -25,7 +25,7 @@ TEST(FenestraWindow, DefaultWindowSitsAt30And60WithTheNearestFormat)
     runIsolated([] {
         openWindow();
         XInput input;
-        Display* d = input.display();
+        Display *d = input.display();
         int x = 0, y = 0;
         contentOrigin(d, &x, &y);
         EXPECT_EQ(x, 30);
@@ -48,7 +48,7 @@ TEST(FenestraWindow, DefaultWindowSitsAt30And60WithTheNearestFormat)
 
         // Mesa under Xvfb has depth 32 only without stencil: the nearest with
         // both buffers wins, with its multisampling.
-        const plat::PlatPixelFormat* format = fenestra::theView->m_pixelFormat;
+        const plat::PlatPixelFormat *format = fenestra::theView->m_pixelFormat;
         EXPECT_EQ(format->colorBits, 24);
         EXPECT_EQ(format->alphaBits, 8);
         EXPECT_EQ(format->stencilBits, 8);
@@ -71,7 +71,7 @@ TEST(FenestraWindow, ASecondWindowBecomesTheOneTheGlobalsAddress)
 {
     runIsolated([] {
         openWindow();
-        plat::PlatWindow* first = fenestra::window;
+        plat::PlatWindow *first = fenestra::window;
         glutInitWindowSize(200, 100);
         glutInitWindowPosition(300, 200);
         // 0 on success for every window; the view keeps the window's number.
@@ -92,7 +92,7 @@ TEST(FenestraWindow, ASecondWindowBecomesTheOneTheGlobalsAddress)
 TEST(FenestraWindow, WithoutA32CoreContextTheWindowFailsWithOneLine)
 {
     runIsolated([] {
-        setenv("MESA_GL_VERSION_OVERRIDE", "3.1", 1); // Mesa then refuses 3.2 core
+        setenv("MESA_GL_VERSION_OVERRIDE", "3.1", 1);  // Mesa then refuses 3.2 core
         glutInit(nullptr, nullptr);
         testing::internal::CaptureStderr();
         EXPECT_EQ(glutCreateWindow("no core context"), -1);
@@ -108,16 +108,17 @@ TEST(FenestraWindowManagement, FullScreenWithoutAManagerAndBack)
 {
     runIsolated([] {
         openWindow();
-        glutSetWindowTitle("Gr\xC3\xBC\xC3\x9F" "e");
+        glutSetWindowTitle("Gr\xC3\xBC\xC3\x9F"
+                           "e");
         XInput input;
-        Display* d = input.display();
+        Display *d = input.display();
         static FNRect saved;
         Script script;
         for (int round = 0; round < 2; ++round) {
             script.act([] {
                 glutToggleFullScreen();
                 saved = gSavedWindowPosition;
-                glutFullScreen(); // once is enough: nothing more happens
+                glutFullScreen();  // once is enough: nothing more happens
                 EXPECT_EQ(gSavedWindowPosition.size.width, saved.size.width);
             });
             script.waitFor("the full-screen reshape", [] { return lastReshapeIs(1280, 1024); });
@@ -133,7 +134,7 @@ TEST(FenestraWindowManagement, FullScreenWithoutAManagerAndBack)
                 EXPECT_EQ(x, 0);
                 EXPECT_EQ(y, 0);
                 glutToggleFullScreen();
-                glutExitFullScreen(); // already out: nothing happens
+                glutExitFullScreen();  // already out: nothing happens
             });
             script.waitFor("the reshape back", [] { return lastReshapeIs(400, 400); });
             script.act([d] {
@@ -144,7 +145,8 @@ TEST(FenestraWindowManagement, FullScreenWithoutAManagerAndBack)
                 EXPECT_EQ(y, 60);
                 EXPECT_EQ(saved.origin.x, 30);
                 EXPECT_EQ(saved.origin.y, 1024 - 60 - 400);
-                EXPECT_EQ(windowTitle(d), "Gr\xC3\xBC\xC3\x9F" "e");
+                EXPECT_EQ(windowTitle(d), "Gr\xC3\xBC\xC3\x9F"
+                                          "e");
             });
         }
         runScript(script, 10);
@@ -156,16 +158,16 @@ TEST(FenestraWindowManagement, WarpLandsOnTheContentPoint)
     runIsolated([] {
         openWindow();
         XInput input;
-        Display* d = input.display();
+        Display *d = input.display();
         const int points[][2] = {{0, 0}, {10, 20}, {399, 399}};
-        for (const auto& point : points) {
+        for (const auto &point : points) {
             glutWarpPointer(point[0], point[1]);
             int x, y;
             pointerAt(d, &x, &y);
             EXPECT_EQ(x, 30 + point[0]);
             EXPECT_EQ(y, 60 + point[1]);
         }
-        EXPECT_EQ(gMousePosition.x, 0.0); // the warp itself reports nothing
+        EXPECT_EQ(gMousePosition.x, 0.0);  // the warp itself reports nothing
     });
 }
 
@@ -176,7 +178,7 @@ TEST(FenestraWindowManagement, WarpGivesNoMotionCallback)
     runIsolated([] {
         openWindow();
         XInput input;
-        Display* d = input.display();
+        Display *d = input.display();
         sCalls.clear();
         Script script;
         script.act([] {
@@ -211,7 +213,7 @@ TEST(FenestraWindowManagement, CursorHideAndShowPair)
     runIsolated([] {
         openWindow();
         XInput input;
-        Display* d = input.display();
+        Display *d = input.display();
         int rootX, rootY;
         contentPoint(d, 200, 200, &rootX, &rootY);
         input.moveTo(rootX, rootY);
@@ -225,7 +227,7 @@ TEST(FenestraWindowManagement, CursorHideAndShowPair)
         EXPECT_EQ(hidden, 0);
         EXPECT_EQ(plat::cursorHideCount(), 0);
         EXPECT_FALSE(cursorBlank());
-        glutShowCursor(); // not hidden: no effect
+        glutShowCursor();  // not hidden: no effect
         EXPECT_EQ(plat::cursorHideCount(), 0);
     });
 }
@@ -237,7 +239,7 @@ TEST(FenestraWindowManagement, ACursorHiddenBeforeTheWindowStaysHiddenOverIt)
         glutHideCursor();
         ASSERT_EQ(glutCreateWindow("hidden cursor"), 0);
         XInput input;
-        Display* d = input.display();
+        Display *d = input.display();
         int rootX, rootY;
         contentPoint(d, 200, 200, &rootX, &rootY);
         input.moveTo(rootX, rootY);
@@ -255,21 +257,21 @@ TEST(FenestraWindowManagement, TitlesShowAsUtf8AndLongOnesAreCut)
         // Read as Mac OS Roman: 0x8E is e acute.
         ASSERT_EQ(glutCreateWindow("caf\x8E"), 0);
         XInput input;
-        Display* d = input.display();
+        Display *d = input.display();
         EXPECT_EQ(windowTitle(d), "caf\xC3\xA9");
         EXPECT_STREQ(gTitle, "caf\x8E");
         // The old name property in Latin-1, as XFetchName reads it.
         EXPECT_EQ(windowTitle(d, "WM_NAME"), "caf\xE9");
-        char* fetched = nullptr;
+        char *fetched = nullptr;
         ASSERT_NE(XFetchName(d, fenestraXWindow(), &fetched), 0);
         EXPECT_STREQ(fetched, "caf\xE9");
         XFree(fetched);
 
         std::string euros;
         for (int i = 0; i < 100; ++i)
-            euros += "\xE2\x82\xAC"; // 300 bytes
+            euros += "\xE2\x82\xAC";  // 300 bytes
         glutSetWindowTitle(euros.c_str());
-        EXPECT_EQ(std::strlen(gTitle), 252u); // 84 whole characters
+        EXPECT_EQ(std::strlen(gTitle), 252u);  // 84 whole characters
         EXPECT_EQ(windowTitle(d), euros);
         EXPECT_EQ(windowTitle(d, "WM_NAME"), euros);
 
@@ -325,8 +327,7 @@ TEST(FenestraWindowManagement, GlutGetAnswersEveryCode)
 
 TEST(FenestraWindow, PixelFormatIsTheFixedList)
 {
-    const unsigned expected[] = {99, 0x3200, 8, 24, 11, 8, 5, 73, 72, 12, 32,
-                                 59, 13,     8, 55, 1, 56, 4, 0};
+    const unsigned expected[] = {99, 0x3200, 8, 24, 11, 8, 5, 73, 72, 12, 32, 59, 13, 8, 55, 1, 56, 4, 0};
     glutInitDisplayMode(0xFFFFFFFFu);
     glutInitContextVersion(4, 6);
     ASSERT_EQ(fenestra::kPixelFormatAttributeCount, 19);
@@ -351,14 +352,14 @@ TEST(FenestraWindowManagement, ElapsedTimeUsesSignedMicrosecondsAndTruncates)
         int expected;
     };
     const Case cases[] = {
-        {10, 400, 11, 0, 1000},        // one second and -400 us: -400 / 1000 truncates to 0
-        {10, 0, 10, 999, 0},           // 999 us is no millisecond yet
-        {10, 999999, 11, 0, 1},        // 1000 + (-999999 / 1000 = -999)
+        {10, 400, 11, 0, 1000},  // one second and -400 us: -400 / 1000 truncates to 0
+        {10, 0, 10, 999, 0},     // 999 us is no millisecond yet
+        {10, 999999, 11, 0, 1},  // 1000 + (-999999 / 1000 = -999)
         {0, 0, 3, 250000, 3250},
-        {100, 0, 99, 0, -1000},        // the clock went back
-        {0, 0, 4294968L, 0, static_cast<int>(static_cast<uint32_t>(4294968000LL))}, // low 32 bits
+        {100, 0, 99, 0, -1000},                                                      // the clock went back
+        {0, 0, 4294968L, 0, static_cast<int>(static_cast<uint32_t>(4294968000LL))},  // low 32 bits
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         timeval start = {c.startSeconds, c.startMicros}, now = {c.nowSeconds, c.nowMicros};
         EXPECT_EQ(fenestra::elapsedMilliseconds(start, now), c.expected)
             << c.startSeconds << "." << c.startMicros << " to " << c.nowSeconds << "." << c.nowMicros;
@@ -376,13 +377,13 @@ TEST(FenestraWindowManagement, TitleRecordsAreCutAtACharacterBoundary)
     };
     std::string eAcutes, euros, clefs, ascii(300, 'x'), exact(254, 'y');
     for (int i = 0; i < 200; ++i)
-        eAcutes += "\xC3\xA9"; // 2 bytes each
+        eAcutes += "\xC3\xA9";  // 2 bytes each
     for (int i = 0; i < 100; ++i)
-        euros += "\xE2\x82\xAC"; // 3 bytes each
+        euros += "\xE2\x82\xAC";  // 3 bytes each
     for (int i = 0; i < 70; ++i)
-        clefs += "\xF0\x9D\x84\x9E"; // 4 bytes each
-    const std::string macRoman(300, '\x8E');      // e acute in Mac OS Roman, one byte each
-    const std::string strayContinuations(300, '\x80'); // no lead byte anywhere
+        clefs += "\xF0\x9D\x84\x9E";                    // 4 bytes each
+    const std::string macRoman(300, '\x8E');            // e acute in Mac OS Roman, one byte each
+    const std::string strayContinuations(300, '\x80');  // no lead byte anywhere
     const Case cases[] = {
         {"Fenestra window", TitleEncoding::Utf8, 15},
         {exact, TitleEncoding::Utf8, 254},
@@ -395,7 +396,7 @@ TEST(FenestraWindowManagement, TitleRecordsAreCutAtACharacterBoundary)
         {macRoman, TitleEncoding::MacOSRoman, 254},
         {euros, TitleEncoding::MacOSRoman, 254},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         std::memset(record, 'Z', sizeof record);
         size_t copied = fenestra::copyTitleRecord(record, sizeof record, c.title.c_str(), c.encoding);
         EXPECT_EQ(copied, c.expected) << c.title.substr(0, 8);
@@ -411,33 +412,33 @@ TEST(FenestraWindowManagement, TitlesBecomeValidUtf8)
     } cases[] = {
         {"Gloss mapping example", "Gloss mapping example"},
         {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9D\x84\x9E", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9D\x84\x9E"},
-        {"caf\x8E", "caf\xEF\xBF\xBD"},                      // a Mac OS Roman byte
-        {"\xC3", "\xEF\xBF\xBD"},                             // cut short
-        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},             // overlong slash
-        {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}, // a surrogate
-        {"\xF4\x90\x80\x80x", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDx"}, // past U+10FFFF
+        {"caf\x8E", "caf\xEF\xBF\xBD"},                                              // a Mac OS Roman byte
+        {"\xC3", "\xEF\xBF\xBD"},                                                    // cut short
+        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                                    // overlong slash
+        {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},                    // a surrogate
+        {"\xF4\x90\x80\x80x", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDx"},  // past U+10FFFF
         {"", ""},
     };
-    for (const auto& c : cases)
+    for (const auto &c : cases)
         EXPECT_EQ(fenestra::validUtf8(c.in), c.out) << c.in;
 }
 
 TEST(FenestraWindowManagement, AUtf8TitleGivenAtCreationShowsAsUtf8)
 {
     const struct {
-        const char* title;
-        std::string wmName; // the old property: Latin-1 when the title fits it
+        const char *title;
+        std::string wmName;  // the old property: Latin-1 when the title fits it
     } cases[] = {
         {"Caf\xC3\xA9", "Caf\xE9"},
         {"Earth \xF0\x9F\x8C\x8D", "Earth \xF0\x9F\x8C\x8D"},
         {"Gloss mapping example", "Gloss mapping example"},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         runIsolated([&c] {
             glutInit(nullptr, nullptr);
             ASSERT_EQ(glutCreateWindow(c.title), 0);
             XInput input;
-            Display* d = input.display();
+            Display *d = input.display();
             EXPECT_EQ(windowTitle(d), c.title);
             EXPECT_EQ(windowTitle(d, "WM_NAME"), c.wmName);
             EXPECT_STREQ(gTitle, c.title);
@@ -458,7 +459,7 @@ TEST(FenestraWindowManagement, FullScreenBeforeTheWindowSetsOnlyTheFlag)
         EXPECT_EQ(gFullScreen, 1);
         openWindow();
         XInput input;
-        Display* d = input.display();
+        Display *d = input.display();
         Script script;
         script.waitFor("the first draw", [] { return sDisplayCalls > 0; });
         script.act([d] {
@@ -470,7 +471,7 @@ TEST(FenestraWindowManagement, FullScreenBeforeTheWindowSetsOnlyTheFlag)
             contentSize(d, &width, &height);
             EXPECT_EQ(width, 400u);
             EXPECT_EQ(height, 400u);
-            glutToggleFullScreen(); // leaves the flag's full screen: the window stays
+            glutToggleFullScreen();  // leaves the flag's full screen: the window stays
             EXPECT_EQ(gFullScreen, 0);
             contentOrigin(d, &x, &y);
             contentSize(d, &width, &height);
@@ -497,7 +498,7 @@ TEST(FenestraWindowManagement, AHugeResizeIsClampedToTheScreen)
             glGetIntegerv(GL_VIEWPORT, viewport);
         });
         XInput input;
-        Display* d = input.display();
+        Display *d = input.display();
         static int drawsAtResize;
         Script script;
         script.waitFor("the first draw", [] { return sDisplayCalls > 0; });
@@ -537,21 +538,21 @@ TEST(FenestraWindowManagement, OutOfRangeSizesAndCoordinatesAreClamped)
         {-5, 0, -100000, 100000, 1, 1},
         {640, 1, 30, 60, 640, 1},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         runIsolated([&c] {
             glutInit(nullptr, nullptr);
             glutInitWindowSize(c.width, c.height);
             glutInitWindowPosition(c.x, c.y);
             ASSERT_EQ(glutCreateWindow("clamped"), 0);
             XInput input;
-            Display* d = input.display();
+            Display *d = input.display();
             unsigned width = 0, height = 0;
             contentSize(d, &width, &height);
             EXPECT_EQ(width, c.expectedWidth) << c.width;
             EXPECT_EQ(height, c.expectedHeight) << c.height;
             EXPECT_EQ(glutGet(GLUT_WINDOW_WIDTH), static_cast<int>(width));
             EXPECT_EQ(glutGet(GLUT_WINDOW_HEIGHT), static_cast<int>(height));
-            for (const auto& point : {std::make_pair(INT_MAX, INT_MIN), std::make_pair(INT_MIN, INT_MAX)}) {
+            for (const auto &point : {std::make_pair(INT_MAX, INT_MIN), std::make_pair(INT_MIN, INT_MAX)}) {
                 glutWarpPointer(point.first, point.second);
                 int rootX = -1, rootY = -1;
                 pointerAt(d, &rootX, &rootY);
@@ -571,11 +572,11 @@ TEST(FenestraWindowManagement, ManyToggledFullScreensInOneFrameEndAgreeing)
         int toggles;
         unsigned width, height;
     } cases[] = {{200, 400, 400}, {201, 1280, 1024}};
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         runIsolated([&c] {
             openWindow();
             XInput input;
-            Display* d = input.display();
+            Display *d = input.display();
             static double start;
             Script script;
             script.waitFor("the first draw", [] { return sDisplayCalls > 0; });
@@ -598,4 +599,4 @@ TEST(FenestraWindowManagement, ManyToggledFullScreensInOneFrameEndAgreeing)
     }
 }
 
-int main(int argc, char** argv) { return fenestra_test::runWindowTests(argc, argv); }
+int main(int argc, char **argv) { return fenestra_test::runWindowTests(argc, argv); }

@@ -19,7 +19,7 @@ using namespace fenestra_test;
 
 namespace {
 
-std::vector<int> sReshapes; // width, height pairs
+std::vector<int> sReshapes;  // width, height pairs
 int sKeys = 0;
 
 void recordReshape(int w, int h)
@@ -34,18 +34,18 @@ bool lastReshapeIs(int w, int h)
     return n >= 2 && sReshapes[n - 2] == w && sReshapes[n - 1] == h;
 }
 
-std::vector<unsigned long> longProperty(Display* d, const char* name, Atom type)
+std::vector<unsigned long> longProperty(Display *d, const char *name, Atom type)
 {
     syncLibraryConnection();
     Atom actualType;
     int format;
     unsigned long count, after;
-    unsigned char* data = nullptr;
+    unsigned char *data = nullptr;
     std::vector<unsigned long> values;
-    if (XGetWindowProperty(d, fenestraXWindow(), XInternAtom(d, name, False), 0, 64, False, type,
-                           &actualType, &format, &count, &after, &data) == Success &&
+    if (XGetWindowProperty(d, fenestraXWindow(), XInternAtom(d, name, False), 0, 64, False, type, &actualType, &format,
+                           &count, &after, &data) == Success &&
         data != nullptr && format == 32) {
-        const unsigned long* longs = reinterpret_cast<unsigned long*>(data);
+        const unsigned long *longs = reinterpret_cast<unsigned long *>(data);
         values.assign(longs, longs + count);
     }
     if (data != nullptr)
@@ -53,7 +53,7 @@ std::vector<unsigned long> longProperty(Display* d, const char* name, Atom type)
     return values;
 }
 
-bool fullScreenState(Display* d)
+bool fullScreenState(Display *d)
 {
     Atom fullScreen = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False);
     for (unsigned long atom : longProperty(d, "_NET_WM_STATE", XA_ATOM))
@@ -62,16 +62,15 @@ bool fullScreenState(Display* d)
     return false;
 }
 
-bool decorated(Display* d)
+bool decorated(Display *d)
 {
     std::vector<unsigned long> extents = longProperty(d, "_NET_FRAME_EXTENTS", XA_CARDINAL);
-    return extents.size() == 4 && extents[2] > 0; // a title bar on top
+    return extents.size() == 4 && extents[2] > 0;  // a title bar on top
 }
 
-long wmState(Display* d)
+long wmState(Display *d)
 {
-    std::vector<unsigned long> state =
-        longProperty(d, "WM_STATE", XInternAtom(d, "WM_STATE", False));
+    std::vector<unsigned long> state = longProperty(d, "WM_STATE", XInternAtom(d, "WM_STATE", False));
     return state.empty() ? -1 : static_cast<long>(state[0]);
 }
 
@@ -83,14 +82,14 @@ void openWindow()
     glutKeyboardFunc([](unsigned char, int, int) { ++sKeys; });
 }
 
-} // namespace
+}  // namespace
 
 TEST(FenestraManaged, ThePlacementIsTheContentsAndKeysArriveWithFocus)
 {
     runIsolated([] {
         openWindow();
         XInput input;
-        Display* d = input.display();
+        Display *d = input.display();
         Script script;
         script.waitFor("the decorations", [d] { return decorated(d); });
         script.act([&] {
@@ -112,57 +111,59 @@ TEST(FenestraManaged, ThePlacementIsTheContentsAndKeysArriveWithFocus)
 
 TEST(FenestraManaged, FullScreenThroughTheManagerAndBackTwice)
 {
-    runIsolated([] {
-        openWindow();
-        glutSetWindowTitle("Gloss mapping example");
-        XInput input;
-        Display* d = input.display();
-        static FNRect frameBefore;
-        Script script;
-        script.waitFor("the decorations", [d] { return decorated(d); });
-        for (int round = 0; round < 2; ++round) {
-            script.act([] {
-                frameBefore = fenestra::window->frame();
-                glutFullScreen();
-            });
-            script.waitFor("the full-screen reshape", [] { return lastReshapeIs(1280, 1024); });
-            script.act([d] {
-                EXPECT_TRUE(fullScreenState(d));
-                int x, y;
-                contentOrigin(d, &x, &y);
-                EXPECT_EQ(x, 0);
-                EXPECT_EQ(y, 0);
-                EXPECT_EQ(gSavedWindowPosition.size.width, frameBefore.size.width);
-                glutWarpPointer(0, 0);
-                syncLibraryConnection();
-                Window root, child;
-                int rootX, rootY, wx, wy;
-                unsigned mask;
-                XQueryPointer(d, DefaultRootWindow(d), &root, &child, &rootX, &rootY, &wx, &wy, &mask);
-                EXPECT_EQ(rootX, 0);
-                EXPECT_EQ(rootY, 0);
-                glutExitFullScreen();
-            });
-            script.waitFor("the reshape back", [] { return lastReshapeIs(400, 400); });
-            script.waitFor("the decorations back", [d] { return decorated(d); });
-            script.waitFor("the place back", [d] {
-                int x, y;
-                contentOrigin(d, &x, &y);
-                return x == 30 && y == 60;
-            });
-            script.act([d] {
-                EXPECT_FALSE(fullScreenState(d));
-                EXPECT_EQ(windowTitle(d), "Gloss mapping example");
-                FNRect frame = fenestra::window->frame();
-                EXPECT_EQ(frame.origin.x, frameBefore.origin.x);
-                EXPECT_EQ(frame.origin.y, frameBefore.origin.y);
-                EXPECT_EQ(frame.size.width, frameBefore.size.width);
-                EXPECT_EQ(frame.size.height, frameBefore.size.height);
-            });
-        }
-        script.start(20);
-        glutMainLoop();
-    }, 40);
+    runIsolated(
+        [] {
+            openWindow();
+            glutSetWindowTitle("Gloss mapping example");
+            XInput input;
+            Display *d = input.display();
+            static FNRect frameBefore;
+            Script script;
+            script.waitFor("the decorations", [d] { return decorated(d); });
+            for (int round = 0; round < 2; ++round) {
+                script.act([] {
+                    frameBefore = fenestra::window->frame();
+                    glutFullScreen();
+                });
+                script.waitFor("the full-screen reshape", [] { return lastReshapeIs(1280, 1024); });
+                script.act([d] {
+                    EXPECT_TRUE(fullScreenState(d));
+                    int x, y;
+                    contentOrigin(d, &x, &y);
+                    EXPECT_EQ(x, 0);
+                    EXPECT_EQ(y, 0);
+                    EXPECT_EQ(gSavedWindowPosition.size.width, frameBefore.size.width);
+                    glutWarpPointer(0, 0);
+                    syncLibraryConnection();
+                    Window root, child;
+                    int rootX, rootY, wx, wy;
+                    unsigned mask;
+                    XQueryPointer(d, DefaultRootWindow(d), &root, &child, &rootX, &rootY, &wx, &wy, &mask);
+                    EXPECT_EQ(rootX, 0);
+                    EXPECT_EQ(rootY, 0);
+                    glutExitFullScreen();
+                });
+                script.waitFor("the reshape back", [] { return lastReshapeIs(400, 400); });
+                script.waitFor("the decorations back", [d] { return decorated(d); });
+                script.waitFor("the place back", [d] {
+                    int x, y;
+                    contentOrigin(d, &x, &y);
+                    return x == 30 && y == 60;
+                });
+                script.act([d] {
+                    EXPECT_FALSE(fullScreenState(d));
+                    EXPECT_EQ(windowTitle(d), "Gloss mapping example");
+                    FNRect frame = fenestra::window->frame();
+                    EXPECT_EQ(frame.origin.x, frameBefore.origin.x);
+                    EXPECT_EQ(frame.origin.y, frameBefore.origin.y);
+                    EXPECT_EQ(frame.size.width, frameBefore.size.width);
+                    EXPECT_EQ(frame.size.height, frameBefore.size.height);
+                });
+            }
+            script.start(20);
+            glutMainLoop();
+        },
+        40);
 }
 
 TEST(FenestraManaged, HideIconifiesAndShowAllRestores)
@@ -170,7 +171,7 @@ TEST(FenestraManaged, HideIconifiesAndShowAllRestores)
     runIsolated([] {
         openWindow();
         XInput input;
-        Display* d = input.display();
+        Display *d = input.display();
         Script script;
         script.waitFor("the normal state", [d] { return wmState(d) == NormalState; });
         script.act([&] {
@@ -196,7 +197,7 @@ TEST(FenestraManaged, AWindowDestroyedByAnotherClientEndsTheLoop)
         openWindow();
         glutRepeatingTimer(1);
         XInput input;
-        Display* d = input.display();
+        Display *d = input.display();
         Script script;
         script.waitFor("the decorations", [d] { return decorated(d); });
         script.act([d] {
@@ -214,7 +215,7 @@ TEST(FenestraManaged, AWindowDestroyedByAnotherClientEndsTheLoop)
     });
 }
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     if (!testXServerStart() || !testXServerStartWindowManager())

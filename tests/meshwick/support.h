@@ -17,12 +17,12 @@ std::string CapturedStdout(const std::function<void()> &run);
 std::string CapturedStderr(const std::function<void()> &run);
 
 struct MeshDeleter {
-  void operator()(Mesh *m) const { DisposeMesh(m); }
+    void operator()(Mesh *m) const { DisposeMesh(m); }
 };
 using MeshPtr = std::unique_ptr<Mesh, MeshDeleter>;
 
 struct ModelDeleter {
-  void operator()(Model *m) const { DisposeModel(m); }
+    void operator()(Model *m) const { DisposeModel(m); }
 };
 using ModelPtr = std::unique_ptr<Model, ModelDeleter>;
 
@@ -36,13 +36,13 @@ void ReleaseLoadLeftovers();
 // Base of the tests that load files: a temp folder, and the material list and
 // library name a load leaves to its caller released afterwards.
 class MeshwickTest : public ::testing::Test {
- protected:
-  void TearDown() override;
-  // LoadOBJ of text written as name into the temp folder.
-  MeshPtr LoadText(const std::string &text, const std::string &name = "model.obj");
-  // LoadOBJ, DecomposeToTriangles, GenerateNormals, GenerateModel: LoadModel without GL.
-  ModelPtr ModelOfText(const std::string &text, const std::string &name = "model.obj");
-  TempDir dir_;
+protected:
+    void TearDown() override;
+    // LoadOBJ of text written as name into the temp folder.
+    MeshPtr LoadText(const std::string &text, const std::string &name = "model.obj");
+    // LoadOBJ, DecomposeToTriangles, GenerateNormals, GenerateModel: LoadModel without GL.
+    ModelPtr ModelOfText(const std::string &text, const std::string &name = "model.obj");
+    TempDir dir_;
 };
 
 // Makes the process's 64 x 64 test context current; false when there is none.

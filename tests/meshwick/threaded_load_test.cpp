@@ -15,9 +15,9 @@ namespace {
 template <class T>
 std::string BytesOf(const T *array, int count)
 {
-  if (array == nullptr)
-    return "null";
-  return std::string(reinterpret_cast<const char *>(array), sizeof(T) * static_cast<size_t>(std::max(count, 0)));
+    if (array == nullptr)
+        return "null";
+    return std::string(reinterpret_cast<const char *>(array), sizeof(T) * static_cast<size_t>(std::max(count, 0)));
 }
 
 std::string Text(const char *s) { return s != nullptr ? std::string("'") + s + "'" : "null"; }
@@ -27,213 +27,213 @@ typedef std::map<std::string, std::string> Record;
 
 void RecordGlobals(Record *r, const std::string &stage)
 {
-  r->emplace(stage + " gMtlLibName", Text(gMtlLibName));
-  std::string materials = gMaterials == nullptr ? "null" : "";
-  for (Mtl **m = gMaterials; m != nullptr && *m != nullptr; ++m)
-    materials += BytesOf(*m, 1);
-  r->emplace(stage + " gMaterials", materials);
-  const ParseState &p = gParse;
-  r->emplace(stage + " counts", std::to_string(p.vertCount) + " " + std::to_string(p.texCount) + " " +
-                                    std::to_string(p.normalsCount) + " " + std::to_string(p.coordCount));
-  r->emplace(stage + " flags", std::to_string(p.zeroFix) + std::to_string(p.hasPositionIndices) +
-                                   std::to_string(p.hasTexCoordIndices) + std::to_string(p.hasNormalIndices) +
-                                   std::to_string(p.atFileEnd));
-  r->emplace(stage + " slots", std::to_string(p.vertSlots) + " " + std::to_string(p.texSlots) + " " +
-                                   std::to_string(p.normalsSlots) + " " + std::to_string(p.coordSlots) + " " +
-                                   std::to_string(p.coordStartSlots) + " " + std::to_string(p.mtlNameSlots));
+    r->emplace(stage + " gMtlLibName", Text(gMtlLibName));
+    std::string materials = gMaterials == nullptr ? "null" : "";
+    for (Mtl **m = gMaterials; m != nullptr && *m != nullptr; ++m)
+        materials += BytesOf(*m, 1);
+    r->emplace(stage + " gMaterials", materials);
+    const ParseState &p = gParse;
+    r->emplace(stage + " counts", std::to_string(p.vertCount) + " " + std::to_string(p.texCount) + " " +
+                                      std::to_string(p.normalsCount) + " " + std::to_string(p.coordCount));
+    r->emplace(stage + " flags", std::to_string(p.zeroFix) + std::to_string(p.hasPositionIndices) +
+                                     std::to_string(p.hasTexCoordIndices) + std::to_string(p.hasNormalIndices) +
+                                     std::to_string(p.atFileEnd));
+    r->emplace(stage + " slots", std::to_string(p.vertSlots) + " " + std::to_string(p.texSlots) + " " +
+                                     std::to_string(p.normalsSlots) + " " + std::to_string(p.coordSlots) + " " +
+                                     std::to_string(p.coordStartSlots) + " " + std::to_string(p.mtlNameSlots));
 }
 
 void RecordMesh(Record *r, const Mesh *m)
 {
-  r->emplace("mesh counts", std::to_string(m->vertexCount) + " " + std::to_string(m->texCount) + " " +
-                                std::to_string(m->normalsCount) + " " + std::to_string(m->coordCount) + " " +
-                                std::to_string(m->groupCount));
-  r->emplace("mesh vertices", BytesOf(m->vertices, m->vertexCount));
-  r->emplace("mesh textureCoords", BytesOf(m->textureCoords, m->texCount));
-  r->emplace("mesh vertexNormals", BytesOf(m->vertexNormals, m->normalsCount));
-  r->emplace("mesh coordIndex", BytesOf(m->coordIndex, m->coordCount));
-  r->emplace("mesh textureIndex", BytesOf(m->textureIndex, m->coordCount));
-  r->emplace("mesh normalsIndex", BytesOf(m->normalsIndex, m->coordCount));
-  r->emplace("mesh coordStarts", BytesOf(m->coordStarts, m->groupCount + 2));
-  std::string names = gMtlNameList == nullptr ? "null" : "";
-  for (int i = 0; gMtlNameList != nullptr && i <= m->groupCount; ++i)
-    names += Text(gMtlNameList[i]) + ",";
-  r->emplace("mesh gMtlNameList", names);
+    r->emplace("mesh counts", std::to_string(m->vertexCount) + " " + std::to_string(m->texCount) + " " +
+                                  std::to_string(m->normalsCount) + " " + std::to_string(m->coordCount) + " " +
+                                  std::to_string(m->groupCount));
+    r->emplace("mesh vertices", BytesOf(m->vertices, m->vertexCount));
+    r->emplace("mesh textureCoords", BytesOf(m->textureCoords, m->texCount));
+    r->emplace("mesh vertexNormals", BytesOf(m->vertexNormals, m->normalsCount));
+    r->emplace("mesh coordIndex", BytesOf(m->coordIndex, m->coordCount));
+    r->emplace("mesh textureIndex", BytesOf(m->textureIndex, m->coordCount));
+    r->emplace("mesh normalsIndex", BytesOf(m->normalsIndex, m->coordCount));
+    r->emplace("mesh coordStarts", BytesOf(m->coordStarts, m->groupCount + 2));
+    std::string names = gMtlNameList == nullptr ? "null" : "";
+    for (int i = 0; gMtlNameList != nullptr && i <= m->groupCount; ++i)
+        names += Text(gMtlNameList[i]) + ",";
+    r->emplace("mesh gMtlNameList", names);
 }
 
 void RecordModel(Record *r, const std::string &name, const Model *m)
 {
-  if (m == nullptr) {
-    r->emplace(name, "null");
-    return;
-  }
-  r->emplace(name + " counts", std::to_string(m->numVertices) + " " + std::to_string(m->numIndices));
-  r->emplace(name + " vertexArray", BytesOf(m->vertexArray, m->numVertices));
-  r->emplace(name + " normalArray", BytesOf(m->normalArray, m->numVertices));
-  r->emplace(name + " texCoordArray", BytesOf(m->texCoordArray, m->numVertices));
-  r->emplace(name + " indexArray", BytesOf(m->indexArray, m->numIndices));
-  r->emplace(name + " material", m->material != nullptr ? BytesOf(m->material, 1) : "null");
+    if (m == nullptr) {
+        r->emplace(name, "null");
+        return;
+    }
+    r->emplace(name + " counts", std::to_string(m->numVertices) + " " + std::to_string(m->numIndices));
+    r->emplace(name + " vertexArray", BytesOf(m->vertexArray, m->numVertices));
+    r->emplace(name + " normalArray", BytesOf(m->normalArray, m->numVertices));
+    r->emplace(name + " texCoordArray", BytesOf(m->texCoordArray, m->numVertices));
+    r->emplace(name + " indexArray", BytesOf(m->indexArray, m->numIndices));
+    r->emplace(name + " material", m->material != nullptr ? BytesOf(m->material, 1) : "null");
 }
 
 // LoadOBJ, LoadModel's and LoadModelSet's CPU work on path, on threads
 // threads with chunks of chunkBytes (0: the library's choice).
 Record LoadWith(const std::string &path, int threads, size_t chunkBytes)
 {
-  setenv("MESHWICK_THREADS", std::to_string(threads).c_str(), 1);
-  gChunkBytes = chunkBytes;
-  gThreadedReferences = chunkBytes > 0 ? 1 : 1 << 18;  // small chunks: small meshes on threads too
-  Record r;
-  std::string out;
-  const std::string err = CapturedStderr([&] {
-    out = CapturedStdout([&] {
-      ReleaseLoadLeftovers();
-      MeshPtr mesh(LoadOBJ(path.c_str()));
-      RecordGlobals(&r, "LoadOBJ");
-      RecordMesh(&r, mesh.get());
-      mesh.reset();
-      ReleaseLoadLeftovers();
-      ModelPtr model(ModelFromOBJ(path.c_str()));
-      RecordModel(&r, "model", model.get());
-      RecordGlobals(&r, "ModelFromOBJ");
-      ReleaseLoadLeftovers();
-      Model **set = ModelsFromOBJGroups(path.c_str());
-      for (int i = 0; set != nullptr && set[i] != nullptr; ++i) {
-        RecordModel(&r, "set " + std::to_string(i), set[i]);
-        DisposeModel(set[i]);
-      }
-      free(set);
-      RecordGlobals(&r, "ModelsFromOBJGroups");
-      ReleaseLoadLeftovers();
+    setenv("MESHWICK_THREADS", std::to_string(threads).c_str(), 1);
+    gChunkBytes = chunkBytes;
+    gThreadedReferences = chunkBytes > 0 ? 1 : 1 << 18;  // small chunks: small meshes on threads too
+    Record r;
+    std::string out;
+    const std::string err = CapturedStderr([&] {
+        out = CapturedStdout([&] {
+            ReleaseLoadLeftovers();
+            MeshPtr mesh(LoadOBJ(path.c_str()));
+            RecordGlobals(&r, "LoadOBJ");
+            RecordMesh(&r, mesh.get());
+            mesh.reset();
+            ReleaseLoadLeftovers();
+            ModelPtr model(ModelFromOBJ(path.c_str()));
+            RecordModel(&r, "model", model.get());
+            RecordGlobals(&r, "ModelFromOBJ");
+            ReleaseLoadLeftovers();
+            Model **set = ModelsFromOBJGroups(path.c_str());
+            for (int i = 0; set != nullptr && set[i] != nullptr; ++i) {
+                RecordModel(&r, "set " + std::to_string(i), set[i]);
+                DisposeModel(set[i]);
+            }
+            free(set);
+            RecordGlobals(&r, "ModelsFromOBJGroups");
+            ReleaseLoadLeftovers();
+        });
     });
-  });
-  r.emplace("stdout", out);
-  r.emplace("stderr", err);
-  unsetenv("MESHWICK_THREADS");
-  gChunkBytes = 0;
-  gThreadedReferences = 1 << 18;
-  return r;
+    r.emplace("stdout", out);
+    r.emplace("stderr", err);
+    unsetenv("MESHWICK_THREADS");
+    gChunkBytes = 0;
+    gThreadedReferences = 1 << 18;
+    return r;
 }
 
 void ExpectSame(const Record &expected, const Record &got, const std::string &what)
 {
-  ASSERT_EQ(expected.size(), got.size()) << what;
-  for (const auto &entry : expected) {
-    const auto found = got.find(entry.first);
-    ASSERT_NE(found, got.end()) << what << ": " << entry.first;
-    EXPECT_TRUE(found->second == entry.second) << what << ": " << entry.first << " differs";
-  }
+    ASSERT_EQ(expected.size(), got.size()) << what;
+    for (const auto &entry : expected) {
+        const auto found = got.find(entry.first);
+        ASSERT_NE(found, got.end()) << what << ": " << entry.first;
+        EXPECT_TRUE(found->second == entry.second) << what << ": " << entry.first << " differs";
+    }
 }
 
 // ---- random files of every line kind ----
 
 std::string RandomNumber(std::mt19937 &random)
 {
-  static const char *const kOdd[] = {"1e39", "-0", "nan", "x", "", "0.5e", "-7.25", "123456789.123456789"};
-  std::uniform_int_distribution<int> pick(0, 9);
-  const int kind = pick(random);
-  if (kind < 8)
-    return std::to_string(std::uniform_real_distribution<double>(-10, 10)(random));
-  return kOdd[random() % (sizeof kOdd / sizeof *kOdd)];
+    static const char *const kOdd[] = {"1e39", "-0", "nan", "x", "", "0.5e", "-7.25", "123456789.123456789"};
+    std::uniform_int_distribution<int> pick(0, 9);
+    const int kind = pick(random);
+    if (kind < 8)
+        return std::to_string(std::uniform_real_distribution<double>(-10, 10)(random));
+    return kOdd[random() % (sizeof kOdd / sizeof *kOdd)];
 }
 
 // An index field: mostly in range, some relative, zero, past the end or not a number.
 std::string RandomIndex(std::mt19937 &random, int count)
 {
-  const int kind = static_cast<int>(random() % 20);
-  if (kind < 12)
-    return std::to_string(1 + static_cast<int>(random() % static_cast<unsigned>(count + 1)));
-  if (kind < 16)
-    return std::to_string(-1 - static_cast<int>(random() % static_cast<unsigned>(count + 2)));
-  if (kind == 16)
-    return "0";
-  if (kind == 17)
-    return std::to_string(count + 5);
-  if (kind == 18)
-    return "";
-  return "q";
+    const int kind = static_cast<int>(random() % 20);
+    if (kind < 12)
+        return std::to_string(1 + static_cast<int>(random() % static_cast<unsigned>(count + 1)));
+    if (kind < 16)
+        return std::to_string(-1 - static_cast<int>(random() % static_cast<unsigned>(count + 2)));
+    if (kind == 16)
+        return "0";
+    if (kind == 17)
+        return std::to_string(count + 5);
+    if (kind == 18)
+        return "";
+    return "q";
 }
 
 std::string RandomFace(std::mt19937 &random, int count)
 {
-  std::string face = "f";
-  const int references = static_cast<int>(random() % 6);
-  const int form = static_cast<int>(random() % 5);
-  for (int k = 0; k < references; ++k) {
-    face += random() % 7 == 0 ? "\t " : " ";
-    face += RandomIndex(random, count);
-    if (form == 1 || form == 3)
-      face += "/" + RandomIndex(random, count);
-    if (form == 2)
-      face += "//" + RandomIndex(random, count);
-    if (form == 3)
-      face += "/" + RandomIndex(random, count);
-    if (form == 4 && k % 2 == 1)
-      face += "/" + RandomIndex(random, count) + "/" + RandomIndex(random, count);
-  }
-  return face;
+    std::string face = "f";
+    const int references = static_cast<int>(random() % 6);
+    const int form = static_cast<int>(random() % 5);
+    for (int k = 0; k < references; ++k) {
+        face += random() % 7 == 0 ? "\t " : " ";
+        face += RandomIndex(random, count);
+        if (form == 1 || form == 3)
+            face += "/" + RandomIndex(random, count);
+        if (form == 2)
+            face += "//" + RandomIndex(random, count);
+        if (form == 3)
+            face += "/" + RandomIndex(random, count);
+        if (form == 4 && k % 2 == 1)
+            face += "/" + RandomIndex(random, count) + "/" + RandomIndex(random, count);
+    }
+    return face;
 }
 
 std::string RandomLine(std::mt19937 &random, int *elements)
 {
-  switch (random() % 16) {
-  case 0:
-  case 1:
-  case 2:
-    ++*elements;
-    return "v " + RandomNumber(random) + " " + RandomNumber(random) + " " + RandomNumber(random);
-  case 3:
-    return "vt " + RandomNumber(random) + " " + RandomNumber(random);
-  case 4:
-    return "vn " + RandomNumber(random) + " " + RandomNumber(random) + " " + RandomNumber(random);
-  case 5:
-  case 6:
-  case 7:
-  case 8:
-    return RandomFace(random, *elements);
-  case 9:
-    return "usemtl m" + std::to_string(random() % 4);
-  case 10:
-    return random() % 3 == 0 ? "mtllib lib" + std::to_string(random() % 2) + ".mtl" : "g part";
-  case 11:
-    return "  \t" + RandomFace(random, *elements);
-  case 12: {
-    // Longer than a line's budget: cut by the reader, the rest a line of its own.
-    std::string face = "f";
-    while (face.size() < 2000 + random() % 3000)
-      face += " " + RandomIndex(random, *elements);
-    return face;
-  }
-  case 13:
-    return std::string(1 + random() % 40, '\n');  // blank lines
-  case 14:
-    return std::string("# a comment\0with a NUL", 22);
-  default:
-    return "";
-  }
+    switch (random() % 16) {
+    case 0:
+    case 1:
+    case 2:
+        ++*elements;
+        return "v " + RandomNumber(random) + " " + RandomNumber(random) + " " + RandomNumber(random);
+    case 3:
+        return "vt " + RandomNumber(random) + " " + RandomNumber(random);
+    case 4:
+        return "vn " + RandomNumber(random) + " " + RandomNumber(random) + " " + RandomNumber(random);
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+        return RandomFace(random, *elements);
+    case 9:
+        return "usemtl m" + std::to_string(random() % 4);
+    case 10:
+        return random() % 3 == 0 ? "mtllib lib" + std::to_string(random() % 2) + ".mtl" : "g part";
+    case 11:
+        return "  \t" + RandomFace(random, *elements);
+    case 12: {
+        // Longer than a line's budget: cut by the reader, the rest a line of its own.
+        std::string face = "f";
+        while (face.size() < 2000 + random() % 3000)
+            face += " " + RandomIndex(random, *elements);
+        return face;
+    }
+    case 13:
+        return std::string(1 + random() % 40, '\n');  // blank lines
+    case 14:
+        return std::string("# a comment\0with a NUL", 22);
+    default:
+        return "";
+    }
 }
 
 std::string RandomObj(unsigned seed, int lines)
 {
-  std::mt19937 random(seed);
-  std::string text;
-  int elements = 0;
-  static const char *const kEnds[] = {"\n", "\n", "\n", "\r\n", "\r"};
-  for (int i = 0; i < lines; ++i)
-    text += RandomLine(random, &elements) + kEnds[random() % 5];
-  if (random() % 2 == 0)
-    text += "f 1 2 3";  // a last line without a break
-  return text;
+    std::mt19937 random(seed);
+    std::string text;
+    int elements = 0;
+    static const char *const kEnds[] = {"\n", "\n", "\n", "\r\n", "\r"};
+    for (int i = 0; i < lines; ++i)
+        text += RandomLine(random, &elements) + kEnds[random() % 5];
+    if (random() % 2 == 0)
+        text += "f 1 2 3";  // a last line without a break
+    return text;
 }
 
 const char kLibraries[] = "newmtl m0\nKd 1 0 0\nnewmtl m1\nKd 0 1 0\nnewmtl m2\nKd 0 0 1\n";
 
 class ThreadedLoad : public MeshwickTest {
- protected:
-  void SetUp() override
-  {
-    dir_.write("lib0.mtl", kLibraries);
-    dir_.write("lib1.mtl", "newmtl m1\nKd 0.5 0.5 0.5\nnewmtl m3\nd 0.25\n");
-  }
+protected:
+    void SetUp() override
+    {
+        dir_.write("lib0.mtl", kLibraries);
+        dir_.write("lib1.mtl", "newmtl m1\nKd 0.5 0.5 0.5\nnewmtl m3\nd 0.25\n");
+    }
 };
 
 }  // namespace
@@ -241,19 +241,19 @@ class ThreadedLoad : public MeshwickTest {
 // Small chunks put a boundary at every place where one may go.
 TEST_F(ThreadedLoad, RandomFilesAgreeWithOneThreadAtEveryChunkBoundary)
 {
-  for (unsigned seed = 1; seed <= 40; ++seed) {
-    const std::string path = dir_.write("random.obj", RandomObj(seed, 60));
-    const Record one = LoadWith(path, 1, 0);
-    // Four threads each pass over all references and triangles; six sort them by stretch first.
-    for (size_t chunk : {1, 3, 17, 64, 500, 4096}) {
-      const int threads = chunk % 2 == 1 ? 4 : 6;
-      ExpectSame(one, LoadWith(path, threads, chunk),
-                 "seed " + std::to_string(seed) + ", chunks of " + std::to_string(chunk) + " on " +
-                     std::to_string(threads) + " threads");
-      if (HasFatalFailure() || HasFailure())
-        return;
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        const std::string path = dir_.write("random.obj", RandomObj(seed, 60));
+        const Record one = LoadWith(path, 1, 0);
+        // Four threads each pass over all references and triangles; six sort them by stretch first.
+        for (size_t chunk : {1, 3, 17, 64, 500, 4096}) {
+            const int threads = chunk % 2 == 1 ? 4 : 6;
+            ExpectSame(one, LoadWith(path, threads, chunk),
+                       "seed " + std::to_string(seed) + ", chunks of " + std::to_string(chunk) + " on " +
+                           std::to_string(threads) + " threads");
+            if (HasFatalFailure() || HasFailure())
+                return;
+        }
     }
-  }
 }
 
 // Relative and zero-based indices whose meaning depends on the counts and
@@ -261,107 +261,108 @@ TEST_F(ThreadedLoad, RandomFilesAgreeWithOneThreadAtEveryChunkBoundary)
 // only when the file counts from 0, and a 0 in the last chunk.
 TEST_F(ThreadedLoad, RelativeIndicesAcrossChunksAgreeWithOneThread)
 {
-  const std::string texts[] = {
-      "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nf 1//-2 2//-2 3//-2\nf 1 2 3\nf 0 1 2\n",
-      "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1/-4 2/-4 3/-4\nvt 0 0\nf 1 2 3\nf 0 1 2\n",
-      "v 0 0 0\nv 1 0 0\nf 0 1 1\nv 0 1 0\nvn 1 0 0\nf 1//-2 2//-2 3//-2\n",
-      "usemtl m0\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl m1\nusemtl m2\nf 1 2 3\nusemtl m1\nusemtl m0\nf -1 -2 -3\n",
-  };
-  for (const std::string &text : texts) {
-    const std::string path = dir_.write("relative.obj", "mtllib lib0.mtl\n" + text);
-    const Record one = LoadWith(path, 1, 0);
-    for (size_t chunk = 1; chunk < text.size(); ++chunk)
-      ExpectSame(one, LoadWith(path, 3, chunk), text + " in chunks of " + std::to_string(chunk));
-  }
+    const std::string texts[] = {
+        "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nf 1//-2 2//-2 3//-2\nf 1 2 3\nf 0 1 2\n",
+        "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1/-4 2/-4 3/-4\nvt 0 0\nf 1 2 3\nf 0 1 2\n",
+        "v 0 0 0\nv 1 0 0\nf 0 1 1\nv 0 1 0\nvn 1 0 0\nf 1//-2 2//-2 3//-2\n",
+        "usemtl m0\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl m1\nusemtl m2\nf 1 2 3\nusemtl m1\nusemtl m0\nf -1 -2 -3\n",
+    };
+    for (const std::string &text : texts) {
+        const std::string path = dir_.write("relative.obj", "mtllib lib0.mtl\n" + text);
+        const Record one = LoadWith(path, 1, 0);
+        for (size_t chunk = 1; chunk < text.size(); ++chunk)
+            ExpectSame(one, LoadWith(path, 3, chunk), text + " in chunks of " + std::to_string(chunk));
+    }
 }
 
 // A boundary that would fall inside a long line (or a run of blank lines
 // that uses up a line's budget) moves to where a line surely begins.
 TEST_F(ThreadedLoad, BoundariesInsideLongLinesAgreeWithOneThread)
 {
-  std::string face = "f";
-  for (int i = 0; i < 1500; ++i)
-    face += " " + std::to_string(1 + i % 3);
-  const std::string texts[] = {
-      "v 0 0 0\nv 1 0 0\nv 0 1 0\n" + face + "\n" + face + "\nf 1 2 3\n",
-      "v 0 0 0\nv 1 0 0\nv 0 1 0\n" + std::string(2046, '\n') + "f 1 2 3 1 2 3\n" + std::string(3000, '\r') +
-          "v 5 5 5\nf 1 2 4\n",
-      "v 0 0 0\nv 1 0 0\nv 0 1 0\n" + std::string(2040, 'x') + "\nf 2 3 1\n" + std::string(2047, 'y') + "\n" +
-          "f 1 2 3\nf 3 2 1\n",
-      // The break after a line of a whole budget is skipped by the next call,
-      // which so has one byte less: its cut, and the statement after it, move.
-      "v 0 0 0\nv 1 0 0\nv 0 1 0\n" + std::string(2047, 'y') + "\nf 1 2 3" + std::string(2046 - 7, ' ') +
-          "v 7 7 7\nf 1 2 4\n",
-  };
-  for (const std::string &text : texts) {
-    const std::string path = dir_.write("long.obj", text);
-    const Record one = LoadWith(path, 1, 0);
-    for (size_t chunk : {1, 2, 5, 100, 1000, 2046, 2047, 2048, 4000})
-      ExpectSame(one, LoadWith(path, 4, chunk), "chunks of " + std::to_string(chunk));
-  }
+    std::string face = "f";
+    for (int i = 0; i < 1500; ++i)
+        face += " " + std::to_string(1 + i % 3);
+    const std::string texts[] = {
+        "v 0 0 0\nv 1 0 0\nv 0 1 0\n" + face + "\n" + face + "\nf 1 2 3\n",
+        "v 0 0 0\nv 1 0 0\nv 0 1 0\n" + std::string(2046, '\n') + "f 1 2 3 1 2 3\n" + std::string(3000, '\r') +
+            "v 5 5 5\nf 1 2 4\n",
+        "v 0 0 0\nv 1 0 0\nv 0 1 0\n" + std::string(2040, 'x') + "\nf 2 3 1\n" + std::string(2047, 'y') + "\n" +
+            "f 1 2 3\nf 3 2 1\n",
+        // The break after a line of a whole budget is skipped by the next call,
+        // which so has one byte less: its cut, and the statement after it, move.
+        "v 0 0 0\nv 1 0 0\nv 0 1 0\n" + std::string(2047, 'y') + "\nf 1 2 3" + std::string(2046 - 7, ' ') +
+            "v 7 7 7\nf 1 2 4\n",
+    };
+    for (const std::string &text : texts) {
+        const std::string path = dir_.write("long.obj", text);
+        const Record one = LoadWith(path, 1, 0);
+        for (size_t chunk : {1, 2, 5, 100, 1000, 2046, 2047, 2048, 4000})
+            ExpectSame(one, LoadWith(path, 4, chunk), "chunks of " + std::to_string(chunk));
+    }
 }
 
 // Files of nothing, or of nothing but line breaks, read to their end in chunks too.
 TEST_F(ThreadedLoad, EmptyAndTinyFilesAgreeWithOneThread)
 {
-  for (const std::string text : {"", "\n", "\n\n\r\n", "v 1 2 3", "v 1 2 3\n\n\n", "f\n\n"}) {
-    const std::string path = dir_.write("tiny.obj", text);
-    for (size_t chunk : {1, 2, 3, 100})
-      ExpectSame(LoadWith(path, 1, 0), LoadWith(path, 4, chunk), "'" + text + "' in chunks of " + std::to_string(chunk));
-  }
+    for (const std::string text : {"", "\n", "\n\n\r\n", "v 1 2 3", "v 1 2 3\n\n\n", "f\n\n"}) {
+        const std::string path = dir_.write("tiny.obj", text);
+        for (size_t chunk : {1, 2, 3, 100})
+            ExpectSame(LoadWith(path, 1, 0), LoadWith(path, 4, chunk),
+                       "'" + text + "' in chunks of " + std::to_string(chunk));
+    }
 }
 
 // Files that cannot be opened or read take the one-thread road and say so
 // as often.
 TEST_F(ThreadedLoad, UnreadableFilesAgreeWithOneThread)
 {
-  for (const std::string &path : {dir_.folder() + "/absent.obj", dir_.folder(), std::string("/proc/self/mem")})
-    ExpectSame(LoadWith(path, 1, 0), LoadWith(path, 4, 1), path);
+    for (const std::string &path : {dir_.folder() + "/absent.obj", dir_.folder(), std::string("/proc/self/mem")})
+        ExpectSame(LoadWith(path, 1, 0), LoadWith(path, 4, 1), path);
 }
 
 // The fuzz targets' seeds and regressions: groups, materials, relative and
 // zero-based indices, long face lines, bad values.
 TEST_F(ThreadedLoad, FuzzSeedsAgreeWithOneThread)
 {
-  std::vector<std::string> paths;
-  std::error_code error;
-  for (const char *folder : {"corpus/obj_model", "regressions/obj_model"})
-    for (const auto &entry :
-         std::filesystem::directory_iterator(std::filesystem::path(MESHWICK_TEST_FUZZ_INPUTS) / folder, error))
-      paths.push_back(entry.path().string());
-  ASSERT_FALSE(paths.empty());
-  std::sort(paths.begin(), paths.end());
-  for (const std::string &path : paths) {
-    // Copied beside the libraries, which some of them name.
-    const std::string copy = dir_.write("seed.obj", [&] {
-      FILE *in = fopen(path.c_str(), "rb");
-      std::string bytes;
-      for (int c; in != nullptr && (c = getc(in)) != EOF;)
-        bytes.push_back(static_cast<char>(c));
-      if (in != nullptr)
-        fclose(in);
-      return bytes;
-    }());
-    const Record one = LoadWith(copy, 1, 0);
-    for (size_t chunk : {1, 7, 64, 1000})
-      ExpectSame(one, LoadWith(copy, 4, chunk), path + " in chunks of " + std::to_string(chunk));
-  }
+    std::vector<std::string> paths;
+    std::error_code error;
+    for (const char *folder : {"corpus/obj_model", "regressions/obj_model"})
+        for (const auto &entry :
+             std::filesystem::directory_iterator(std::filesystem::path(MESHWICK_TEST_FUZZ_INPUTS) / folder, error))
+            paths.push_back(entry.path().string());
+    ASSERT_FALSE(paths.empty());
+    std::sort(paths.begin(), paths.end());
+    for (const std::string &path : paths) {
+        // Copied beside the libraries, which some of them name.
+        const std::string copy = dir_.write("seed.obj", [&] {
+            FILE *in = fopen(path.c_str(), "rb");
+            std::string bytes;
+            for (int c; in != nullptr && (c = getc(in)) != EOF;)
+                bytes.push_back(static_cast<char>(c));
+            if (in != nullptr)
+                fclose(in);
+            return bytes;
+        }());
+        const Record one = LoadWith(copy, 1, 0);
+        for (size_t chunk : {1, 7, 64, 1000})
+            ExpectSame(one, LoadWith(copy, 4, chunk), path + " in chunks of " + std::to_string(chunk));
+    }
 }
 
 TEST_F(ThreadedLoad, RealModelsAgreeWithOneThread)
 {
-  const std::filesystem::path models = std::filesystem::path(MESHWICK_TEST_SHARED_DATA) / "models";
-  std::error_code error;
-  std::vector<std::string> paths;
-  for (const auto &entry : std::filesystem::directory_iterator(models, error))
-    if (entry.path().extension() == ".obj")
-      paths.push_back(entry.path().string());
-  if (paths.empty())
-    GTEST_SKIP() << "no models in " << models << " (the shared data is absent)";
-  std::sort(paths.begin(), paths.end());
-  for (const std::string &path : paths) {
-    const Record one = LoadWith(path, 1, 0);
-    ExpectSame(one, LoadWith(path, 4, 0), path + ", the library's chunks");
-    ExpectSame(one, LoadWith(path, 5, 40000), path + ", chunks of 40000 bytes");
-  }
+    const std::filesystem::path models = std::filesystem::path(MESHWICK_TEST_SHARED_DATA) / "models";
+    std::error_code error;
+    std::vector<std::string> paths;
+    for (const auto &entry : std::filesystem::directory_iterator(models, error))
+        if (entry.path().extension() == ".obj")
+            paths.push_back(entry.path().string());
+    if (paths.empty())
+        GTEST_SKIP() << "no models in " << models << " (the shared data is absent)";
+    std::sort(paths.begin(), paths.end());
+    for (const std::string &path : paths) {
+        const Record one = LoadWith(path, 1, 0);
+        ExpectSame(one, LoadWith(path, 4, 0), path + ", the library's chunks");
+        ExpectSame(one, LoadWith(path, 5, 40000), path + ", chunks of 40000 bytes");
+    }
 }

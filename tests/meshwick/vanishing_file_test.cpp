@@ -19,36 +19,36 @@ int sOpens = 0;
 extern "C" int __real_open(const char *path, int flags, ...);
 extern "C" int __wrap_open(const char *path, int flags, ...)
 {
-  mode_t mode = 0;
-  if (flags & O_CREAT) {
-    va_list arguments;
-    va_start(arguments, flags);
-    mode = static_cast<mode_t>(va_arg(arguments, int));
-    va_end(arguments);
-  }
-  if (path == sVanishing && ++sOpens == 2) {
-    errno = ENOENT;
-    return -1;
-  }
-  return __real_open(path, flags, mode);
+    mode_t mode = 0;
+    if (flags & O_CREAT) {
+        va_list arguments;
+        va_start(arguments, flags);
+        mode = static_cast<mode_t>(va_arg(arguments, int));
+        va_end(arguments);
+    }
+    if (path == sVanishing && ++sOpens == 2) {
+        errno = ENOENT;
+        return -1;
+    }
+    return __real_open(path, flags, mode);
 }
 
 TEST(VanishingFile, SecondPassUnreadLeavesAnEmptyMesh)
 {
-  TempDir dir;
-  sVanishing = dir.write("gone.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nvt 0 0\nf 1/1/1 2/1/1 3/1/1\n");
-  OutputCapture capture(2);
-  Mesh *mesh = LoadOBJ(sVanishing.c_str());
-  const std::string err = capture.text();
-  ASSERT_NE(mesh, nullptr);
-  EXPECT_EQ(sOpens, 2);
-  EXPECT_EQ(err, "File \"" + sVanishing + "\" could not be opened\n");
-  EXPECT_EQ(mesh->vertexCount, 0);
-  EXPECT_EQ(mesh->texCount, 0);
-  EXPECT_EQ(mesh->normalsCount, 0);
-  EXPECT_EQ(mesh->coordCount, 0);
-  EXPECT_EQ(mesh->groupCount, 0);
-  DisposeMesh(mesh);
-  DisposeMtlList(gMaterials);
-  gMaterials = nullptr;
+    TempDir dir;
+    sVanishing = dir.write("gone.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nvt 0 0\nf 1/1/1 2/1/1 3/1/1\n");
+    OutputCapture capture(2);
+    Mesh *mesh = LoadOBJ(sVanishing.c_str());
+    const std::string err = capture.text();
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(sOpens, 2);
+    EXPECT_EQ(err, "File \"" + sVanishing + "\" could not be opened\n");
+    EXPECT_EQ(mesh->vertexCount, 0);
+    EXPECT_EQ(mesh->texCount, 0);
+    EXPECT_EQ(mesh->normalsCount, 0);
+    EXPECT_EQ(mesh->coordCount, 0);
+    EXPECT_EQ(mesh->groupCount, 0);
+    DisposeMesh(mesh);
+    DisposeMtlList(gMaterials);
+    gMaterials = nullptr;
 }

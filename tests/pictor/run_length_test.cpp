@@ -74,7 +74,7 @@ Bytes packetsFor(size_t pixels, size_t bytesPerPixel, Packets kind, uint32_t see
         const uint32_t r = nextRandom(state);
         const size_t shortCount = 1 + r % 9;
         const size_t longCount = 100 + r % 29;
-        const size_t count = kind == Packets::Short ? shortCount
+        const size_t count = kind == Packets::Short  ? shortCount
                              : kind == Packets::Long ? longCount
                                                      : ((r >> 8) % 4 == 0 ? longCount : shortCount);
         const bool run = (r >> 12) & 1;
@@ -116,7 +116,8 @@ TEST_P(LargeRunLengthFile, DecodesAsThePacketsSayWholeAndCut)
     header.height = uint16_t(height);
     header.depth = uint8_t(depth);
     header.descriptor = topFirst ? 0x20 : 0;
-    const Bytes file = concat({headerBytes(header), packetsFor(width * height, bytesPerPixel, kind, 0x9E3779B9u + depth)});
+    const Bytes file =
+        concat({headerBytes(header), packetsFor(width * height, bytesPerPixel, kind, 0x9E3779B9u + depth)});
     ASSERT_GT(file.size(), 18u + (size_t(1) << 16));
 
     for (size_t length : cutLengths(file.size())) {
@@ -126,7 +127,8 @@ TEST_P(LargeRunLengthFile, DecodesAsThePacketsSayWholeAndCut)
         ASSERT_EQ(PictorReadTGA(PictorMemorySource(&memory), "large.tga", &texture), 1) << length;
         const Bytes decoded(texture.imageData, texture.imageData + width * height * bytesPerPixel);
         std::free(texture.imageData);
-        ASSERT_EQ(decoded, referenceDecode(cut, width, height, bytesPerPixel, topFirst)) << "cut after " << length << " of " << file.size() << " bytes";
+        ASSERT_EQ(decoded, referenceDecode(cut, width, height, bytesPerPixel, topFirst))
+            << "cut after " << length << " of " << file.size() << " bytes";
     }
 }
 

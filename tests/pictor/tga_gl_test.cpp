@@ -72,10 +72,7 @@ struct DepthFormat {
     GLenum format;
 };
 
-void PrintTo(const DepthFormat &param, std::ostream *out)
-{
-    *out << int(param.depth) << " bits";
-}
+void PrintTo(const DepthFormat &param, std::ostream *out) { *out << int(param.depth) << " bits"; }
 
 class TextureOfDepth : public PictorGL, public testing::WithParamInterface<DepthFormat> {};
 
@@ -230,17 +227,29 @@ TEST_F(PictorGL, FramebufferCaptureOfAnImpossibleSizeWritesNothing)
     SaveFramebufferToTGA(path.c_str(), 0, 0, -3, 2);
     SaveFramebufferToTGA(path.c_str(), 0, 0, 70000, 1);
     EXPECT_EQ(capture.text(), "cannot capture -3 x 2 pixels into " + path + "\n" +
-                                    "cannot capture 70000 x 1 pixels into " + path + "\n");
+                                  "cannot capture 70000 x 1 pixels into " + path + "\n");
     EXPECT_TRUE(readFile(path).empty());
 }
 
 // Every pixel-store parameter of a 2D transfer, for both directions, and the two pixel buffer bindings.
-const GLenum kPixelState[] = {
-    GL_PACK_SWAP_BYTES,   GL_PACK_LSB_FIRST,   GL_PACK_ROW_LENGTH,   GL_PACK_IMAGE_HEIGHT,
-    GL_PACK_SKIP_ROWS,    GL_PACK_SKIP_PIXELS, GL_PACK_SKIP_IMAGES,  GL_PACK_ALIGNMENT,
-    GL_UNPACK_SWAP_BYTES, GL_UNPACK_LSB_FIRST, GL_UNPACK_ROW_LENGTH, GL_UNPACK_IMAGE_HEIGHT,
-    GL_UNPACK_SKIP_ROWS,  GL_UNPACK_SKIP_PIXELS, GL_UNPACK_SKIP_IMAGES, GL_UNPACK_ALIGNMENT,
-    GL_PIXEL_PACK_BUFFER_BINDING, GL_PIXEL_UNPACK_BUFFER_BINDING};
+const GLenum kPixelState[] = {GL_PACK_SWAP_BYTES,
+                              GL_PACK_LSB_FIRST,
+                              GL_PACK_ROW_LENGTH,
+                              GL_PACK_IMAGE_HEIGHT,
+                              GL_PACK_SKIP_ROWS,
+                              GL_PACK_SKIP_PIXELS,
+                              GL_PACK_SKIP_IMAGES,
+                              GL_PACK_ALIGNMENT,
+                              GL_UNPACK_SWAP_BYTES,
+                              GL_UNPACK_LSB_FIRST,
+                              GL_UNPACK_ROW_LENGTH,
+                              GL_UNPACK_IMAGE_HEIGHT,
+                              GL_UNPACK_SKIP_ROWS,
+                              GL_UNPACK_SKIP_PIXELS,
+                              GL_UNPACK_SKIP_IMAGES,
+                              GL_UNPACK_ALIGNMENT,
+                              GL_PIXEL_PACK_BUFFER_BINDING,
+                              GL_PIXEL_UNPACK_BUFFER_BINDING};
 
 std::vector<GLint> pixelState()
 {
@@ -270,10 +279,7 @@ struct CallerPixelState {
     bool boundBuffers;
 };
 
-void PrintTo(const CallerPixelState &state, std::ostream *out)
-{
-    *out << state.name;
-}
+void PrintTo(const CallerPixelState &state, std::ostream *out) { *out << state.name; }
 
 class WithCallersPixelState : public PictorGL, public testing::WithParamInterface<CallerPixelState> {};
 
@@ -284,7 +290,8 @@ Bytes clearNinePixels()
     glEnable(GL_SCISSOR_TEST);
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 3; ++column) {
-            const Bytes colour = {uint8_t(10 + 80 * column), uint8_t(20 + 70 * row), uint8_t(200 - 15 * (3 * row + column))};
+            const Bytes colour = {uint8_t(10 + 80 * column), uint8_t(20 + 70 * row),
+                                  uint8_t(200 - 15 * (3 * row + column))};
             glScissor(1 + column, 1 + row, 1, 1);
             glClearColor(colour[0] / 255.0f, colour[1] / 255.0f, colour[2] / 255.0f, 1.0f);
             glClear(GL_COLOR_BUFFER_BIT);
@@ -349,11 +356,21 @@ INSTANTIATE_TEST_SUITE_P(
                     CallerPixelState{"SkipPixels", {{GL_PACK_SKIP_PIXELS, 3}, {GL_UNPACK_SKIP_PIXELS, 3}}, false},
                     CallerPixelState{"BoundPixelBuffers", {}, true},
                     CallerPixelState{"AllAtOnce",
-                                     {{GL_PACK_SWAP_BYTES, 1},   {GL_PACK_LSB_FIRST, 1},    {GL_PACK_ROW_LENGTH, 7},
-                                      {GL_PACK_IMAGE_HEIGHT, 5}, {GL_PACK_SKIP_ROWS, 1},    {GL_PACK_SKIP_PIXELS, 2},
-                                      {GL_PACK_SKIP_IMAGES, 1},  {GL_PACK_ALIGNMENT, 8},    {GL_UNPACK_SWAP_BYTES, 1},
-                                      {GL_UNPACK_LSB_FIRST, 1},  {GL_UNPACK_ROW_LENGTH, 7}, {GL_UNPACK_IMAGE_HEIGHT, 5},
-                                      {GL_UNPACK_SKIP_ROWS, 1},  {GL_UNPACK_SKIP_PIXELS, 2}, {GL_UNPACK_SKIP_IMAGES, 1},
+                                     {{GL_PACK_SWAP_BYTES, 1},
+                                      {GL_PACK_LSB_FIRST, 1},
+                                      {GL_PACK_ROW_LENGTH, 7},
+                                      {GL_PACK_IMAGE_HEIGHT, 5},
+                                      {GL_PACK_SKIP_ROWS, 1},
+                                      {GL_PACK_SKIP_PIXELS, 2},
+                                      {GL_PACK_SKIP_IMAGES, 1},
+                                      {GL_PACK_ALIGNMENT, 8},
+                                      {GL_UNPACK_SWAP_BYTES, 1},
+                                      {GL_UNPACK_LSB_FIRST, 1},
+                                      {GL_UNPACK_ROW_LENGTH, 7},
+                                      {GL_UNPACK_IMAGE_HEIGHT, 5},
+                                      {GL_UNPACK_SKIP_ROWS, 1},
+                                      {GL_UNPACK_SKIP_PIXELS, 2},
+                                      {GL_UNPACK_SKIP_IMAGES, 1},
                                       {GL_UNPACK_ALIGNMENT, 2}},
                                      true}),
     [](const testing::TestParamInfo<CallerPixelState> &info) { return std::string(info.param.name); });
@@ -395,10 +412,7 @@ struct UnreadableFramebuffer {
     const char *reason;
 };
 
-void PrintTo(const UnreadableFramebuffer &source, std::ostream *out)
-{
-    *out << source.name;
-}
+void PrintTo(const UnreadableFramebuffer &source, std::ostream *out) { *out << source.name; }
 
 class CaptureFrom : public PictorGL, public testing::WithParamInterface<UnreadableFramebuffer> {};
 
@@ -468,10 +482,7 @@ struct OutsideRectangle {
     GLint x, y, w, h;
 };
 
-void PrintTo(const OutsideRectangle &rectangle, std::ostream *out)
-{
-    *out << rectangle.name;
-}
+void PrintTo(const OutsideRectangle &rectangle, std::ostream *out) { *out << rectangle.name; }
 
 class CaptureBeyond : public PictorGL, public testing::WithParamInterface<OutsideRectangle> {};
 
@@ -516,11 +527,13 @@ TEST_P(CaptureBeyond, TheFramebufferSavesZeroOutsideIt)
     std::free(texture.imageData);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rectangles, CaptureBeyond,
-    testing::Values(OutsideRectangle{"LargerThanIt", 0, 0, 32, 32}, OutsideRectangle{"BelowAndLeftOfIt", -8, -8, 16, 16},
-                    OutsideRectangle{"WhollyOutside", 100, 100, 8, 8}),
-    [](const testing::TestParamInfo<OutsideRectangle> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rectangles, CaptureBeyond,
+                         testing::Values(OutsideRectangle{"LargerThanIt", 0, 0, 32, 32},
+                                         OutsideRectangle{"BelowAndLeftOfIt", -8, -8, 16, 16},
+                                         OutsideRectangle{"WhollyOutside", 100, 100, 8, 8}),
+                         [](const testing::TestParamInfo<OutsideRectangle> &info) {
+                             return std::string(info.param.name);
+                         });
 
 // ---- pictures GL cannot take as a texture ----
 
@@ -531,10 +544,7 @@ struct SidesCase {
     bool loads;
 };
 
-void PrintTo(const SidesCase &sides, std::ostream *out)
-{
-    *out << sides.name;
-}
+void PrintTo(const SidesCase &sides, std::ostream *out) { *out << sides.name; }
 
 class TextureOfSides : public PictorGL, public testing::WithParamInterface<SidesCase> {};
 
@@ -587,11 +597,12 @@ TEST_P(TextureOfSides, BeyondTheLargestTextureIsRefusedBeforeReading)
     glDeleteTextures(1, &bound);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sides, TextureOfSides,
-    testing::Values(SidesCase{"WidthAtTheLimit", 1, 0, 3, true}, SidesCase{"WidthBeyond", 2, 0, 3, false},
-                    SidesCase{"HeightBeyond", 0, 2, 3, false}, SidesCase{"BothBeyondRunLength", 2, 2, 11, false},
-                    SidesCase{"HeightAtTheLimitRunLength", 0, 1, 11, true}),
-    [](const testing::TestParamInfo<SidesCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sides, TextureOfSides,
+                         testing::Values(SidesCase{"WidthAtTheLimit", 1, 0, 3, true},
+                                         SidesCase{"WidthBeyond", 2, 0, 3, false},
+                                         SidesCase{"HeightBeyond", 0, 2, 3, false},
+                                         SidesCase{"BothBeyondRunLength", 2, 2, 11, false},
+                                         SidesCase{"HeightAtTheLimitRunLength", 0, 1, 11, true}),
+                         [](const testing::TestParamInfo<SidesCase> &info) { return std::string(info.param.name); });
 
 }  // namespace

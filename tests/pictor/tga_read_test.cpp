@@ -67,7 +67,8 @@ Bytes encodeRows(int imageType, int bytesPerPixel)
     Bytes data;
     for (int row = 0; row < kHeight; ++row) {
         if (runLength) {
-            data = concat({data, {0x81}, storedPixel(row, 0, bytesPerPixel), {0x00}, storedPixel(row, 2, bytesPerPixel)});
+            data =
+                concat({data, {0x81}, storedPixel(row, 0, bytesPerPixel), {0x00}, storedPixel(row, 2, bytesPerPixel)});
         } else {
             for (int column = 0; column < kWidth; ++column)
                 data = concat({data, storedPixel(row, column, bytesPerPixel)});
@@ -136,10 +137,7 @@ Bytes header(uint8_t type, uint16_t width, uint16_t height, uint8_t depth, uint8
     return headerBytes(h);
 }
 
-Bytes firstBytes(const Bytes &bytes, size_t count)
-{
-    return Bytes(bytes.begin(), bytes.begin() + long(count));
-}
+Bytes firstBytes(const Bytes &bytes, size_t count) { return Bytes(bytes.begin(), bytes.begin() + long(count)); }
 
 Bytes colourMapped()
 {
@@ -175,37 +173,96 @@ struct FileCase {
     std::string output;  // %s stands for the path
 };
 
-void PrintTo(const FileCase &c, std::ostream *out)
-{
-    *out << c.name;
-}
+void PrintTo(const FileCase &c, std::ostream *out) { *out << c.name; }
 
 const std::string kUnsupported = "unsupported format in %s\n";
 
 const FileCase kFileCases[] = {
     {"TopFirstRowsAreReversed", concat({header(3, 2, 2, 8, 0x20), {1, 2, 3, 4}}), true, 2, 2, 8, {3, 4, 1, 2}, ""},
-    {"OtherDescriptorBitsAreIgnored", concat({header(3, 2, 2, 8, 0xDF), {1, 2, 3, 4}}), true, 2, 2, 8, {1, 2, 3, 4}, ""},
+    {"OtherDescriptorBitsAreIgnored",
+     concat({header(3, 2, 2, 8, 0xDF), {1, 2, 3, 4}}),
+     true,
+     2,
+     2,
+     8,
+     {1, 2, 3, 4},
+     ""},
     {"ThirtyTwoBitChannelOrder", concat({header(2, 1, 1, 32), {10, 20, 30, 40}}), true, 1, 1, 32, {30, 20, 10, 40}, ""},
-    {"TwentyFourBitChannelOrder", concat({header(2, 2, 1, 24), {3, 2, 1, 6, 5, 4}}), true, 2, 1, 24, {1, 2, 3, 4, 5, 6}, ""},
+    {"TwentyFourBitChannelOrder",
+     concat({header(2, 2, 1, 24), {3, 2, 1, 6, 5, 4}}),
+     true,
+     2,
+     1,
+     24,
+     {1, 2, 3, 4, 5, 6},
+     ""},
     {"EightBitKeptByteForByte", concat({header(3, 3, 1, 8), {0, 128, 255}}), true, 3, 1, 8, {0, 128, 255}, ""},
-    {"Run0x83GivesFourCopies", concat({header(10, 4, 1, 24), {0x83, 1, 2, 3}}), true, 4, 1, 24,
-     {3, 2, 1, 3, 2, 1, 3, 2, 1, 3, 2, 1}, ""},
-    {"Raw0x02HoldsThreePixels", concat({header(10, 3, 1, 24), {0x02, 1, 2, 3, 4, 5, 6, 7, 8, 9}}), true, 3, 1, 24,
-     {3, 2, 1, 6, 5, 4, 9, 8, 7}, ""},
+    {"Run0x83GivesFourCopies",
+     concat({header(10, 4, 1, 24), {0x83, 1, 2, 3}}),
+     true,
+     4,
+     1,
+     24,
+     {3, 2, 1, 3, 2, 1, 3, 2, 1, 3, 2, 1},
+     ""},
+    {"Raw0x02HoldsThreePixels",
+     concat({header(10, 3, 1, 24), {0x02, 1, 2, 3, 4, 5, 6, 7, 8, 9}}),
+     true,
+     3,
+     1,
+     24,
+     {3, 2, 1, 6, 5, 4, 9, 8, 7},
+     ""},
     {"RunCrossingARowEndCarriesOn", concat({header(11, 2, 2, 8), {0x82, 7, 0x00, 9}}), true, 2, 2, 8, {7, 7, 7, 9}, ""},
-    {"RawCrossingARowEndCarriesOn", concat({header(11, 3, 2, 8), {0x03, 1, 2, 3, 4, 0x81, 5}}), true, 3, 2, 8,
-     {1, 2, 3, 4, 5, 5}, ""},
-    {"CrossingPacketsTopFirst", concat({header(11, 3, 2, 8, 0x20), {0x03, 1, 2, 3, 4, 0x81, 5}}), true, 3, 2, 8,
-     {4, 5, 5, 1, 2, 3}, ""},
-    {"PacketSpanningThreeRows", concat({header(10, 1, 3, 32), {0x82, 1, 2, 3, 4}}), true, 1, 3, 32,
-     {3, 2, 1, 4, 3, 2, 1, 4, 3, 2, 1, 4}, ""},
-    {"RunPastTheLastRowIsDropped", concat({header(10, 2, 1, 32), {0xFF, 1, 2, 3, 4, 0x00, 9, 9, 9, 9}}), true, 2, 1,
-     32, {3, 2, 1, 4, 3, 2, 1, 4}, ""},
+    {"RawCrossingARowEndCarriesOn",
+     concat({header(11, 3, 2, 8), {0x03, 1, 2, 3, 4, 0x81, 5}}),
+     true,
+     3,
+     2,
+     8,
+     {1, 2, 3, 4, 5, 5},
+     ""},
+    {"CrossingPacketsTopFirst",
+     concat({header(11, 3, 2, 8, 0x20), {0x03, 1, 2, 3, 4, 0x81, 5}}),
+     true,
+     3,
+     2,
+     8,
+     {4, 5, 5, 1, 2, 3},
+     ""},
+    {"PacketSpanningThreeRows",
+     concat({header(10, 1, 3, 32), {0x82, 1, 2, 3, 4}}),
+     true,
+     1,
+     3,
+     32,
+     {3, 2, 1, 4, 3, 2, 1, 4, 3, 2, 1, 4},
+     ""},
+    {"RunPastTheLastRowIsDropped",
+     concat({header(10, 2, 1, 32), {0xFF, 1, 2, 3, 4, 0x00, 9, 9, 9, 9}}),
+     true,
+     2,
+     1,
+     32,
+     {3, 2, 1, 4, 3, 2, 1, 4},
+     ""},
     {"RawPastTheLastRowIsDropped", concat({header(11, 2, 1, 8), {0x04, 1, 2, 3, 4, 5}}), true, 2, 1, 8, {1, 2}, ""},
-    {"TruncatedRunLengthLeavesZeros", concat({header(10, 3, 2, 24), {0x81, 1, 2, 3}}), true, 3, 2, 24,
-     {3, 2, 1, 3, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, ""},
-    {"TruncatedRunPixelWritesNothing", concat({header(10, 2, 1, 24), {0x81, 1, 2}}), true, 2, 1, 24,
-     {0, 0, 0, 0, 0, 0}, ""},
+    {"TruncatedRunLengthLeavesZeros",
+     concat({header(10, 3, 2, 24), {0x81, 1, 2, 3}}),
+     true,
+     3,
+     2,
+     24,
+     {3, 2, 1, 3, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+     ""},
+    {"TruncatedRunPixelWritesNothing",
+     concat({header(10, 2, 1, 24), {0x81, 1, 2}}),
+     true,
+     2,
+     1,
+     24,
+     {0, 0, 0, 0, 0, 0},
+     ""},
     {"RunLengthWithoutDataIsAllZero", header(11, 2, 2, 8), true, 2, 2, 8, {0, 0, 0, 0}, ""},
     {"TruncatedUncompressedFailsSilently", concat({header(2, 2, 2, 24), Bytes(11, 1)}), false, 0, 0, 0, {}, ""},
     {"TruncatedTopFirstFailsSilently", concat({header(2, 2, 2, 24, 0x20), Bytes(6, 1)}), false, 0, 0, 0, {}, ""},
@@ -216,12 +273,17 @@ const FileCase kFileCases[] = {
     {"ColourMappedDumpsHeader", colourMapped(), false, 0, 0, 0, {}, "0 1 1 0 0 2 0 24 0 0 0 0 \n" + kUnsupported},
     {"IdFieldDumpsHeader", withIdField(), false, 0, 0, 0, {}, "3 0 2 0 0 0 0 0 0 0 0 0 \n" + kUnsupported},
     {"UnusedColourMapDumpsHeader", unusedColourMap(), false, 0, 0, 0, {}, "0 1 2 0 0 0 0 0 0 0 0 0 \n" + kUnsupported},
-    {"UnknownTypeDumpsHeader", concat({header(9, 1, 1, 8), {0}}), false, 0, 0, 0, {},
+    {"UnknownTypeDumpsHeader",
+     concat({header(9, 1, 1, 8), {0}}),
+     false,
+     0,
+     0,
+     0,
+     {},
      "0 0 9 0 0 0 0 0 0 0 0 0 \n" + kUnsupported},
     {"EmptyFile", {}, false, 0, 0, 0, {}, "could not read header of %s\n"},
     {"ElevenBytes", Bytes(11, 0), false, 0, 0, 0, {}, "could not read header of %s\n"},
-    {"SeventeenBytes", firstBytes(header(2, 1, 1, 24), 17), false, 0, 0, 0, {},
-     "could not read file %s\n"},
+    {"SeventeenBytes", firstBytes(header(2, 1, 1, 24), 17), false, 0, 0, 0, {}, "could not read file %s\n"},
     {"ThirtyTwoBitBeyond32BitSize", header(2, 65535, 65535, 32), false, 0, 0, 0, {}, "image too large in %s\n"},
     {"TwentyFourBitJustBeyond32BitSize", header(10, 65535, 21846, 24), false, 0, 0, 0, {}, "image too large in %s\n"},
     // 65535 x 21845 x 3 bytes still fits: it is allocated, then fails as a short file.

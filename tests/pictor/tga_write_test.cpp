@@ -118,10 +118,7 @@ struct RecordSides {
     GLuint width, height;
 };
 
-void PrintTo(const RecordSides &sides, std::ostream *out)
-{
-    *out << sides.width << " x " << sides.height;
-}
+void PrintTo(const RecordSides &sides, std::ostream *out) { *out << sides.width << " x " << sides.height; }
 
 class SaveTGAOfSides : public testing::TestWithParam<RecordSides> {};
 

@@ -18,15 +18,9 @@ static int refuseAllocations = 0;
 void *__real_malloc(size_t size);
 void *__real_calloc(size_t count, size_t size);
 
-void *__wrap_malloc(size_t size)
-{
-    return refuseAllocations ? NULL : __real_malloc(size);
-}
+void *__wrap_malloc(size_t size) { return refuseAllocations ? NULL : __real_malloc(size); }
 
-void *__wrap_calloc(size_t count, size_t size)
-{
-    return refuseAllocations ? NULL : __real_calloc(count, size);
-}
+void *__wrap_calloc(size_t count, size_t size) { return refuseAllocations ? NULL : __real_calloc(count, size); }
 
 /* Standard error is captured, and the library's allocations refused, in between. */
 static void beginRefusing(void)

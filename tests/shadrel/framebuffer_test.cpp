@@ -56,10 +56,7 @@ GLint renderbufferParameter(GLuint renderbuffer, GLenum name)
     return value;
 }
 
-std::string number(GLuint name)
-{
-    return std::to_string(name);
-}
+std::string number(GLuint name) { return std::to_string(name); }
 
 // Leaves the screen as the target with the given viewport.
 void screenViewport(GLint x, GLint y, GLsizei w, GLsizei h)
@@ -139,8 +136,8 @@ TEST_F(InitFBO, Rgba8WithDepthTexture)
     const std::string printed = err.text();
     ASSERT_NE(fbo, nullptr);
     ASSERT_NE(fbo->depth, 0u);
-    EXPECT_EQ(printed, number(fbo->texid) + " \ndepthtexture: " + number(fbo->depth) +
-                           "\nFramebuffer object " + number(fbo->fb) + "\n");
+    EXPECT_EQ(printed, number(fbo->texid) + " \ndepthtexture: " + number(fbo->depth) + "\nFramebuffer object " +
+                           number(fbo->fb) + "\n");
     EXPECT_EQ(integerState(GL_FRAMEBUFFER_BINDING), 0);
     EXPECT_EQ(integerState(GL_TEXTURE_BINDING_2D), 0);
 
@@ -182,8 +179,8 @@ TEST_F(InitFBO, IncompleteFramebufferIsReportedAndReturned)
         FBO fbo(second ? initFBO2(0, 0, 0, 0) : initFBO(0, 0, 0));
         const std::string printed = err.text();
         ASSERT_NE(fbo, nullptr);
-        EXPECT_EQ(printed, number(fbo->texid) + " \nFramebuffer not complete\nFramebuffer object " +
-                               number(fbo->fb) + "\n");
+        EXPECT_EQ(printed,
+                  number(fbo->texid) + " \nFramebuffer not complete\nFramebuffer object " + number(fbo->fb) + "\n");
         EXPECT_EQ(integerState(GL_FRAMEBUFFER_BINDING), 0);
     }
 }
@@ -194,8 +191,8 @@ TEST_F(InitFBO, SidesBeyondTheGLLimitsAreRefusedBeforeAnyAllocation)
 {
     const GLint limit = std::min(integerState(GL_MAX_TEXTURE_SIZE), integerState(GL_MAX_RENDERBUFFER_SIZE));
     const int huge = 33554432;
-    const std::array<int, 2> sides[] = {{huge, 1},       {1, huge},       {INT_MAX, INT_MAX}, {INT_MAX, 4},
-                                        {limit + 1, 4},  {4, limit + 1},  {-1, 4},            {4, INT_MIN}};
+    const std::array<int, 2> sides[] = {{huge, 1},      {1, huge}, {INT_MAX, INT_MAX}, {INT_MAX, 4}, {limit + 1, 4},
+                                        {4, limit + 1}, {-1, 4},   {4, INT_MIN}};
     GLuint callers = 0;
     glGenFramebuffers(1, &callers);
     for (const auto &side : sides) {
@@ -211,8 +208,8 @@ TEST_F(InitFBO, SidesBeyondTheGLLimitsAreRefusedBeforeAnyAllocation)
             const std::string printed = err.text();
             EXPECT_EQ(fbo, nullptr);
             EXPECT_EQ(printed, std::string(constructor) + ": framebuffer sides " + std::to_string(side[0]) + " x " +
-                                   std::to_string(side[1]) + " refused: each must lie in 0.." +
-                                   std::to_string(limit) + ", the GL limit\n");
+                                   std::to_string(side[1]) + " refused: each must lie in 0.." + std::to_string(limit) +
+                                   ", the GL limit\n");
             EXPECT_EQ(integerState(GL_FRAMEBUFFER_BINDING), static_cast<GLint>(callers));
             GLuint after = 0;
             glGenTextures(1, &after);
@@ -350,8 +347,7 @@ TEST_F(UseFBO, OffsetAndLargestViewportsAreRememberedLessTheOrigin)
 {
     GLint largest[2] = {0, 0};
     glGetIntegerv(GL_MAX_VIEWPORT_DIMS, largest);
-    const std::array<GLint, 4> boxes[] = {
-        {10, 20, 110, 220}, {0, 0, 1, 1}, {0, 0, largest[0], largest[1]}};
+    const std::array<GLint, 4> boxes[] = {{10, 20, 110, 220}, {0, 0, 1, 1}, {0, 0, largest[0], largest[1]}};
     for (const auto &box : boxes) {
         remember800x600();
         screenViewport(box[0], box[1], box[2], box[3]);
@@ -385,24 +381,22 @@ const char *const kFlatVertexShader =
     "    gl_Position = vec4(corner, depth, 1.0);\n"
     "}\n";
 
-const char *const kFlatFragmentShader =
-    "#version 150\n"
-    "uniform vec4 paint;\n"
-    "out vec4 color;\n"
-    "void main()\n"
-    "{\n"
-    "    color = paint;\n"
-    "}\n";
+const char *const kFlatFragmentShader = "#version 150\n"
+                                        "uniform vec4 paint;\n"
+                                        "out vec4 color;\n"
+                                        "void main()\n"
+                                        "{\n"
+                                        "    color = paint;\n"
+                                        "}\n";
 
 // Copies texel for texel from the texture on unit 0.
-const char *const kCopyFragmentShader =
-    "#version 150\n"
-    "uniform sampler2D source;\n"
-    "out vec4 color;\n"
-    "void main()\n"
-    "{\n"
-    "    color = texelFetch(source, ivec2(gl_FragCoord.xy), 0);\n"
-    "}\n";
+const char *const kCopyFragmentShader = "#version 150\n"
+                                        "uniform sampler2D source;\n"
+                                        "out vec4 color;\n"
+                                        "void main()\n"
+                                        "{\n"
+                                        "    color = texelFetch(source, ivec2(gl_FragCoord.xy), 0);\n"
+                                        "}\n";
 
 class RenderFBO : public GLTest {
 protected:
@@ -524,4 +518,4 @@ TEST_F(RenderFBO, InitFBOKeepsColoursOutsideTheByteRange)
     EXPECT_EQ(floatPixel(1, 1), (std::array<float, 4>{2.5f, -0.25f, 0.125f, 1.0f}));
 }
 
-} // namespace
+}  // namespace

@@ -11,10 +11,7 @@ using PrintError = GLTest;
 
 constexpr GLenum kBogusCapability = 0xFFFF;
 
-void raiseInvalidEnum()
-{
-    glEnable(kBogusCapability);
-}
+void raiseInvalidEnum() { glEnable(kBogusCapability); }
 
 // glUseProgram with a shader's name: the name exists but is no program.
 void raiseInvalidOperation()
@@ -43,8 +40,7 @@ std::string reportAt(void (*raise)(), const std::string &label)
 TEST_F(PrintError, RealGLErrorsAreWrittenWithTheirCodeInUpperCaseHex)
 {
     EXPECT_EQ(reportAt(raiseInvalidEnum, "codes enable"), "GL error 0x500 detected in codes enable\n");
-    EXPECT_EQ(reportAt(raiseInvalidOperation, "init shader"),
-              "GL error 0x502 detected in init shader\n");
+    EXPECT_EQ(reportAt(raiseInvalidOperation, "init shader"), "GL error 0x502 detected in init shader\n");
     glBindTexture(GL_TEXTURE_2D, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_REPEAT);
     EXPECT_EQ(reportAt(nullptr, "codes filter"), reported(GL_INVALID_ENUM, "codes filter"));
@@ -91,10 +87,9 @@ using DumpInfo = GLTest;
 TEST_F(DumpInfo, PrintsTheFourImplementationStringsThenReportsErrors)
 {
     auto text = [](GLenum name) { return std::string(reinterpret_cast<const char *>(glGetString(name))); };
-    const std::string expected = "Vendor: " + text(GL_VENDOR) + "\n" +
-                                 "Renderer: " + text(GL_RENDERER) + "\n" +
-                                 "Version: " + text(GL_VERSION) + "\n" +
-                                 "GLSL: " + text(GL_SHADING_LANGUAGE_VERSION) + "\n";
+    const std::string expected = "Vendor: " + text(GL_VENDOR) + "\n" + "Renderer: " + text(GL_RENDERER) + "\n" +
+                                 "Version: " + text(GL_VERSION) + "\n" + "GLSL: " + text(GL_SHADING_LANGUAGE_VERSION) +
+                                 "\n";
     raiseInvalidEnum();
     OutputCapture out(1);
     OutputCapture err(2);
@@ -124,4 +119,4 @@ TEST_F(FramebufferStatus, OnlyAnIncompleteFramebufferIsReported)
     glDeleteFramebuffers(1, &empty);
 }
 
-} // namespace
+}  // namespace

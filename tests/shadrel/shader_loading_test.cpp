@@ -51,15 +51,9 @@ std::vector<GLint> attachedShaderTypes(GLuint program)
 
 // Shaders and programs share one name space, so a fresh program's name shows
 // whether any GL object was created since the last probe.
-GLuint probeName()
-{
-    return glCreateProgram();
-}
+GLuint probeName() { return glCreateProgram(); }
 
-std::string failedRead(const std::string &path)
-{
-    return "Failed to read " + path + " from disk.\n";
-}
+std::string failedRead(const std::string &path) { return "Failed to read " + path + " from disk.\n"; }
 
 const off_t kSourceLimit = off_t(64) << 20;
 
@@ -198,8 +192,7 @@ TEST_F(InfoLog, ProgramHeaderNamesTheFilesByTheFirstRuleThatApplies)
         {"a.vert", "a.frag", "a.geom", nullptr, nullptr, "[From a.vert+a.frag+a.geom:]\n"},
         {"a.vert", "a.frag", "a.geom", "a.tesc", nullptr, "[From a.vert+a.frag+a.geom:]\n"},
         {"a.vert", "a.frag", "a.geom", nullptr, "a.tese", "[From a.vert+a.frag+a.geom:]\n"},
-        {"a.vert", "a.frag", "a.geom", "a.tesc", "a.tese",
-         "[From a.vert+a.frag+a.geom+a.tesc+a.tese:]\n"},
+        {"a.vert", "a.frag", "a.geom", "a.tesc", "a.tese", "[From a.vert+a.frag+a.geom+a.tesc+a.tese:]\n"},
     };
     for (const Case &c : cases) {
         OutputCapture err(2);
@@ -239,8 +232,7 @@ TEST_F(Shaders, GoodPairLinksSilentlyAndBecomesCurrent)
     ASSERT_NE(program, 0u);
     EXPECT_EQ(programParameter(program, GL_LINK_STATUS), GL_TRUE);
     EXPECT_EQ(integerState(GL_CURRENT_PROGRAM), static_cast<GLint>(program));
-    EXPECT_EQ(attachedShaderTypes(program),
-              (std::vector<GLint>{GL_VERTEX_SHADER, GL_FRAGMENT_SHADER}));
+    EXPECT_EQ(attachedShaderTypes(program), (std::vector<GLint>{GL_VERTEX_SHADER, GL_FRAGMENT_SHADER}));
 }
 
 TEST_F(Shaders, BrokenVertexShaderIsLoggedAndItsProgramStillReturned)
@@ -248,8 +240,8 @@ TEST_F(Shaders, BrokenVertexShaderIsLoggedAndItsProgramStillReturned)
     TempDir dir;
     const std::string vert = dir.write("broken.vert", kBrokenVertexShader);
     const std::string frag = dir.write("good.frag", kGoodFragmentShader);
-    const GLuint previous = compileShaders(kGoodVertexShader, kGoodFragmentShader, nullptr,
-                                           nullptr, nullptr, "v", "f", nullptr, nullptr, nullptr);
+    const GLuint previous = compileShaders(kGoodVertexShader, kGoodFragmentShader, nullptr, nullptr, nullptr, "v", "f",
+                                           nullptr, nullptr, nullptr);
 
     OutputCapture err(2);
     const GLuint program = loadShaders(vert.c_str(), frag.c_str());
@@ -262,8 +254,8 @@ TEST_F(Shaders, BrokenVertexShaderIsLoggedAndItsProgramStillReturned)
     ASSERT_EQ(shaders.size(), 2u);
     const std::string vertexLog = shaderLog(shaders[0]);
     EXPECT_NE(vertexLog.find("error"), std::string::npos) << vertexLog;
-    EXPECT_EQ(printed, "[From " + vert + ":]\n" + vertexLog + "\n" +
-                           "[From " + vert + "+" + frag + ":]\n" + programLog(program) + "\n");
+    EXPECT_EQ(printed, "[From " + vert + ":]\n" + vertexLog + "\n" + "[From " + vert + "+" + frag + ":]\n" +
+                           programLog(program) + "\n");
 
     // GL refuses to make an unlinked program current and says so.
     EXPECT_EQ(integerState(GL_CURRENT_PROGRAM), static_cast<GLint>(previous));
@@ -328,8 +320,8 @@ TEST_F(Shaders, NullVertexInputsAreReportedWithoutCrashing)
         EXPECT_EQ(err.text(), "Failed to read (null) from disk.\n");
     }
     OutputCapture err(2);
-    const GLuint program = compileShaders(nullptr, kGoodFragmentShader, nullptr, nullptr, nullptr,
-                                          nullptr, "good.frag", nullptr, nullptr, nullptr);
+    const GLuint program = compileShaders(nullptr, kGoodFragmentShader, nullptr, nullptr, nullptr, nullptr, "good.frag",
+                                          nullptr, nullptr, nullptr);
     err.text();
     ASSERT_NE(program, 0u);
     EXPECT_EQ(attachedShaderTypes(program), (std::vector<GLint>{GL_FRAGMENT_SHADER}));
@@ -351,12 +343,10 @@ TEST_F(Shaders, MissingGeometryFileLeavesTheStageOutButKeepsItsNameInTheHeader)
     ASSERT_NE(program, 0u);
     EXPECT_EQ(programParameter(program, GL_LINK_STATUS), GL_TRUE);
     EXPECT_EQ(integerState(GL_CURRENT_PROGRAM), static_cast<GLint>(program));
-    EXPECT_EQ(attachedShaderTypes(program),
-              (std::vector<GLint>{GL_VERTEX_SHADER, GL_FRAGMENT_SHADER}));
+    EXPECT_EQ(attachedShaderTypes(program), (std::vector<GLint>{GL_VERTEX_SHADER, GL_FRAGMENT_SHADER}));
     const std::string log = programLog(program);
     ASSERT_GT(log.size(), 1u);
-    EXPECT_EQ(printed, failedRead(geom) + "[From " + vert + "+" + frag + "+" + geom + ":]\n" +
-                           log + "\n");
+    EXPECT_EQ(printed, failedRead(geom) + "[From " + vert + "+" + frag + "+" + geom + ":]\n" + log + "\n");
 }
 
 // With Mesa's shader cache on, the vertex text compiled as a fragment shader
@@ -370,8 +360,8 @@ TEST_F(Shaders, VertexFileGivenAsFragmentShaderIsLoggedAndGivesAnUnlinkedProgram
         GTEST_SKIP() << "needs MESA_SHADER_CACHE_DISABLE=true: Mesa's shader cache reads freed memory here";
     TempDir dir;
     const std::string vert = dir.write("good.vert", kGoodVertexShader);
-    const GLuint previous = compileShaders(kGoodVertexShader, kGoodFragmentShader, nullptr, nullptr, nullptr,
-                                           "v", "f", nullptr, nullptr, nullptr);
+    const GLuint previous = compileShaders(kGoodVertexShader, kGoodFragmentShader, nullptr, nullptr, nullptr, "v", "f",
+                                           nullptr, nullptr, nullptr);
 
     OutputCapture err(2);
     const GLuint program = loadShaders(vert.c_str(), vert.c_str());
@@ -414,13 +404,12 @@ TEST_F(Shaders, FiveStagesAreBuiltInStageOrder)
         GTEST_SKIP() << "tessellation shaders need OpenGL 4.0; the context is " << major << ".x";
 
     const char *vs = "#version 400\nvoid main() { gl_Position = vec4(0.0, 0.0, 0.0, 1.0); }\n";
-    const char *tcs =
-        "#version 400\nlayout(vertices = 3) out;\n"
-        "void main() {\n"
-        "    gl_out[gl_InvocationID].gl_Position = gl_in[gl_InvocationID].gl_Position;\n"
-        "    gl_TessLevelOuter[0] = 1.0; gl_TessLevelOuter[1] = 1.0; gl_TessLevelOuter[2] = 1.0;\n"
-        "    gl_TessLevelInner[0] = 1.0;\n"
-        "}\n";
+    const char *tcs = "#version 400\nlayout(vertices = 3) out;\n"
+                      "void main() {\n"
+                      "    gl_out[gl_InvocationID].gl_Position = gl_in[gl_InvocationID].gl_Position;\n"
+                      "    gl_TessLevelOuter[0] = 1.0; gl_TessLevelOuter[1] = 1.0; gl_TessLevelOuter[2] = 1.0;\n"
+                      "    gl_TessLevelInner[0] = 1.0;\n"
+                      "}\n";
     const char *tes = "#version 400\nlayout(triangles) in;\n"
                       "void main() { gl_Position = gl_in[0].gl_Position; }\n";
     TempDir dir;
@@ -429,13 +418,13 @@ TEST_F(Shaders, FiveStagesAreBuiltInStageOrder)
                                  dir.write("t.tese", tes)};
 
     OutputCapture err(2);
-    const GLuint program = loadShadersGT(paths[0].c_str(), paths[1].c_str(), paths[2].c_str(),
-                                         paths[3].c_str(), paths[4].c_str());
+    const GLuint program =
+        loadShadersGT(paths[0].c_str(), paths[1].c_str(), paths[2].c_str(), paths[3].c_str(), paths[4].c_str());
     EXPECT_EQ(err.text(), "");
     EXPECT_EQ(programParameter(program, GL_LINK_STATUS), GL_TRUE) << programLog(program);
     EXPECT_EQ(attachedShaderTypes(program),
-              (std::vector<GLint>{GL_VERTEX_SHADER, GL_FRAGMENT_SHADER, GL_GEOMETRY_SHADER,
-                                  GL_TESS_CONTROL_SHADER, GL_TESS_EVALUATION_SHADER}));
+              (std::vector<GLint>{GL_VERTEX_SHADER, GL_FRAGMENT_SHADER, GL_GEOMETRY_SHADER, GL_TESS_CONTROL_SHADER,
+                                  GL_TESS_EVALUATION_SHADER}));
 }
 
-} // namespace
+}  // namespace

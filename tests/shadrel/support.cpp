@@ -20,47 +20,40 @@ const char *const kGoodVertexShader =
     "    gl_Position = vec4(corner, 0.0, 1.0);\n"
     "}\n";
 
-const char *const kGoodFragmentShader =
-    "#version 150\n"
-    "out vec4 color;\n"
-    "void main()\n"
-    "{\n"
-    "    color = vec4(1.0, 1.0, 0.0, 1.0);\n"
-    "}\n";
+const char *const kGoodFragmentShader = "#version 150\n"
+                                        "out vec4 color;\n"
+                                        "void main()\n"
+                                        "{\n"
+                                        "    color = vec4(1.0, 1.0, 0.0, 1.0);\n"
+                                        "}\n";
 
-const char *const kBrokenVertexShader =
-    "#version 150\n"
-    "void main()\n"
-    "{\n"
-    "    gl_Position = vec4(0.0)\n"
-    "}\n";
+const char *const kBrokenVertexShader = "#version 150\n"
+                                        "void main()\n"
+                                        "{\n"
+                                        "    gl_Position = vec4(0.0)\n"
+                                        "}\n";
 
-const char *const kUnfedFragmentShader =
-    "#version 150\n"
-    "in vec4 unfed;\n"
-    "out vec4 color;\n"
-    "void main()\n"
-    "{\n"
-    "    color = unfed;\n"
-    "}\n";
+const char *const kUnfedFragmentShader = "#version 150\n"
+                                         "in vec4 unfed;\n"
+                                         "out vec4 color;\n"
+                                         "void main()\n"
+                                         "{\n"
+                                         "    color = unfed;\n"
+                                         "}\n";
 
-const char *const kPassGeometryShader =
-    "#version 150\n"
-    "layout(triangles) in;\n"
-    "layout(triangle_strip, max_vertices = 3) out;\n"
-    "void main()\n"
-    "{\n"
-    "    for (int i = 0; i < 3; ++i) {\n"
-    "        gl_Position = gl_in[i].gl_Position;\n"
-    "        EmitVertex();\n"
-    "    }\n"
-    "    EndPrimitive();\n"
-    "}\n";
+const char *const kPassGeometryShader = "#version 150\n"
+                                        "layout(triangles) in;\n"
+                                        "layout(triangle_strip, max_vertices = 3) out;\n"
+                                        "void main()\n"
+                                        "{\n"
+                                        "    for (int i = 0; i < 3; ++i) {\n"
+                                        "        gl_Position = gl_in[i].gl_Position;\n"
+                                        "        EmitVertex();\n"
+                                        "    }\n"
+                                        "    EndPrimitive();\n"
+                                        "}\n";
 
-void GLTest::SetUpTestSuite()
-{
-    testGLContextCreate(64, 64);
-}
+void GLTest::SetUpTestSuite() { testGLContextCreate(64, 64); }
 
 // printError remembers the last error it printed for the whole process; leave
 // it at a code and label no test expects, so tests also pass when repeated.

@@ -95,15 +95,15 @@ void ProgramTest::launch(const std::string &program, const std::vector<std::stri
     posix_spawn_file_actions_destroy(&actions);
 }
 
-void ProgramTest::start(const std::string &program, const std::string &title,
-                        const std::vector<std::string> &arguments,
+void ProgramTest::start(const std::string &program, const std::string &title, const std::vector<std::string> &arguments,
                         const std::function<bool(const WindowPixels &)> &drawn)
 {
     ASSERT_NO_FATAL_FAILURE(launch(program, arguments));
     window_ = findWindowByTitle(display_, title, 30.0);
     ASSERT_NE(window_, 0u) << "no window titled " << title << "; the program said:\n" << errors();
     ASSERT_TRUE(waitFor([&] { return drawn(grab()); }, 10.0))
-        << "the first frame is not as expected; the program said:\n" << output() << errors();
+        << "the first frame is not as expected; the program said:\n"
+        << output() << errors();
 }
 
 WindowPixels ProgramTest::grab() { return grabWindow(display_, window_); }
@@ -122,10 +122,12 @@ bool ProgramTest::waitFor(const std::function<bool()> &condition, double seconds
 WindowPixels ProgramTest::waitForChange(const WindowPixels &before, double seconds)
 {
     WindowPixels after;
-    if (!waitFor([&] {
-            after = grab();
-            return after.width > 0 && after.rgb != before.rgb;
-        }, seconds))
+    if (!waitFor(
+            [&] {
+                after = grab();
+                return after.width > 0 && after.rgb != before.rgb;
+            },
+            seconds))
         return WindowPixels();
     // A frame may still be on its way: take the picture once it holds still.
     for (int i = 0; i < 50; ++i) {

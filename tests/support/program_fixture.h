@@ -37,8 +37,8 @@ protected:
     void launch(const std::string &program, const std::vector<std::string> &arguments);
     // Launches `program` and waits for the window called `title` to appear and
     // show a frame that passes `drawn`.
-    void start(const std::string &program, const std::string &title,
-               const std::vector<std::string> &arguments, const std::function<bool(const WindowPixels &)> &drawn);
+    void start(const std::string &program, const std::string &title, const std::vector<std::string> &arguments,
+               const std::function<bool(const WindowPixels &)> &drawn);
 
     WindowPixels grab();
     bool waitFor(const std::function<bool()> &condition, double seconds = 5.0);

@@ -26,7 +26,7 @@ pid_t sOwner = 0;
 std::string sDisplayName;
 
 // In the child: quiet, tied to the parent's life, then the program.
-[[noreturn]] void execQuietly(const char* const* argv, int keepFd)
+[[noreturn]] void execQuietly(const char *const *argv, int keepFd)
 {
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     int devNull = open("/dev/null", O_RDWR);
@@ -38,11 +38,11 @@ std::string sDisplayName;
     for (int fd = 3; fd < 1024; ++fd)
         if (fd != keepFd)
             close(fd);
-    execvp(argv[0], const_cast<char* const*>(argv));
+    execvp(argv[0], const_cast<char *const *>(argv));
     _exit(127);
 }
 
-void stopChild(pid_t* pid)
+void stopChild(pid_t *pid)
 {
     if (*pid <= 0)
         return;
@@ -54,15 +54,14 @@ void stopChild(pid_t* pid)
 void stopAtExit() { testXServerStop(); }
 
 // Reads the display number Xvfb writes when it is ready.
-bool readDisplayNumber(int fd, std::string* number)
+bool readDisplayNumber(int fd, std::string *number)
 {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartTimeoutMs);
     char buffer[32];
     size_t used = 0;
     while (used < sizeof buffer - 1) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        deadline - std::chrono::steady_clock::now())
-                        .count();
+        auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
         if (left <= 0)
             return false;
         pollfd descriptor = {fd, POLLIN, 0};
@@ -81,22 +80,22 @@ bool readDisplayNumber(int fd, std::string* number)
     return false;
 }
 
-bool windowManagerRunning(Display* display)
+bool windowManagerRunning(Display *display)
 {
     Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
     Atom type;
     int format;
     unsigned long count, after;
-    unsigned char* data = nullptr;
-    bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
-                                    XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+    unsigned char *data = nullptr;
+    bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type, &format,
+                                    &count, &after, &data) == Success &&
                  data != nullptr && count == 1;
     if (data != nullptr)
         XFree(data);
     return found;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" {
 
@@ -117,8 +116,8 @@ int testXServerStart(void)
     if (pid == 0) {
         close(fds[0]);
         std::string fd = std::to_string(fds[1]);
-        const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-                              "-nolisten", "tcp", "-noreset", nullptr};
+        const char *argv[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen",  "0",
+                              "1280x1024x24", "-nolisten",  "tcp",      "-noreset", nullptr};
         execQuietly(argv, fds[1]);
     }
     close(fds[1]);
@@ -149,14 +148,14 @@ int testXServerStartWindowManager(void)
         return 0;
     if (sWindowManager > 0)
         return 1;
-    Display* display = XOpenDisplay(sDisplayName.c_str());
+    Display *display = XOpenDisplay(sDisplayName.c_str());
     if (display == nullptr) {
         std::fprintf(stderr, "test X server: cannot connect to %s\n", sDisplayName.c_str());
         return 0;
     }
     pid_t pid = fork();
     if (pid == 0) {
-        const char* argv[] = {"openbox", "--sm-disable", nullptr};
+        const char *argv[] = {"openbox", "--sm-disable", nullptr};
         execQuietly(argv, -1);
     }
     sWindowManager = pid;
@@ -166,7 +165,7 @@ int testXServerStartWindowManager(void)
         running = windowManagerRunning(display);
         if (!running) {
             pollfd none = {-1, 0, 0};
-            poll(&none, 1, 10); // the manager's start is not an event we can wait on
+            poll(&none, 1, 10);  // the manager's start is not an event we can wait on
         }
     }
     XCloseDisplay(display);
@@ -178,7 +177,7 @@ int testXServerStartWindowManager(void)
     return 1;
 }
 
-const char* testXServerDisplayName(void) { return sDisplayName.c_str(); }
+const char *testXServerDisplayName(void) { return sDisplayName.c_str(); }
 
 void testXServerStop(void)
 {
@@ -188,4 +187,4 @@ void testXServerStop(void)
     stopChild(&sServer);
 }
 
-} // extern "C"
+}  // extern "C"

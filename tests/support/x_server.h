@@ -20,7 +20,7 @@ int testXServerStartWindowManager(void);
 
 /* The display name, such as ":42"; "" before testXServerStart. The string
    belongs to the helper. */
-const char* testXServerDisplayName(void);
+const char *testXServerDisplayName(void);
 
 /* Stops the window manager and the server. Only the starting process stops
    them: forked children that exit leave them running. */
