@@ -63,9 +63,13 @@ echo "arm64: all $compiles compiles with -ffp-contract=off, no fused multiply-ad
 #   to the program it runs, so the allocation succeeds;
 # - the two demo tests timed on a turning globe: softpipe (below) draws its
 #   frames too slowly for them;
-# - the loop test that gives its window 5 s for 50 redraws: loading and
-#   starting Mesa under emulation alone takes 3 to 4 s of that.
-not_here='^(consumer_check|fenestra_loop_test\.FenestraLoop\.ARedisplayFromTheDisplayCallbackIsDrawnAgainAtOnce|pictor_SaveFramebufferToTGA\.BufferThatCannotBeAllocatedWritesNothing|app_Demo\.(TurnsAndMinusKeysStopThenReverseIt|SpaceSwitchesTheHighlightAndBack))$'
+# - the loop test that gives its window 5 s for 50 redraws, and the two window
+#   tests that give their first frames 5 s: loading and starting Mesa under
+#   emulation alone takes 3 to 4 s of that;
+# - the loader's random-file test, which starts tens of thousands of short-lived
+#   threads: qemu-user keeps memory of each, 8 GB a test process (the other
+#   threaded-load tests run here).
+not_here='^(consumer_check|fenestra_loop_test\.FenestraLoop\.ARedisplayFromTheDisplayCallbackIsDrawnAgainAtOnce|fenestra_menu_test\.FenestraMenu\.AWindowDestroyedByAnotherClientEndsTheLoopAsClosingDoes|fenestra_window_management_test\.FenestraWindowManagement\.GlutGetAnswersEveryCode|meshwick_[a-z]+_tests\.ThreadedLoad\.RandomFilesAgreeWithOneThreadAtEveryChunkBoundary|pictor_SaveFramebufferToTGA\.BufferThatCannotBeAllocatedWritesNothing|app_Demo\.(TurnsAndMinusKeysStopThenReverseIt|SpaceSwitchesTheHighlightAndBack))$'
 # Window tests work to real-time budgets written for native speed: under
 # emulation a run can overrun one, so each gets three tries (a fault fails
 # all three), and half as many run at once, as each keeps an emulated client,
