@@ -72,10 +72,10 @@ echo "arm64: all $compiles compiles with -ffp-contract=off, no fused multiply-ad
 not_here='^(consumer_check|fenestra_loop_test\.FenestraLoop\.ARedisplayFromTheDisplayCallbackIsDrawnAgainAtOnce|fenestra_menu_test\.FenestraMenu\.AWindowDestroyedByAnotherClientEndsTheLoopAsClosingDoes|fenestra_window_management_test\.FenestraWindowManagement\.GlutGetAnswersEveryCode|meshwick_[a-z]+_tests\.ThreadedLoad\.RandomFilesAgreeWithOneThreadAtEveryChunkBoundary|pictor_SaveFramebufferToTGA\.BufferThatCannotBeAllocatedWritesNothing|app_Demo\.(TurnsAndMinusKeysStopThenReverseIt|SpaceSwitchesTheHighlightAndBack))$'
 # Window tests work to real-time budgets written for native speed: under
 # emulation a run can overrun one, so each gets three tries (a fault fails
-# all three), and half as many run at once, as each keeps an emulated client,
+# all three), and a quarter as many run at once, as each keeps an emulated client,
 # its X server and llvmpipe's threads busy.
 windows='^(fenestra_[a-z_]+_test\.|examples_|app_)'
-window_jobs=$(( ($(nproc) + 1) / 2 ))
+window_jobs=$(( ($(nproc) + 3) / 4 ))
 # The machine code llvmpipe makes for the lit shaders of the demo and the model
 # viewer crashes under qemu-user: those two draw on softpipe.
 softpipe='^(app_Demo|examples_ModelViewer)\.'
