@@ -63,17 +63,18 @@ echo "arm64: all $compiles compiles with -ffp-contract=off, no fused multiply-ad
 #   to the program it runs, so the allocation succeeds;
 # - the two demo tests timed on a turning globe: softpipe (below) draws its
 #   frames too slowly for them;
-# - the loop test that gives its window 5 s for 50 redraws, and the two window
-#   tests that give their first frames 5 s: loading and starting Mesa under
-#   emulation alone takes 3 to 4 s of that;
+# - the loop test that wants 50 redraws within 2 s, and the window test that
+#   wants its first frame within 5 s: loading and starting Mesa under emulation
+#   alone takes 3 to 4 s;
 # - the loader's random-file test, which starts tens of thousands of short-lived
 #   threads: qemu-user keeps memory of each, 8 GB a test process (the other
 #   threaded-load tests run here).
-not_here='^(consumer_check|fenestra_loop_test\.FenestraLoop\.ARedisplayFromTheDisplayCallbackIsDrawnAgainAtOnce|fenestra_menu_test\.FenestraMenu\.AWindowDestroyedByAnotherClientEndsTheLoopAsClosingDoes|fenestra_window_management_test\.FenestraWindowManagement\.GlutGetAnswersEveryCode|meshwick_[a-z]+_tests\.ThreadedLoad\.RandomFilesAgreeWithOneThreadAtEveryChunkBoundary|pictor_SaveFramebufferToTGA\.BufferThatCannotBeAllocatedWritesNothing|app_Demo\.(TurnsAndMinusKeysStopThenReverseIt|SpaceSwitchesTheHighlightAndBack))$'
-# Window tests work to real-time budgets written for native speed: under
-# emulation a run can overrun one, so each gets three tries (a fault fails
-# all three), and a quarter as many run at once, as each keeps an emulated client,
-# its X server and llvmpipe's threads busy.
+not_here='^(consumer_check|fenestra_loop_test\.FenestraLoop\.ARedisplayFromTheDisplayCallbackIsDrawnAgainAtOnce|fenestra_window_management_test\.FenestraWindowManagement\.GlutGetAnswersEveryCode|meshwick_[a-z]+_tests\.ThreadedLoad\.RandomFilesAgreeWithOneThreadAtEveryChunkBoundary|pictor_SaveFramebufferToTGA\.BufferThatCannotBeAllocatedWritesNothing|app_Demo\.(TurnsAndMinusKeysStopThenReverseIt|SpaceSwitchesTheHighlightAndBack))$'
+# Window tests wait for things to happen within budgets written for native
+# speed: under emulation every budget is four times as long, each test gets
+# three tries (a fault fails all three), and a quarter as many run at once, as
+# each keeps an emulated client, its X server and llvmpipe's threads busy.
+export GLOBESHINE_TEST_TIME_SCALE=4
 windows='^(fenestra_[a-z_]+_test\.|examples_|app_)'
 window_jobs=$(( ($(nproc) + 3) / 4 ))
 # The machine code llvmpipe makes for the lit shaders of the demo and the model

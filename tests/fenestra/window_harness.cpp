@@ -4,6 +4,7 @@
 
 #include "internal.h"
 #include "platform/x11_internal.h"
+#include "time_budget.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
@@ -44,6 +45,7 @@ double nowSeconds()
 
 void runIsolated(const std::function<void()> &body, double timeoutSeconds)
 {
+    timeoutSeconds = timeBudget(timeoutSeconds);
     std::fflush(stdout);
     std::fflush(stderr);
     pid_t child = fork();
@@ -191,7 +193,7 @@ Script &Script::waitFor(const char *what, std::function<bool()> condition)
 
 void Script::start(double timeoutSeconds)
 {
-    m_deadline = nowSeconds() + timeoutSeconds;
+    m_deadline = nowSeconds() + timeBudget(timeoutSeconds);
     auto *target = new ScriptTimerTarget(this);
     plat::PlatTimer::scheduledTimer(0.005, target, static_cast<plat::PlatTimerAction>(&ScriptTimerTarget::fire), true);
 }

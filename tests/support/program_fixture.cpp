@@ -1,5 +1,6 @@
 #include "program_fixture.h"
 
+#include "time_budget.h"
 #include "x_server.h"
 
 #include <X11/extensions/XTest.h>
@@ -110,7 +111,7 @@ WindowPixels ProgramTest::grab() { return grabWindow(display_, window_); }
 
 bool ProgramTest::waitFor(const std::function<bool()> &condition, double seconds)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeBudget(seconds));
     while (std::chrono::steady_clock::now() < deadline) {
         if (condition())
             return true;
