@@ -67,11 +67,16 @@ struct Unification {
     // The references of each part, in order: part k's from starts[k] on.
     std::unique_ptr<int[]> references;
     std::vector<size_t> starts;
-    // Per reference: the number of its combination in its part, or -1 - that
-    // number at the combination's first use.
-    std::unique_ptr<int[]> combination;
+    // Per reference, in the model's index array until the vertex numbers
+    // replace them: the number of its combination in its part, or, where
+    // there are several parts, -1 - that number at the combination's first use.
+    // One part finds its combinations in order of first use: their numbers
+    // are the vertex numbers.
+    int *combination;
 
-    Unification(const Mesh *m, int parts) : mesh(m), owners(m->vertexCount, parts) {}
+    Unification(const Mesh *m, int parts, GLuint *indices)
+        : mesh(m), owners(m->vertexCount, parts), combination(reinterpret_cast<int *>(indices))
+    {}
     int OwnerOf(int position) const { return owners.PartOf(position); }
 };
 
@@ -83,7 +88,8 @@ void FindCombinationsOrFail(Unification *u, int k)
     UnifyPart &part = u->part[static_cast<size_t>(k)];
     const int *const positions = mesh->coordIndex, *const normals = mesh->normalsIndex,
                      *const texCoords = mesh->textureIndex;
-    int *const combination = u->combination.get();
+    int *const combination = u->combination;
+    const bool marksFirstUses = u->owners.parts > 1;
     int *const heads = u->heads.data();
     // Without a list of its references a part passes over all and takes its own.
     const bool listed = u->references != nullptr;
@@ -110,7 +116,7 @@ void FindCombinationsOrFail(Unification *u, int k)
             c = static_cast<int>(part.found.size());
             part.found.push_back({position, normal, texCoord, head});
             head = c;
-            combination[i] = -1 - c;
+            combination[i] = marksFirstUses ? -1 - c : c;
         } else {
             combination[i] = c;
         }
@@ -134,8 +140,19 @@ void ReferenceRange(int references, int ranges, int r, int *from, int *to)
     *to = static_cast<int>(static_cast<long long>(references) * (r + 1) / ranges);
 }
 
+// The elements of a combination's indices into vertex number of the model's arrays.
+void CopyElements(const Mesh *mesh, const Combination &c, GLuint number, Model *model)
+{
+    if (model->vertexArray != nullptr)
+        model->vertexArray[number] = ElementOrZero(mesh->vertices, mesh->vertexCount, c.position);
+    if (model->normalArray != nullptr)
+        model->normalArray[number] = ElementOrZero(mesh->vertexNormals, mesh->normalsCount, c.normal);
+    if (model->texCoordArray != nullptr)
+        model->texCoordArray[number] = ElementOrZero(mesh->textureCoords, mesh->texCount, c.texCoord);
+}
+
 // Numbers the first uses of [from, to) from number on, and copies each new
-// vertex's elements from the reference that uses it first.
+// vertex's elements.
 void NumberFirstUses(Unification *u, int from, int to, GLuint number, Model *model)
 {
     const Mesh *mesh = u->mesh;
@@ -145,27 +162,31 @@ void NumberFirstUses(Unification *u, int from, int to, GLuint number, Model *mod
             continue;
         UnifyPart &part = u->part[static_cast<size_t>(u->OwnerOf(mesh->coordIndex[i]))];
         part.numbers[static_cast<size_t>(-1 - c)] = number;
-        model->indexArray[i] = number;
-        if (model->vertexArray != nullptr)
-            model->vertexArray[number] = ElementOrZero(mesh->vertices, mesh->vertexCount, mesh->coordIndex[i]);
-        if (model->normalArray != nullptr)
-            model->normalArray[number] =
-                ElementOrZero(mesh->vertexNormals, mesh->normalsCount, EntryOrNone(mesh->normalsIndex, i));
-        if (model->texCoordArray != nullptr)
-            model->texCoordArray[number] =
-                ElementOrZero(mesh->textureCoords, mesh->texCount, EntryOrNone(mesh->textureIndex, i));
+        CopyElements(mesh, part.found[static_cast<size_t>(-1 - c)], number, model);
         ++number;
     }
 }
 
-void NumberLaterUses(const Unification &u, int from, int to, Model *model)
+// Each reference's vertex in place of its combination.
+void NumberUses(const Unification &u, int from, int to, Model *model)
 {
     for (int i = from; i < to; ++i) {
         const int c = u.combination[i];
-        if (c >= 0)
-            model->indexArray[i] =
-                u.part[static_cast<size_t>(u.OwnerOf(u.mesh->coordIndex[i]))].numbers[static_cast<size_t>(c)];
+        const UnifyPart &part = u.part[static_cast<size_t>(u.OwnerOf(u.mesh->coordIndex[i]))];
+        model->indexArray[i] = part.numbers[static_cast<size_t>(c < 0 ? -1 - c : c)];
     }
+}
+
+// The vertex arrays for vertices, all or none of those the mesh has elements for.
+bool AllocateVertexArrays(const Mesh *mesh, int vertices, Model *model)
+{
+    model->vertexArray = AllocateArray(mesh->vertices, vertices);
+    model->normalArray = AllocateArray(mesh->vertexNormals, vertices);
+    model->texCoordArray = AllocateArray(mesh->textureCoords, vertices);
+    model->numVertices = vertices;
+    return (mesh->vertices == nullptr || model->vertexArray != nullptr) &&
+           (mesh->vertexNormals == nullptr || model->normalArray != nullptr) &&
+           (mesh->textureCoords == nullptr || model->texCoordArray != nullptr);
 }
 
 // Numbers the index combinations in order of first use, writes each
@@ -176,11 +197,10 @@ bool Unify(const Mesh *mesh, Model *model)
 {
     const int references = mesh->coordCount;
     const int threads = ThreadsForReferences(references);
-    Unification u(mesh, threads);
+    Unification u(mesh, threads, model->indexArray);
     const int parts = u.owners.parts;
     u.part.resize(static_cast<size_t>(parts));
     u.heads.assign(static_cast<size_t>(std::max(mesh->vertexCount, 0)), -1);
-    u.combination.reset(new int[static_cast<size_t>(references) + 1]);  // each entry written by Find
     // A few threads rather each pass over all references: the lists cost them more.
     if (parts > kThreadsThatPassOverAll)
         PartitionItems(
@@ -197,24 +217,25 @@ bool Unify(const Mesh *mesh, Model *model)
     u.heads = std::vector<int>();
     u.references.reset();
 
+    if (parts == 1) {
+        const std::vector<Combination> &found = u.part[0].found;
+        if (!AllocateVertexArrays(mesh, static_cast<int>(found.size()), model))
+            return false;
+        for (size_t c = 0; c < found.size(); ++c)
+            CopyElements(mesh, found[c], static_cast<GLuint>(c), model);
+        return true;
+    }
+
     std::vector<GLuint> firstNumbers(static_cast<size_t>(threads) + 1, 0);
     RunInParallel(threads, [&](int r) {
         int from, to;
         ReferenceRange(references, threads, r, &from, &to);
-        firstNumbers[static_cast<size_t>(r) + 1] = static_cast<GLuint>(
-            std::count_if(u.combination.get() + from, u.combination.get() + to, [](int c) { return c < 0; }));
+        firstNumbers[static_cast<size_t>(r) + 1] =
+            static_cast<GLuint>(std::count_if(u.combination + from, u.combination + to, [](int c) { return c < 0; }));
     });
     for (int r = 0; r < threads; ++r)
         firstNumbers[static_cast<size_t>(r) + 1] += firstNumbers[static_cast<size_t>(r)];
-    const int vertices = static_cast<int>(firstNumbers.back());
-
-    model->vertexArray = AllocateArray(mesh->vertices, vertices);
-    model->normalArray = AllocateArray(mesh->vertexNormals, vertices);
-    model->texCoordArray = AllocateArray(mesh->textureCoords, vertices);
-    model->numVertices = vertices;
-    if ((mesh->vertices != nullptr && model->vertexArray == nullptr) ||
-        (mesh->vertexNormals != nullptr && model->normalArray == nullptr) ||
-        (mesh->textureCoords != nullptr && model->texCoordArray == nullptr))
+    if (!AllocateVertexArrays(mesh, static_cast<int>(firstNumbers.back()), model))
         return false;
     RunInParallel(threads, [&](int r) {
         int from, to;
@@ -224,7 +245,7 @@ bool Unify(const Mesh *mesh, Model *model)
     RunInParallel(threads, [&](int r) {
         int from, to;
         ReferenceRange(references, threads, r, &from, &to);
-        NumberLaterUses(u, from, to, model);
+        NumberUses(u, from, to, model);
     });
     return true;
 }
