@@ -49,6 +49,9 @@ struct Combination {
     int next;
 };
 
+// Fewer threads than this find the combinations as one part.
+const int kLeastUnifyParts = 3;
+
 // One part of the unification: the references whose positions it owns (a
 // stretch of the positions; the last part also takes the positions outside
 // them) and the combinations they use, each position's in a list of its own.
@@ -193,11 +196,11 @@ bool AllocateVertexArrays(const Mesh *mesh, int vertices, Model *model)
 // reference's vertex and fills the vertex arrays. The combinations are found
 // per range of positions, each range on a thread; then the first uses, in
 // reference order, give the numbers. False when memory runs out.
-bool Unify(const Mesh *mesh, Model *model)
+bool Unify(const Mesh *mesh, int wantedParts, Model *model)
 {
     const int references = mesh->coordCount;
     const int threads = ThreadsForReferences(references);
-    Unification u(mesh, threads, model->indexArray);
+    Unification u(mesh, wantedParts, model->indexArray);
     const int parts = u.owners.parts;
     u.part.resize(static_cast<size_t>(parts));
     u.heads.assign(static_cast<size_t>(std::max(mesh->vertexCount, 0)), -1);
@@ -279,16 +282,27 @@ Model *GenerateModelOf(Mesh *mesh, const Mtl *material)
     Model *model = static_cast<Model *>(calloc(1, sizeof(Model)));
     if (model == nullptr || mesh == nullptr)
         return model;
-    model->indexArray = static_cast<GLuint *>(
-        AllocateZeroed(static_cast<size_t>(mesh->coordCount) + 1, sizeof(GLuint), "GenerateModel"));
+    const int threads = ThreadsForReferences(mesh->coordCount);
+    // Two parts gain less than their extra passes over the references cost.
+    const int parts = threads >= kLeastUnifyParts ? threads : 1;
+    // One part reads each reference's position before it writes its vertex
+    // there: the position list becomes the index array, with no fresh memory.
+    const bool takesPositions = parts == 1 && mesh->coordIndex != nullptr;
+    model->indexArray = takesPositions ? reinterpret_cast<GLuint *>(mesh->coordIndex)
+                                       : static_cast<GLuint *>(AllocateZeroed(static_cast<size_t>(mesh->coordCount) + 1,
+                                                                              sizeof(GLuint), "GenerateModel"));
     if (model->indexArray == nullptr)
         return model;
     model->numIndices = mesh->coordCount;
     bool unified = false;
     try {
-        unified = Unify(mesh, model);
+        unified = Unify(mesh, parts, model);
     } catch (const std::bad_alloc &) {
         fprintf(stderr, MESHWICK_MSG_OUT_OF_MEMORY, "GenerateModel");
+    }
+    if (takesPositions) {
+        mesh->coordIndex = nullptr;
+        mesh->coordCount = 0;
     }
     if (!unified) {
         free(model->vertexArray);
