@@ -26,25 +26,13 @@ grep -qs '^enabled' "$binfmt/qemu-aarch64" || {
   exit 1
 }
 
-echo "arm64: building in $build/"
-mkdir -p "$build"
-cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLOBESHINE_BUILD_BENCH=OFF \
-  -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >"$build/configure.log" 2>&1 ||
-  { cat "$build/configure.log"; exit 1; }
-cmake --build "$build" -j"$(nproc)" >"$build/build.log" 2>&1 ||
-  { grep -v -E '^\[ *[0-9]+%\] ' "$build/build.log"; exit 1; }
-grep -E 'warning:' "$build/build.log" || true
+. tools/stage_build.sh
+stage_build arm64 "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLOBESHINE_BUILD_BENCH=OFF
 
 # GCC for aarch64 fuses a*b+c into one rounding unless told not to: every
 # compile carries -ffp-contract=off, and no project code holds a fused multiply-add.
-compiles=$(grep -c '"command":' "$build/compile_commands.json")
-unfused=$(grep '"command":' "$build/compile_commands.json" | grep -c -- '-ffp-contract=off' || true)
-if [ "$compiles" -ne "$unfused" ]; then
-  echo "arm64: $((compiles - unfused)) of $compiles compiles lack -ffp-contract=off:" >&2
-  grep '"file":' "$build/compile_commands.json" | head -5 >&2
-  exit 1
-fi
+stage_every_compile_has arm64 "$build" -ffp-contract=off "GCC for aarch64 fuses a*b+c otherwise"
 mapfile -t machine_code < <(find "$build" -name '*.o' -path '*/CMakeFiles/*';
   for p in globeshine model_viewer render_to_texture screenshot input_explorer; do echo "$build/bin/$p"; done)
 fused=()
@@ -55,7 +43,7 @@ if [ ${#fused[@]} -ne 0 ]; then
   echo "arm64: fused multiply-adds in: ${fused[*]}" >&2
   exit 1
 fi
-echo "arm64: all $compiles compiles with -ffp-contract=off, no fused multiply-add in ${#machine_code[@]} objects and programs"
+echo "arm64: no fused multiply-add in ${#machine_code[@]} objects and programs"
 
 # Not run here:
 # - consumer_check builds other projects with the host's compiler;

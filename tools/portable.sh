@@ -11,22 +11,11 @@ cd "$(dirname "$0")/.."
 start=$SECONDS
 build=build-portable
 
-echo "portable: building in $build/"
-mkdir -p "$build"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLOBESHINE_PORTABLE=ON \
-  -DGLOBESHINE_BUILD_BENCH=OFF -DGLOBESHINE_BUILD_EXAMPLES=OFF \
-  -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >"$build/configure.log" 2>&1 ||
-  { cat "$build/configure.log"; exit 1; }
-cmake --build "$build" -j"$(nproc)" >"$build/build.log" 2>&1 ||
-  { grep -v -E '^\[ *[0-9]+%\] ' "$build/build.log"; exit 1; }
-grep -E 'warning:' "$build/build.log" || true
-# The option must reach every compile, or a fast path would hide among the portable ones.
-compiles=$(grep -c '"command":' "$build/compile_commands.json")
-portable=$(grep '"command":' "$build/compile_commands.json" | grep -c -- '-DGLOBESHINE_PORTABLE=1' || true)
-if [ "$compiles" -ne "$portable" ]; then
-  echo "portable: $((compiles - portable)) of $compiles compiles lack GLOBESHINE_PORTABLE=1" >&2
-  exit 1
-fi
+. tools/stage_build.sh
+stage_build portable "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLOBESHINE_PORTABLE=ON \
+  -DGLOBESHINE_BUILD_BENCH=OFF -DGLOBESHINE_BUILD_EXAMPLES=OFF
+stage_every_compile_has portable "$build" -DGLOBESHINE_PORTABLE=1 \
+  "else a fast path would hide among the portable ones"
 
 status=0
 echo "portable: the suite with the portable forms"
