@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <string>
 
-#include "meshwick/Meshwick.hpp"
 #include "tensorik/Tensorik.hpp"
 
 #define CHECK_PROGRAM "sphere_check"
@@ -12,30 +11,25 @@
 
 namespace {
 
-const char *fragmentSource = "#version 150\n"
-                             "out vec4 colour;\n"
-                             "void main() { colour = vec4(1.0, 0.0, 0.0, 1.0); }\n";
+const char fragmentSource[] = "#version 150\n"
+                              "out vec4 colour;\n"
+                              "void main() { colour = vec4(1.0, 0.0, 0.0, 1.0); }\n";
 
 std::string dataFolder;
-GLuint program = 0;
-Model *sphere = nullptr;
 
-void init()
+Model *loadSphere()
 {
-    program = compileShape(fragmentSource);
-    sphere = LoadModel((dataFolder + "/sphere.obj").c_str());
+    Model *sphere = LoadModel((dataFolder + "/sphere.obj").c_str());
     check(sphere != nullptr && sphere->numIndices > 0, "the installed sphere.obj has no triangles");
-    uploadMat4ToShader(program, "transform", frustum(-0.5, 0.5, -0.5, 0.5, 1, 30) * T(0, 0, -3));
+    uploadMat4ToShader(shapeProgram, "transform", frustum(-0.5, 0.5, -0.5, 0.5, 1, 30) * T(0, 0, -3));
     GLuint earth = 0;
     PictorTextureSimple((dataFolder + "/Earth.tga").c_str(), &earth);
     check(earth != 0, "the installed Earth.tga does not load");
+    return sphere;
 }
 
-void draw() { DrawModel(sphere, program, "inPosition", nullptr, nullptr); }
-void dispose() { DisposeModel(sphere); }
-
 const PictureCheck redSphereOnBlue = {
-    "Globeshine consumer", "sphere", {{255, 0, 0}, "red"}, {{0, 0, 255}, "blue"}, init, draw, dispose};
+    "sphere", fragmentSource, {{255, 0, 0}, "red"}, {{0, 0, 255}, "blue"}, loadSphere};
 
 }  // namespace
 

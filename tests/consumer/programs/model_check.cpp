@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <string>
 
-#include "meshwick/Meshwick.hpp"
 #include "tensorik/Tensorik.hpp"
 
 #define CHECK_PROGRAM "model_check"
@@ -14,18 +13,16 @@
 
 namespace {
 
-const char *fragmentSource = "#version 150\n"
-                             "uniform vec3 tint;\n"
-                             "out vec4 colour;\n"
-                             "void main() { colour = vec4(tint, 1.0); }\n";
+const char fragmentSource[] = "#version 150\n"
+                              "uniform vec3 tint;\n"
+                              "out vec4 colour;\n"
+                              "void main() { colour = vec4(tint, 1.0); }\n";
 
 // A unit square around the origin, as two triangles of one quad face.
 const char *squareOBJ = "v -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\n"
                         "f 1 2 3 4\n";
 
 std::string modelFile;
-GLuint program = 0;
-Model *square = nullptr;
 
 bool writeModel()
 {
@@ -36,22 +33,19 @@ bool writeModel()
     return std::fclose(file) == 0 && written;
 }
 
-void init()
+Model *writeAndLoadSquare()
 {
-    program = compileShape(fragmentSource);
     check(writeModel(), "the square's OBJ file cannot be written");
-    square = LoadModel(modelFile.c_str());
+    Model *square = LoadModel(modelFile.c_str());
     check(square != nullptr && square->numIndices == 6, "the square does not load as two triangles");
     // Half size, moved nowhere: the square covers the middle half of the window.
-    uploadMat4ToShader(program, "transform", T(0, 0, 0) * S(0.5f));
-    uploadUniformVec3ToShader(program, "tint", vec3(1, 1, 0));
+    uploadMat4ToShader(shapeProgram, "transform", T(0, 0, 0) * S(0.5f));
+    uploadUniformVec3ToShader(shapeProgram, "tint", vec3(1, 1, 0));
+    return square;
 }
 
-void draw() { DrawModel(square, program, "inPosition", nullptr, nullptr); }
-void dispose() { DisposeModel(square); }
-
 const PictureCheck yellowSquareOnBlack = {
-    "Globeshine program variants", "square", {{255, 255, 0}, "yellow"}, {{0, 0, 0}, "black"}, init, draw, dispose};
+    "square", fragmentSource, {{255, 255, 0}, "yellow"}, {{0, 0, 0}, "black"}, writeAndLoadSquare};
 
 }  // namespace
 

@@ -1,8 +1,9 @@
 /* What the consumer programs share: failure lines that name the program, the
    vertex shader they all draw with, and a run that opens a window, draws one
-   frame and checks its middle and a corner, on screen and in a TGA copy, then
-   quits. Valid C and C++. Define CHECK_PROGRAM, the program's name, before
-   including it. */
+   model in one frame and checks its middle and a corner, on screen and in a
+   TGA copy, then quits. Valid C and C++: C programs get the module variants,
+   C++ programs the program variants. Define CHECK_PROGRAM, the program's
+   name, before including it. */
 #ifndef CONSUMER_PIXEL_CHECKS_H
 #define CONSUMER_PIXEL_CHECKS_H
 
@@ -14,6 +15,11 @@
 #include "fenestra/Fenestra.h"
 #include "pictor/Pictor.h"
 #include "shadrel/Shadrel.h"
+#ifdef __cplusplus
+#include "meshwick/Meshwick.hpp"
+#else
+#include "meshwick/Meshwick.h"
+#endif
 
 #ifndef CHECK_PROGRAM
 #error "define CHECK_PROGRAM, the name every failure line starts with, before including pixel_checks.h"
@@ -26,19 +32,19 @@ typedef struct NamedColour {
 
 /* One program's frame: a shape in one colour over the clear colour. */
 typedef struct PictureCheck {
-    const char *windowTitle;
-    const char *shape; /* labels the shaders and names the shape in failure lines */
+    const char *shapeName;      /* labels the shaders and names the shape in failure lines */
+    const char *fragmentSource; /* paints the shape in its colour */
     NamedColour colour;
     NamedColour clear;
-    void (*init)(void);    /* once the window is open; a failed check there ends the run */
-    void (*draw)(void);    /* draws the shape on the cleared window */
-    void (*dispose)(void); /* frees what draw used, while the GL context is still there */
+    /* Once the window and shapeProgram are made: the model to draw. A failed check there ends the run. */
+    Model *(*init)(void);
 } PictureCheck;
 
 static int failures;
 static const PictureCheck *picture;
 static char copyFile[4096];
-static int frameChecked;
+static GLuint shapeProgram;
+static Model *shapeModel; /* until its frame is checked */
 
 static const char *const shapeVertexSource = "#version 150\n"
                                              "in vec3 inPosition;\n"
@@ -65,23 +71,22 @@ static int sameColour(const GLubyte *rgb, const NamedColour *expected)
 }
 
 /* The shared vertex shader with the program's fragment shader, labelled <shape>.vert and <shape>.frag. */
-static GLuint compileShape(const char *fragmentSource)
+static GLuint compileShape(void)
 {
     char vertexLabel[64], fragmentLabel[64];
-    snprintf(vertexLabel, sizeof vertexLabel, "%s.vert", picture->shape);
-    snprintf(fragmentLabel, sizeof fragmentLabel, "%s.frag", picture->shape);
-    return compileShaders(shapeVertexSource, fragmentSource, NULL, NULL, NULL, vertexLabel, fragmentLabel, NULL, NULL,
-                          NULL);
+    snprintf(vertexLabel, sizeof vertexLabel, "%s.vert", picture->shapeName);
+    snprintf(fragmentLabel, sizeof fragmentLabel, "%s.frag", picture->shapeName);
+    return compileShaders(shapeVertexSource, picture->fragmentSource, NULL, NULL, NULL, vertexLabel, fragmentLabel,
+                          NULL, NULL, NULL);
 }
 
 /* The shape covers the middle of the window; the corners keep the clear colour. */
 static void checkFrame(void)
 {
-    if (frameChecked)
-        return; /* one frame tells all; the loop is stopping */
-    frameChecked = 1;
+    if (shapeModel == NULL)
+        return; /* checked already; the loop is stopping */
     glClear(GL_COLOR_BUFFER_BIT);
-    picture->draw();
+    DrawModel(shapeModel, shapeProgram, "inPosition", NULL, NULL);
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
     const int w = viewport[2], h = viewport[3];
@@ -89,7 +94,7 @@ static void checkFrame(void)
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(w / 2, h / 2, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, middle);
     glReadPixels(1, 1, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, corner);
-    check(sameColour(middle, &picture->colour), "the middle of the window is not the %s's %s", picture->shape,
+    check(sameColour(middle, &picture->colour), "the middle of the window is not the %s's %s", picture->shapeName,
           picture->colour.name);
     check(sameColour(corner, &picture->clear), "the corner of the window is not the clear %s", picture->clear.name);
 
@@ -105,24 +110,27 @@ static void checkFrame(void)
         free(copy.imageData);
     }
     check(glGetError() == GL_NO_ERROR, "GL reported an error");
-    picture->dispose();
+    DisposeModel(shapeModel);
+    shapeModel = NULL;
     glutExit();
 }
 
-/* Opens a 160 x 120 window, runs the program's init and, when nothing failed
-   so far, checks one frame, its TGA copy written to <outputFolder>/<program>.tga.
-   Returns the number of failed checks, or 1 when no window opens. */
+/* Opens a 160 x 120 window named after the program, compiles the shaders,
+   runs the program's init and, when nothing failed so far, checks one frame,
+   its TGA copy written to <outputFolder>/<program>.tga. Returns the number of
+   failed checks, or 1 when no window opens. */
 static int runPictureCheck(const PictureCheck *expected, int *argc, char **argv, const char *outputFolder)
 {
     picture = expected;
     snprintf(copyFile, sizeof copyFile, "%s/%s.tga", outputFolder, CHECK_PROGRAM);
     glutInit(argc, argv);
     glutInitWindowSize(160, 120);
-    if (glutCreateWindow(picture->windowTitle) < 0)
+    if (glutCreateWindow(CHECK_PROGRAM) < 0)
         return 1;
     const GLubyte *clear = picture->clear.rgb;
     glClearColor(clear[0] / 255.0f, clear[1] / 255.0f, clear[2] / 255.0f, 1);
-    picture->init();
+    shapeProgram = compileShape();
+    shapeModel = picture->init();
     if (failures > 0)
         return failures;
     glutDisplayFunc(checkFrame);

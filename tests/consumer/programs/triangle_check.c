@@ -6,18 +6,14 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "meshwick/Meshwick.h"
 #include "tensorik/Tensorik.h"
 
 #define CHECK_PROGRAM "triangle_check"
 #include "pixel_checks.h"
 
-static const char *fragmentSource = "#version 150\n"
-                                    "out vec4 colour;\n"
-                                    "void main() { colour = vec4(0.0, 1.0, 0.0, 1.0); }\n";
-
-static GLuint program;
-static Model *triangle;
+static const char fragmentSource[] = "#version 150\n"
+                                     "out vec4 colour;\n"
+                                     "void main() { colour = vec4(0.0, 1.0, 0.0, 1.0); }\n";
 
 /* Scaling first, then moving: (1, 1, 1) goes to (3, 4, 5). */
 static void checkArithmetic(void)
@@ -41,20 +37,17 @@ static Model *makeTriangle(void)
     return LoadDataToModel(vertices, NULL, NULL, NULL, indices, 3, 3);
 }
 
-static void init(void)
+static Model *makeHalfSizeTriangle(void)
 {
-    program = compileShape(fragmentSource);
     mat4 half = S(0.5f, 0.5f, 1);
-    glUniformMatrix4fv(glGetUniformLocation(program, "transform"), 1, GL_TRUE, half.m);
-    triangle = makeTriangle();
+    glUniformMatrix4fv(glGetUniformLocation(shapeProgram, "transform"), 1, GL_TRUE, half.m);
+    Model *triangle = makeTriangle();
     check(triangle != NULL, "no triangle model");
+    return triangle;
 }
 
-static void draw(void) { DrawModel(triangle, program, "inPosition", NULL, NULL); }
-static void dispose(void) { DisposeModel(triangle); }
-
 static const PictureCheck greenTriangleOnBlack = {
-    "Globeshine C consumer", "triangle", {{0, 255, 0}, "green"}, {{0, 0, 0}, "black"}, init, draw, dispose};
+    "triangle", fragmentSource, {{0, 255, 0}, "green"}, {{0, 0, 0}, "black"}, makeHalfSizeTriangle};
 
 int main(int argc, char **argv)
 {
