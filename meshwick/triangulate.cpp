@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <new>
 #include <vector>
@@ -12,13 +13,14 @@
 
 namespace {
 
-// Visits the fan triangles (first, k - 1, k) of every polygon that its
-// terminator closes, as positions in the index lists.
+// Visits the fan triangles (first, k - 1, k) of every polygon of [from, to)
+// that its terminator closes, as positions in the index lists; from begins
+// a polygon.
 template <class Visit>
-void ForEachFanTriangle(const Mesh *mesh, Visit visit)
+void ForEachFanTriangle(const Mesh *mesh, int from, int to, Visit visit)
 {
-    int first = 0;
-    for (int i = 0; i < mesh->coordCount; ++i) {
+    int first = from;
+    for (int i = from; i < to; ++i) {
         if (mesh->coordIndex[i] != -1)
             continue;
         for (int k = first + 2; k < i; ++k)
@@ -41,7 +43,7 @@ int *FanList(const Mesh *mesh, const int *list, int count, int triangles)
     if (fanned == nullptr)
         return nullptr;
     int *out = fanned;
-    ForEachFanTriangle(mesh, [&](int a, int b, int c) {
+    ForEachFanTriangle(mesh, 0, mesh->coordCount, [&](int a, int b, int c) {
         if (!PositionsInRange(mesh, a, b, c))
             return;
         for (int corner : {a, b, c})
@@ -71,33 +73,40 @@ struct FanPlan {
     bool fitsInPlace;
 };
 
-FanPlan PlanFan(const Mesh *mesh)
+bool EndsWithTerminator(const Mesh *mesh)
 {
-    FanPlan plan = {0, mesh->coordCount == 0 || mesh->coordIndex[mesh->coordCount - 1] == -1};
-    ForEachFanTriangle(mesh, [&](int a, int b, int c) {
+    return mesh->coordCount == 0 || mesh->coordIndex[mesh->coordCount - 1] == -1;
+}
+
+// The plan for the polygons of [from, to), written from from on.
+FanPlan PlanFan(const Mesh *mesh, int from, int to)
+{
+    FanPlan plan = {0, EndsWithTerminator(mesh)};
+    ForEachFanTriangle(mesh, from, to, [&](int a, int b, int c) {
         if (PositionsInRange(mesh, a, b, c)) {
             ++plan.triangles;
-            plan.fitsInPlace = plan.fitsInPlace && plan.triangles * 3 <= c + 1;
+            plan.fitsInPlace = plan.fitsInPlace && plan.triangles * 3 <= c + 1 - from;
         }
     });
     return plan;
 }
 
-// FanList's triangles written over every list at once (the plan must fit in
-// place), then the lists cut to their new length. All entries of a reference
-// are read before any place is written; the position list chooses the
-// triangles. Made once for each set of lists a mesh can have.
+// FanList's triangles of the polygons of [from, to) written over every list
+// at once from from on (their plan must fit in place). All entries of a
+// reference are read before any place is written; the position list chooses
+// the triangles. Made once for each set of lists a mesh can have. Returns the
+// entries written.
 template <bool kNormals, bool kTexCoords>
-void FanWithinLists(Mesh *mesh, int triangles)
+int FanWithinLists(Mesh *mesh, int from, int to)
 {
     int *const positions = mesh->coordIndex, *const normals = mesh->normalsIndex, *const texCoords = mesh->textureIndex;
     const int vertexCount = mesh->vertexCount, normalsCount = mesh->normalsCount, texCount = mesh->texCount;
     struct Corner {
         int position, normal, texCoord;
     };
-    int out = 0, first = 0;
+    int out = from, first = from;
     Corner firstCorner = {0, 0, 0}, previous = {0, 0, 0};
-    for (int i = 0; i < mesh->coordCount; ++i) {
+    for (int i = from; i < to; ++i) {
         const Corner corner = {positions[i], kNormals ? normals[i] : 0, kTexCoords ? texCoords[i] : 0};
         if (corner.position == -1) {
             first = i + 1;
@@ -118,6 +127,21 @@ void FanWithinLists(Mesh *mesh, int triangles)
             firstCorner = corner;
         previous = corner;
     }
+    return out - from;
+}
+
+int FanWithinLists(Mesh *mesh, int from, int to)
+{
+    if (mesh->normalsIndex != nullptr)
+        return mesh->textureIndex != nullptr ? FanWithinLists<true, true>(mesh, from, to)
+                                             : FanWithinLists<true, false>(mesh, from, to);
+    return mesh->textureIndex != nullptr ? FanWithinLists<false, true>(mesh, from, to)
+                                         : FanWithinLists<false, false>(mesh, from, to);
+}
+
+// The lists cut to the triangles they now hold.
+void CutLists(Mesh *mesh, int triangles)
+{
     for (int **list : {&mesh->coordIndex, &mesh->normalsIndex, &mesh->textureIndex}) {
         if (*list == nullptr)
             continue;
@@ -125,16 +149,63 @@ void FanWithinLists(Mesh *mesh, int triangles)
         if (cut != nullptr)  // else the longer block serves as it is
             *list = static_cast<int *>(cut);
     }
+    mesh->coordCount = triangles * 3;
 }
 
-void FanWithinLists(Mesh *mesh, int triangles)
+// Where each of threads stretches of whole polygons begins, then the end.
+std::vector<int> PolygonStretches(const Mesh *mesh, int threads)
 {
-    if (mesh->normalsIndex != nullptr)
-        mesh->textureIndex != nullptr ? FanWithinLists<true, true>(mesh, triangles)
-                                      : FanWithinLists<true, false>(mesh, triangles);
-    else
-        mesh->textureIndex != nullptr ? FanWithinLists<false, true>(mesh, triangles)
-                                      : FanWithinLists<false, false>(mesh, triangles);
+    const int references = mesh->coordCount;
+    std::vector<int> starts(static_cast<size_t>(threads) + 1, references);
+    starts[0] = 0;
+    for (int j = 1; j < threads; ++j) {
+        int at = std::max(starts[static_cast<size_t>(j) - 1],
+                          static_cast<int>(static_cast<long long>(references) * j / threads));
+        while (at < references && (at == 0 || mesh->coordIndex[at - 1] != -1))
+            ++at;
+        starts[static_cast<size_t>(j)] = at;
+    }
+    return starts;
+}
+
+// The fan written over the lists on threads, where every stretch of polygons
+// fits in place: each stretch's triangles over its own start, then moved
+// down behind the stretch before it, in order. False, with nothing changed,
+// where a stretch does not fit or the triangles do not fit an int.
+bool FanWithinListsOnThreads(Mesh *mesh, int threads)
+{
+    if (!EndsWithTerminator(mesh))
+        return false;
+    const std::vector<int> starts = PolygonStretches(mesh, threads);
+    std::vector<FanPlan> plans(static_cast<size_t>(threads));
+    RunInParallel(threads, [&](int j) {
+        plans[static_cast<size_t>(j)] =
+            PlanFan(mesh, starts[static_cast<size_t>(j)], starts[static_cast<size_t>(j) + 1]);
+    });
+    long long triangles = 0;
+    for (const FanPlan &plan : plans) {
+        if (!plan.fitsInPlace)
+            return false;
+        triangles += plan.triangles;
+    }
+    if (triangles * 3 > INT_MAX)
+        return false;
+    std::vector<int> written(static_cast<size_t>(threads));
+    RunInParallel(threads, [&](int j) {
+        written[static_cast<size_t>(j)] =
+            FanWithinLists(mesh, starts[static_cast<size_t>(j)], starts[static_cast<size_t>(j) + 1]);
+    });
+    int out = written[0];
+    for (int j = 1; j < threads; ++j) {
+        const size_t from = static_cast<size_t>(starts[static_cast<size_t>(j)]);
+        const size_t bytes = static_cast<size_t>(written[static_cast<size_t>(j)]) * sizeof(int);
+        for (int *list : {mesh->coordIndex, mesh->normalsIndex, mesh->textureIndex})
+            if (list != nullptr)
+                memmove(list + out, list + from, bytes);
+        out += written[static_cast<size_t>(j)];
+    }
+    CutLists(mesh, static_cast<int>(triangles));
+    return true;
 }
 
 // The three triangle lists being written by FanOnThreads.
@@ -179,16 +250,7 @@ long long FanStretch(const Mesh *mesh, int from, int to, const FanLists *out, si
 // the triangles do not fit an int or memory runs out (nothing changed then).
 bool FanOnThreads(Mesh *mesh, int threads)
 {
-    const int references = mesh->coordCount;
-    std::vector<int> starts(static_cast<size_t>(threads) + 1, references);
-    starts[0] = 0;
-    for (int j = 1; j < threads; ++j) {
-        int at = std::max(starts[static_cast<size_t>(j) - 1],
-                          static_cast<int>(static_cast<long long>(references) * j / threads));
-        while (at < references && (at == 0 || mesh->coordIndex[at - 1] != -1))
-            ++at;
-        starts[static_cast<size_t>(j)] = at;
-    }
+    const std::vector<int> starts = PolygonStretches(mesh, threads);
     std::vector<long long> triangles(static_cast<size_t>(threads) + 1, 0);
     RunInParallel(threads, [&](int j) {
         triangles[static_cast<size_t>(j) + 1] =
@@ -269,17 +331,20 @@ void DecomposeToTriangles(Mesh *theMesh)
 {
     if (theMesh == nullptr || theMesh->coordIndex == nullptr)
         return;
-    const FanPlan plan = PlanFan(theMesh);
+    const int threads = ThreadsForReferences(theMesh->coordCount);
+    // Two threads gain less than moving half the triangles down costs.
+    if (threads >= 3 && FanWithinListsOnThreads(theMesh, threads))
+        return;
+    const FanPlan plan = PlanFan(theMesh, 0, theMesh->coordCount);
     const long long triangles = plan.triangles;
     const int kept = triangles * 3 > INT_MAX ? 0 : static_cast<int>(triangles);
     if (triangles * 3 <= INT_MAX && plan.fitsInPlace) {
-        FanWithinLists(theMesh, kept);
-        theMesh->coordCount = kept * 3;
+        FanWithinLists(theMesh, 0, theMesh->coordCount);
+        CutLists(theMesh, kept);
         return;
     }
     // New lists: on threads where the mesh is large (in place, one thread is
     // faster than many filling fresh pages).
-    const int threads = ThreadsForReferences(theMesh->coordCount);
     bool fannedOnThreads = false;
     try {
         fannedOnThreads = threads > 1 && FanOnThreads(theMesh, threads);
