@@ -157,6 +157,14 @@ int LoadThreadCount();
 // work(0) to work(count - 1), work(0) on the calling thread and each other
 // on a thread of its own; returns when all are done.
 void RunInParallel(int count, const std::function<void(int)> &work);
+// While one is open, the loading thread's RunInParallel hands its work to
+// threads kept from step to step; the last to close ends them. Nests.
+struct LoadThreadsScope {
+    LoadThreadsScope();
+    ~LoadThreadsScope();
+    LoadThreadsScope(const LoadThreadsScope &) = delete;
+    LoadThreadsScope &operator=(const LoadThreadsScope &) = delete;
+};
 
 // calloc that reports a failure on standard error naming the operation.
 void *AllocateZeroed(size_t count, size_t size, const char *operation);

@@ -6,6 +6,7 @@
 
 Model *ModelFromOBJ(const char *name)
 {
+    const LoadThreadsScope crew;
     Mesh *mesh = LoadOBJ(name);
     DecomposeToTriangles(mesh);
     GenerateNormals(mesh);
@@ -26,6 +27,7 @@ Model *LoadModel(const char *name)
 
 Model **ModelsFromOBJGroups(const char *name)
 {
+    const LoadThreadsScope crew;
     Mesh *mesh = LoadOBJ(name);
     Mesh **parts = SplitToMeshes(mesh);  // null for a refused mesh: no models
     int count = 0;

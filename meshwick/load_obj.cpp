@@ -189,6 +189,7 @@ void FillingPass(const char *filename, Mesh *mesh, int threads, ChunkedText *tex
 
 Mesh *LoadOBJ(const char *filename)
 {
+    const LoadThreadsScope crew;
     Mesh *mesh = static_cast<Mesh *>(calloc(1, sizeof(Mesh)));
     if (mesh == nullptr)
         return nullptr;

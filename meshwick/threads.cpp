@@ -3,13 +3,98 @@
 #include <pthread.h>
 #include <sched.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <new>
 
 #include "meshwick/internal.h"
 
 int gThreadedReferences = 1 << 18;
 
 namespace {
+
+// Threads that stay for the length of one load, so that its many steps on
+// threads do not each start and end threads of their own (about 70
+// microseconds a thread here). Worker w takes share w + 1 of each step.
+struct Crew {
+    pthread_t owner = pthread_self();  // the loading thread, the only one that hands out work
+    std::mutex lock;
+    std::condition_variable wake, done;
+    pthread_t workers[kMaxLoadThreads];
+    int size = 0;
+    const std::function<void(int)> *work = nullptr;
+    int shares = 0;
+    unsigned step = 0;   // counts the steps handed out
+    int unfinished = 0;  // workers still on the current step
+    bool ending = false;
+};
+
+struct CrewMember {
+    Crew *crew;
+    int share;
+    unsigned seen;  // the last step this worker has looked at
+};
+
+Crew *gCrew = nullptr;  // while a load scope is open
+int gLoadScopes = 0;
+
+void *Serve(void *argument)
+{
+    std::unique_ptr<CrewMember> member(static_cast<CrewMember *>(argument));
+    Crew &crew = *member->crew;
+    std::unique_lock<std::mutex> hold(crew.lock);
+    for (;;) {
+        crew.wake.wait(hold, [&] { return crew.ending || crew.step != member->seen; });
+        if (crew.ending)
+            return nullptr;
+        member->seen = crew.step;
+        if (member->share >= crew.shares)
+            continue;
+        const std::function<void(int)> *work = crew.work;
+        hold.unlock();
+        (*work)(member->share);
+        hold.lock();
+        if (--crew.unfinished == 0)
+            crew.done.notify_one();
+    }
+}
+
+// Up to wanted workers; fewer where the system gives no more threads.
+void GrowCrew(Crew *crew, int wanted)
+{
+    while (crew->size < wanted) {
+        auto *member = new (std::nothrow) CrewMember{crew, crew->size + 1, crew->step};
+        if (member == nullptr || pthread_create(&crew->workers[crew->size], nullptr, Serve, member) != 0) {
+            delete member;
+            return;
+        }
+        ++crew->size;
+    }
+}
+
+// RunInParallel's work on the crew: the shares no worker takes are the caller's.
+void RunOnCrew(Crew *crew, int count, const std::function<void(int)> &work)
+{
+    GrowCrew(crew, count - 1);
+    int taken;
+    {
+        std::lock_guard<std::mutex> hold(crew->lock);
+        taken = std::min(count - 1, crew->size);
+        crew->work = &work;
+        crew->shares = count;
+        crew->unfinished = taken;
+        ++crew->step;
+    }
+    crew->wake.notify_all();
+    work(0);
+    for (int i = taken + 1; i < count; ++i)
+        work(i);
+    std::unique_lock<std::mutex> hold(crew->lock);
+    crew->done.wait(hold, [&] { return crew->unfinished == 0; });
+}
 
 struct Job {
     const std::function<void(int)> *work;
@@ -57,13 +142,38 @@ int ThreadsForReferences(int references)
     return shares < threads ? shares : threads;
 }
 
+LoadThreadsScope::LoadThreadsScope()
+{
+    if (gLoadScopes++ == 0)
+        gCrew = new (std::nothrow) Crew;  // without one, each step starts threads of its own
+}
+
+LoadThreadsScope::~LoadThreadsScope()
+{
+    if (--gLoadScopes > 0 || gCrew == nullptr)
+        return;
+    {
+        std::lock_guard<std::mutex> hold(gCrew->lock);
+        gCrew->ending = true;
+    }
+    gCrew->wake.notify_all();
+    for (int w = 0; w < gCrew->size; ++w)
+        pthread_join(gCrew->workers[w], nullptr);
+    delete gCrew;
+    gCrew = nullptr;
+}
+
 void RunInParallel(int count, const std::function<void(int)> &work)
 {
+    count = count < kMaxLoadThreads ? count : kMaxLoadThreads;
+    if (gCrew != nullptr && count > 1 && pthread_equal(gCrew->owner, pthread_self())) {
+        RunOnCrew(gCrew, count, work);
+        return;
+    }
     // On the stack: running work never waits for memory.
     Job jobs[kMaxLoadThreads];
     pthread_t threads[kMaxLoadThreads];
     bool started[kMaxLoadThreads] = {};
-    count = count < kMaxLoadThreads ? count : kMaxLoadThreads;
     for (int i = 1; i < count; ++i) {
         jobs[i] = {&work, i};
         started[i] = pthread_create(&threads[i], nullptr, RunJob, &jobs[i]) == 0;
