@@ -301,6 +301,24 @@ TEST_F(ThreadedLoad, BoundariesInsideLongLinesAgreeWithOneThread)
     }
 }
 
+// The loads' threads, kept from step to step, end with each load, also one
+// that reads nothing of its file.
+TEST_F(ThreadedLoad, NoThreadOutlivesALoad)
+{
+    auto threadsNow = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                             std::filesystem::directory_iterator());
+    };
+    const auto before = threadsNow();
+    const std::string path = dir_.write("random.obj", RandomObj(3, 200));
+    for (int threads : {2, 4, 6}) {
+        LoadWith(path, threads, 64);
+        EXPECT_EQ(threadsNow(), before) << threads << " threads";
+    }
+    LoadWith(dir_.path("missing.obj"), 4, 64);
+    EXPECT_EQ(threadsNow(), before) << "a file that cannot be opened";
+}
+
 // Files of nothing, or of nothing but line breaks, read to their end in chunks too.
 TEST_F(ThreadedLoad, EmptyAndTinyFilesAgreeWithOneThread)
 {
