@@ -155,14 +155,21 @@ void GenerateNormals(Mesh *mesh)
         return;
     }
     // Every reference takes the normal of its position.
-    memcpy(normalsIndex, mesh->coordIndex, static_cast<size_t>(mesh->coordCount) * sizeof(int));
+    const int threads = ThreadsForReferences(mesh->coordCount);
+    RunInParallel(threads, [&](int k) {
+        const size_t from =
+            static_cast<size_t>(mesh->coordCount) * static_cast<size_t>(k) / static_cast<size_t>(threads);
+        const size_t to =
+            static_cast<size_t>(mesh->coordCount) * static_cast<size_t>(k + 1) / static_cast<size_t>(threads);
+        memcpy(normalsIndex + from, mesh->coordIndex + from, (to - from) * sizeof(int));
+    });
     free(mesh->normalsIndex);
     mesh->normalsIndex = normalsIndex;
     mesh->vertexNormals = normals;
     mesh->normalsCount = mesh->vertexCount;
 
     try {
-        SumOnThreads(mesh, normals, ThreadsForReferences(mesh->coordCount));
+        SumOnThreads(mesh, normals, threads);
     } catch (const std::bad_alloc &) {
         // Out of memory for the threads' lists (before any sum): one thread needs none.
         SumTriangles(mesh, normals, nullptr, static_cast<size_t>(mesh->coordCount / 3), 0, mesh->vertexCount);

@@ -49,9 +49,6 @@ struct Combination {
     int next;
 };
 
-// Fewer threads than this find the combinations as one part.
-const int kLeastUnifyParts = 3;
-
 // One part of the unification: the references whose positions it owns (a
 // stretch of the positions; the last part also takes the positions outside
 // them) and the combinations they use, each position's in a list of its own.
@@ -283,8 +280,9 @@ Model *GenerateModelOf(Mesh *mesh, const Mtl *material)
     if (model == nullptr || mesh == nullptr)
         return model;
     const int threads = ThreadsForReferences(mesh->coordCount);
-    // Two parts gain less than their extra passes over the references cost.
-    const int parts = threads >= kLeastUnifyParts ? threads : 1;
+    // Parts that each pass over all references gain less than their extra
+    // passes cost: up to that many threads, one part.
+    const int parts = threads > kThreadsThatPassOverAll ? threads : 1;
     // One part reads each reference's position before it writes its vertex
     // there: the position list becomes the index array, with no fresh memory.
     const bool takesPositions = parts == 1 && mesh->coordIndex != nullptr;

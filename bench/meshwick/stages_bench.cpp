@@ -28,6 +28,7 @@ int main(int argc, char **argv)
     double best[5] = {1e300, 1e300, 1e300, 1e300, 1e300};
     for (int round = 0; round < rounds; ++round) {
         double t[6];
+        const LoadThreadsScope crew;  // as ModelFromOBJ keeps its threads from step to step
         t[0] = Now();
         Mesh *mesh = LoadOBJ(argv[1]);
         t[1] = Now();
