@@ -53,11 +53,8 @@ echo "arm64: no fused multiply-add in ${#machine_code[@]} objects and programs"
 #   frames too slowly for them;
 # - the loop test that wants 50 redraws within 2 s, and the window test that
 #   wants its first frame within 5 s: loading and starting Mesa under emulation
-#   alone takes 3 to 4 s;
-# - the loader's random-file test, which starts tens of thousands of short-lived
-#   threads: qemu-user keeps memory of each, 8 GB a test process (the other
-#   threaded-load tests run here).
-not_here='^(consumer_check|fenestra_loop_test\.FenestraLoop\.ARedisplayFromTheDisplayCallbackIsDrawnAgainAtOnce|fenestra_window_management_test\.FenestraWindowManagement\.GlutGetAnswersEveryCode|meshwick_[a-z]+_tests\.ThreadedLoad\.RandomFilesAgreeWithOneThreadAtEveryChunkBoundary|pictor_SaveFramebufferToTGA\.BufferThatCannotBeAllocatedWritesNothing|app_Demo\.(TurnsAndMinusKeysStopThenReverseIt|SpaceSwitchesTheHighlightAndBack))$'
+#   alone takes 3 to 4 s.
+not_here='^(consumer_check|fenestra_loop_test\.FenestraLoop\.ARedisplayFromTheDisplayCallbackIsDrawnAgainAtOnce|fenestra_window_management_test\.FenestraWindowManagement\.GlutGetAnswersEveryCode|pictor_SaveFramebufferToTGA\.BufferThatCannotBeAllocatedWritesNothing|app_Demo\.(TurnsAndMinusKeysStopThenReverseIt|SpaceSwitchesTheHighlightAndBack))$'
 # Window tests wait for things to happen within budgets written for native
 # speed: under emulation every budget is four times as long, each test gets
 # three tries (a fault fails all three), and a quarter as many run at once, as
