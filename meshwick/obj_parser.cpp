@@ -250,17 +250,15 @@ void OpenGroup(Mesh *mesh, int coordCount, int coordStartSlots)
         mesh->coordStarts[mesh->groupCount] = coordCount;
 }
 
-// Stores the vector read from the line at slot *count, then counts it.
+// Stores the vector read from the line at slot *count, then counts it. A
+// texture coordinate's third number is not read.
 template <class Vector>
 void AppendElement(Vector *array, int slots, int *count, char *line, int pos)
 {
     if (array != nullptr && *count < slots) {
-        const vec3 v = ParseVec3(line, &pos);
-        Vector &element = array[*count];
-        element.x = v.x;
-        element.y = v.y;
-        if constexpr (sizeof(Vector) == sizeof(vec3))
-            element.z = v.z;
+        float v[3];
+        ParseFloats(line, &pos, sizeof(Vector) / sizeof(float), v);
+        memcpy(&array[*count], v, sizeof(Vector));
     }
     CountUp(count);
 }
