@@ -144,71 +144,57 @@ int EndPolygon(int *const lists[3], int count, int slots)
 }
 
 // The references of a face line whose fields are all plain positive integers
-// of at most 9 digits (nearly every face line): read whole before anything is
-// stored. A value of 0 marks an empty second or third field.
-const int kPlainReferences = 16;
-struct PlainFace {
-    int count;
-    int value[kPlainReferences][3];
-};
-
-bool ReadPlainFace(const char *line, int pos, PlainFace *face)
-{
-    face->count = 0;
-    for (;;) {
-        while (IsBlank(line[pos]))
-            ++pos;
-        if (line[pos] == '\0')
-            return true;
-        if (face->count == kPlainReferences)
-            return false;
-        int *fields = face->value[face->count++];
-        fields[1] = fields[2] = 0;
-        for (int field = 0;; ++field) {
-            if (field > 2)
-                return false;
-            const unsigned char *start = reinterpret_cast<const unsigned char *>(line) + pos, *c = start;
-            unsigned value = 0;  // wraps harmlessly past 9 digits, which are refused
-            for (unsigned digit; (digit = static_cast<unsigned>(*c) - '0') < 10; ++c)
-                value = value * 10 + digit;
-            const long digits = c - start;
-            pos += static_cast<int>(digits);
-            if (digits > 9 || !IsFieldEnd(line[pos]) || (digits == 0 ? field == 0 : value == 0))
-                return false;
-            fields[field] = static_cast<int>(value);
-            if (line[pos] != '/')
-                break;
-            ++pos;
-        }
-    }
-}
-
-// ResolveField's rules for positive values, with the counts kept at hand.
-void StorePlainFace(const PlainFace *face, ParseState *st, Mesh *mesh)
+// of at most 9 digits (nearly every face line), read and stored in one sweep
+// by ResolveField's rules for positive values, the counts kept at hand. False
+// at the first other field, the state as it was: the line is then read field
+// by field, which stores the same indices in the slots stored so far.
+bool StorePlainFace(const char *line, int pos, ParseState *st, Mesh *mesh)
 {
     int *const lists[3] = {mesh->coordIndex, mesh->textureIndex, mesh->normalsIndex};
     int count = st->coordCount;
     const int slots = st->coordSlots, zeroFix = st->zeroFix;
     bool texCoords = false, normals = false;
-    for (int r = 0; r < face->count; ++r) {
-        const int *fields = face->value[r];
+    const unsigned char *c = reinterpret_cast<const unsigned char *>(line) + pos;
+    for (;;) {
+        while (IsBlank(static_cast<char>(*c)))
+            ++c;
+        if (*c == '\0')
+            break;
+        unsigned fields[3] = {0, 0, 0};  // 0 where the text has no such field
+        for (int field = 0;; ++field) {
+            const unsigned char *start = c;
+            unsigned value = 0;  // wraps harmlessly past 9 digits, which are refused
+            for (unsigned digit; (digit = static_cast<unsigned>(*c) - '0') < 10; ++c)
+                value = value * 10 + digit;
+            const long digits = c - start;
+            if (digits > 9 || (digits == 0 ? field == 0 : value == 0))
+                return false;
+            fields[field] = value;
+            if (*c != '/')
+                break;
+            if (field == 2)
+                return false;
+            ++c;
+        }
+        if (!IsFieldEnd(static_cast<char>(*c)))
+            return false;
         if (count < kMaxCount)
             ++count;
         texCoords |= fields[1] > 0;
         normals |= fields[2] > 0;
         if (count - 1 >= slots)
             continue;
-        // The first field is always there; the others are 0 where the text has none.
         if (lists[0] != nullptr)
-            lists[0][count - 1] = fields[0] - 1 + zeroFix;
+            lists[0][count - 1] = static_cast<int>(fields[0]) - 1 + zeroFix;
         if (lists[1] != nullptr && fields[1] > 0)
-            lists[1][count - 1] = fields[1] - 1 + zeroFix;
+            lists[1][count - 1] = static_cast<int>(fields[1]) - 1 + zeroFix;
         if (lists[2] != nullptr && fields[2] > 0)
-            lists[2][count - 1] = fields[2] - 1 + zeroFix;
+            lists[2][count - 1] = static_cast<int>(fields[2]) - 1 + zeroFix;
     }
     st->coordCount = EndPolygon(lists, count, slots);
     st->hasTexCoordIndices |= texCoords;
     st->hasNormalIndices |= normals;
+    return true;
 }
 
 // The vertex references of a face line from pos on, separated by spaces or
@@ -217,11 +203,8 @@ void ParseFace(const char *line, int pos, const char *lineEnd, ParseState *st, M
 {
     if (mesh->coordIndex == nullptr && CountFaceQuickly(line, pos, lineEnd, st))
         return;
-    PlainFace plain;
-    if (ReadPlainFace(line, pos, &plain)) {
-        StorePlainFace(&plain, st, mesh);
+    if (StorePlainFace(line, pos, st, mesh))
         return;
-    }
     for (;;) {
         while (IsBlank(line[pos]))
             ++pos;

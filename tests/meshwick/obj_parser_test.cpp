@@ -210,9 +210,9 @@ TEST(CountingPass, AgreesWithReadingEveryField)
     gParse = ParseState();
 }
 
-// Face lines of plain positive indices are read whole before anything is
-// stored, those of more than 16 references field by field: the same
-// references must store the same indices, flags and zeroFix either way.
+// Face lines of plain positive indices are read in one sweep, others field by
+// field (a "+" before the first index is enough to send a line that way): the
+// same references must store the same indices, flags and zeroFix either way.
 TEST(FillingPass, PlainFaceLinesAgreeWithReadingFieldByField)
 {
     std::mt19937 random(11);
@@ -267,7 +267,7 @@ TEST(FillingPass, PlainFaceLinesAgreeWithReadingFieldByField)
             // Now and then a byte next to the digits in value ends the reference.
             if (random() % 8 == 0)
                 strncat(reference, &"/:.@`\xff"[random() % 6], 1);
-            whole += std::string(random() % 3 == 0 ? "\t" : " ") + reference;
+            whole += std::string(random() % 3 == 0 ? "\t" : " ") + (r == 0 ? "+" : "") + reference;
             split += (r == 10 ? "\nf " : " ") + std::string(reference);
         }
         const Lists byField = fill(whole + "\n"), plain = fill(split + "\n");
