@@ -246,18 +246,25 @@ void AppendElement(Vector *array, int slots, int *count, char *line, int pos)
     CountUp(count);
 }
 
-}  // namespace
-
-Statement StatementOf(char *line, int *pos)
+// The keywords of nearly every line, read without a token: false for others.
+inline bool IsCommonStatement(const char *line, int *pos, Statement *statement)
 {
     if ((line[0] == 'v' || line[0] == 'f') && line[1] == ' ') {
         *pos = 2;
-        return line[0] == 'v' ? kPosition : kFace;
+        *statement = line[0] == 'v' ? kPosition : kFace;
+        return true;
     }
     if (line[0] == 'v' && (line[1] == 't' || line[1] == 'n') && line[2] == ' ') {
         *pos = 3;
-        return line[1] == 't' ? kTexCoord : kNormal;
+        *statement = line[1] == 't' ? kTexCoord : kNormal;
+        return true;
     }
+    return false;
+}
+
+// The statement of any other line by its keyword token.
+Statement KeywordStatement(char *line, int *pos)
+{
     static const struct {
         const char *keyword;
         Statement statement;
@@ -271,10 +278,20 @@ Statement StatementOf(char *line, int *pos)
     return kOther;
 }
 
+}  // namespace
+
+Statement StatementOf(char *line, int *pos)
+{
+    Statement statement;
+    return IsCommonStatement(line, pos, &statement) ? statement : KeywordStatement(line, pos);
+}
+
 Statement ParseElementLine(char *line, size_t length, ParseState *st, Mesh *mesh, int *pos)
 {
     *pos = 0;
-    const Statement statement = StatementOf(line, pos);
+    Statement statement;
+    if (!IsCommonStatement(line, pos, &statement))
+        statement = KeywordStatement(line, pos);
     switch (statement) {
     case kPosition:
         AppendElement(mesh->vertices, st->vertSlots, &st->vertCount, line, *pos);
