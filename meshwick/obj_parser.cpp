@@ -143,6 +143,21 @@ int EndPolygon(int *const lists[3], int count, int slots)
     return count < kMaxCount ? count + 1 : count;
 }
 
+// The digits from *c on as a plain positive integer of at most 9 digits into
+// *value, *c left past them: false when there are more or it is 0, and when
+// there are none unless empty may be.
+inline bool ReadPlainIndex(const unsigned char **c, bool empty, unsigned *value)
+{
+    const unsigned char *start = *c, *p = start;
+    unsigned sum = 0;  // wraps harmlessly past 9 digits, which are refused
+    for (unsigned digit; (digit = static_cast<unsigned>(*p) - '0') < 10; ++p)
+        sum = sum * 10 + digit;
+    *c = p;
+    *value = sum;
+    const long digits = p - start;
+    return digits == 0 ? empty : digits <= 9 && sum != 0;
+}
+
 // The references of a face line whose fields are all plain positive integers
 // of at most 9 digits (nearly every face line), read and stored in one sweep
 // by ResolveField's rules for positive values, the counts kept at hand. False
@@ -160,21 +175,19 @@ bool StorePlainFace(const char *line, int pos, ParseState *st, Mesh *mesh)
             ++c;
         if (*c == '\0')
             break;
-        unsigned fields[3] = {0, 0, 0};  // 0 where the text has no such field
-        for (int field = 0;; ++field) {
-            const unsigned char *start = c;
-            unsigned value = 0;  // wraps harmlessly past 9 digits, which are refused
-            for (unsigned digit; (digit = static_cast<unsigned>(*c) - '0') < 10; ++c)
-                value = value * 10 + digit;
-            const long digits = c - start;
-            if (digits > 9 || (digits == 0 ? field == 0 : value == 0))
-                return false;
-            fields[field] = value;
-            if (*c != '/')
-                break;
-            if (field == 2)
-                return false;
+        // The second and third fields are 0 where the text has none, or an empty one.
+        unsigned fields[3] = {0, 0, 0};
+        if (!ReadPlainIndex(&c, false, &fields[0]))
+            return false;
+        if (*c == '/') {
             ++c;
+            if (!ReadPlainIndex(&c, true, &fields[1]))
+                return false;
+            if (*c == '/') {
+                ++c;
+                if (!ReadPlainIndex(&c, true, &fields[2]) || *c == '/')
+                    return false;
+            }
         }
         if (!IsFieldEnd(static_cast<char>(*c)))
             return false;
