@@ -253,7 +253,7 @@ void AppendElement(Vector *array, int slots, int *count, char *line, int pos)
 {
     if (array != nullptr && *count < slots) {
         float v[3];
-        ParseFloats(line, &pos, sizeof(Vector) / sizeof(float), v);
+        ParseFloats<sizeof(Vector) / sizeof(float)>(line, &pos, v);
         memcpy(&array[*count], v, sizeof(Vector));
     }
     CountUp(count);

@@ -184,16 +184,21 @@ int ParseInt(char *line, int *pos, char *endc)
 vec3 ParseVec3(char *line, int *pos)
 {
     float v[3];
-    ParseFloats(line, pos, 3, v);
+    ParseFloats<3>(line, pos, v);
     return {v[0], v[1], v[2]};
 }
 
-void ParseFloats(char *line, int *pos, int count, float *values)
+template <int count>
+void ParseFloats(char *line, int *pos, float *values)
 {
+    int p = *pos;  // kept at hand between the numbers
     for (int i = 0; i < count; ++i)
-        if (!PlainDecimal(line, pos, &values[i]))
-            values[i] = OtherFloat(line, pos);
+        if (!PlainDecimal(line, &p, &values[i]))
+            values[i] = OtherFloat(line, &p);
+    *pos = p;
 }
+template void ParseFloats<2>(char *line, int *pos, float *values);
+template void ParseFloats<3>(char *line, int *pos, float *values);
 
 int IndexTextValue(const char *text)
 {
