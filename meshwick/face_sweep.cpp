@@ -30,69 +30,78 @@ void SweepInPortableForm(const char *c, const char *end, FaceSweep *sweep)
 
 namespace {
 
-// Set bits of a 16-bit mask, without the library call that __builtin_popcount
-// becomes on processors without a popcount instruction.
-int BitCount(unsigned mask)
-{
-    mask = mask - ((mask >> 1) & 0x5555u);
-    mask = (mask & 0x3333u) + ((mask >> 2) & 0x3333u);
-    mask = (mask + (mask >> 4)) & 0x0F0Fu;
-    return static_cast<int>((mask + (mask >> 8)) & 0x1Fu);
-}
-
-// What a sweep over 16-byte blocks has found so far, and whether the last
-// byte swept was a blank or a "/".
+// What a sweep over 16-byte blocks has found so far, kept in vectors: per
+// byte lane, the references begun there (counted down from 0), and whether
+// a field there began with anything but a digit 1 to 9, a "/" or a NUL was
+// there; and the blanks and "/"s of the block swept last.
 struct BlockSweep {
-    int references = 0;
-    unsigned otherStarts = 0, slashes = 0, nuls = 0;
-    unsigned carryBlank, carrySlash;
+    __m128i references = _mm_setzero_si128(), otherStarts = _mm_setzero_si128();
+    __m128i slashes = _mm_setzero_si128(), nuls = _mm_setzero_si128();
+    __m128i lastBlanks, lastSlashes;
 };
 
-// Sweeps the 16 bytes from at on, counting those whose bit in valid is set
-// (bit i for at[i]).
-inline void SweepBlock(const char *at, unsigned valid, BlockSweep *s)
+// Lane 15 set where the byte is a blank (or a "/"), as the last lane of a block.
+__m128i LastLaneIf(bool set) { return _mm_insert_epi16(_mm_setzero_si128(), set ? 0xFF00 : 0, 7); }
+
+// Sweeps the 16 bytes from at on, those whose lane in valid is set. A
+// byte's previous byte is the lane before it, or the last swept for lane 0.
+inline void SweepBlock(const char *at, __m128i valid, BlockSweep *s)
 {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
-    const unsigned blank = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')))));
-    const unsigned slashMask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('/'))));
-    const unsigned digit19 = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('0')), _mm_cmplt_epi8(bytes, _mm_set1_epi8(':')))));
-    const unsigned referenceStart = ~blank & ((blank << 1) | s->carryBlank) & valid;
-    const unsigned fieldStart = (referenceStart | (((slashMask << 1) | s->carrySlash) & ~blank & ~slashMask)) & valid;
-    s->references += BitCount(referenceStart);
-    s->otherStarts |= fieldStart & ~digit19;
-    s->slashes |= slashMask & valid;
-    s->nuls |= static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()))) & valid;
-    s->carryBlank = blank >> 15;
-    s->carrySlash = slashMask >> 15;
+    const __m128i blanks =
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')));
+    const __m128i slashes = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('/'));
+    const __m128i afterBlank = _mm_or_si128(_mm_slli_si128(blanks, 1), _mm_srli_si128(s->lastBlanks, 15));
+    const __m128i afterSlash = _mm_or_si128(_mm_slli_si128(slashes, 1), _mm_srli_si128(s->lastSlashes, 15));
+    // (byte - '1') below 9, unsigned, as a signed comparison of the byte moved by 128.
+    const __m128i digit19 = _mm_cmplt_epi8(_mm_add_epi8(bytes, _mm_set1_epi8(static_cast<char>(0x80 - '1'))),
+                                           _mm_set1_epi8(static_cast<char>(0x80 + 9)));
+    const __m128i referenceStarts = _mm_and_si128(_mm_andnot_si128(blanks, afterBlank), valid);
+    const __m128i fieldStarts = _mm_or_si128(
+        referenceStarts, _mm_and_si128(_mm_andnot_si128(_mm_or_si128(blanks, slashes), afterSlash), valid));
+    s->references = _mm_sub_epi8(s->references, referenceStarts);  // a lane gains one per block at most
+    s->otherStarts = _mm_or_si128(s->otherStarts, _mm_andnot_si128(digit19, fieldStarts));
+    s->slashes = _mm_or_si128(s->slashes, _mm_and_si128(slashes, valid));
+    s->nuls = _mm_or_si128(s->nuls, _mm_and_si128(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()), valid));
+    s->lastBlanks = blanks;
+    s->lastSlashes = slashes;
+}
+
+// Lanes 16 - n to 15 set: the last n bytes of a block.
+__m128i LastLanes(long n)
+{
+    static const unsigned char kLanes[32] = {0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+                                             0,    0,    0,    0,    0,    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                             0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(kLanes + n));
 }
 
 }  // namespace
 
 // A rest shorter than a block is swept as the last 16 bytes of the line,
-// those before the rest left out of the counts; only a line shorter than a
-// block is swept byte by byte. The NUL at end is never loaded with a block.
+// those before the rest left out; only a line shorter than a block is swept
+// byte by byte. The NUL at end is never loaded with a block: it was just
+// stored, and a wider load of it waits for the store. A lane counts at most
+// one reference per block, and a line has fewer than 256 blocks.
 void Sweep(const char *line, const char *c, const char *end, FaceSweep *sweep)
 {
+    if (end - c < 16 && (c == end || end - line < 16)) {
+        SweepInPortableForm(c, end, sweep);
+        return;
+    }
     BlockSweep s;
-    s.carryBlank = IsBlankByte(sweep->previous);
-    s.carrySlash = sweep->previous == '/';
-    for (; end - c >= 16; c += 16) {
-        SweepBlock(c, 0xFFFFu, &s);
-        sweep->previous = c[15];
-    }
-    if (c < end && end - line >= 16) {
-        // Bit 16 - (end - c) stands for c; its previous byte, c[-1], is in the block.
-        SweepBlock(end - 16, (0xFFFFu << (16 - (end - c))) & 0xFFFFu, &s);
-        sweep->previous = end[-1];
-        c = end;
-    }
-    sweep->references += s.references;
-    sweep->otherStart |= s.otherStarts != 0;
-    sweep->slash |= s.slashes != 0;
-    sweep->nul |= s.nuls != 0;
-    SweepInPortableForm(c, end, sweep);
+    s.lastBlanks = LastLaneIf(IsBlankByte(sweep->previous));
+    s.lastSlashes = LastLaneIf(sweep->previous == '/');
+    for (; end - c >= 16; c += 16)
+        SweepBlock(c, _mm_set1_epi8(-1), &s);
+    if (c < end)
+        SweepBlock(end - 16, LastLanes(end - c), &s);  // its lane before c's holds c[-1]
+    sweep->previous = end[-1];
+    const __m128i sums = _mm_sad_epu8(s.references, _mm_setzero_si128());
+    sweep->references += _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
+    sweep->otherStart |= _mm_movemask_epi8(s.otherStarts) != 0;
+    sweep->slash |= _mm_movemask_epi8(s.slashes) != 0;
+    sweep->nul |= _mm_movemask_epi8(s.nuls) != 0;
 }
 
 #else

@@ -59,6 +59,9 @@ float ParseFloat(char *line, int *pos);
 // "%d" of a token; -1 for an empty one. Stores the ending byte in *endc if given.
 int ParseInt(char *line, int *pos, char *endc);
 vec3 ParseVec3(char *line, int *pos);
+// count (2 or 3) numbers read as ParseFloat reads them into values.
+template <int count>
+void ParseFloats(char *line, int *pos, float *values);
 // atoi of a NUL-terminated text, saturated to the int range.
 int IndexTextValue(const char *text);
 

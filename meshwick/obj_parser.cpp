@@ -143,72 +143,71 @@ int EndPolygon(int *const lists[3], int count, int slots)
     return count < kMaxCount ? count + 1 : count;
 }
 
-// The references of a face line whose fields are all plain positive integers
-// of at most 9 digits (nearly every face line): read whole before anything is
-// stored. A value of 0 marks an empty second or third field.
-const int kPlainReferences = 16;
-struct PlainFace {
-    int count;
-    int value[kPlainReferences][3];
-};
-
-bool ReadPlainFace(const char *line, int pos, PlainFace *face)
+// The digits from *c on as a plain positive integer of at most 9 digits into
+// *value, *c left past them: false when there are more or it is 0, and when
+// there are none unless empty may be.
+inline bool ReadPlainIndex(const unsigned char **c, bool empty, unsigned *value)
 {
-    face->count = 0;
-    for (;;) {
-        while (IsBlank(line[pos]))
-            ++pos;
-        if (line[pos] == '\0')
-            return true;
-        if (face->count == kPlainReferences)
-            return false;
-        int *fields = face->value[face->count++];
-        fields[1] = fields[2] = 0;
-        for (int field = 0;; ++field) {
-            if (field > 2)
-                return false;
-            const unsigned char *start = reinterpret_cast<const unsigned char *>(line) + pos, *c = start;
-            unsigned value = 0;  // wraps harmlessly past 9 digits, which are refused
-            for (unsigned digit; (digit = static_cast<unsigned>(*c) - '0') < 10; ++c)
-                value = value * 10 + digit;
-            const long digits = c - start;
-            pos += static_cast<int>(digits);
-            if (digits > 9 || !IsFieldEnd(line[pos]) || (digits == 0 ? field == 0 : value == 0))
-                return false;
-            fields[field] = static_cast<int>(value);
-            if (line[pos] != '/')
-                break;
-            ++pos;
-        }
-    }
+    const unsigned char *start = *c, *p = start;
+    unsigned sum = 0;  // wraps harmlessly past 9 digits, which are refused
+    for (unsigned digit; (digit = static_cast<unsigned>(*p) - '0') < 10; ++p)
+        sum = sum * 10 + digit;
+    *c = p;
+    *value = sum;
+    const long digits = p - start;
+    return digits == 0 ? empty : digits <= 9 && sum != 0;
 }
 
-// ResolveField's rules for positive values, with the counts kept at hand.
-void StorePlainFace(const PlainFace *face, ParseState *st, Mesh *mesh)
+// The references of a face line whose fields are all plain positive integers
+// of at most 9 digits (nearly every face line), read and stored in one sweep
+// by ResolveField's rules for positive values, the counts kept at hand. False
+// at the first other field, the state as it was: the line is then read field
+// by field, which stores the same indices in the slots stored so far.
+bool StorePlainFace(const char *line, int pos, ParseState *st, Mesh *mesh)
 {
     int *const lists[3] = {mesh->coordIndex, mesh->textureIndex, mesh->normalsIndex};
     int count = st->coordCount;
     const int slots = st->coordSlots, zeroFix = st->zeroFix;
     bool texCoords = false, normals = false;
-    for (int r = 0; r < face->count; ++r) {
-        const int *fields = face->value[r];
+    const unsigned char *c = reinterpret_cast<const unsigned char *>(line) + pos;
+    for (;;) {
+        while (IsBlank(static_cast<char>(*c)))
+            ++c;
+        if (*c == '\0')
+            break;
+        // The second and third fields are 0 where the text has none, or an empty one.
+        unsigned fields[3] = {0, 0, 0};
+        if (!ReadPlainIndex(&c, false, &fields[0]))
+            return false;
+        if (*c == '/') {
+            ++c;
+            if (!ReadPlainIndex(&c, true, &fields[1]))
+                return false;
+            if (*c == '/') {
+                ++c;
+                if (!ReadPlainIndex(&c, true, &fields[2]) || *c == '/')
+                    return false;
+            }
+        }
+        if (!IsFieldEnd(static_cast<char>(*c)))
+            return false;
         if (count < kMaxCount)
             ++count;
         texCoords |= fields[1] > 0;
         normals |= fields[2] > 0;
         if (count - 1 >= slots)
             continue;
-        // The first field is always there; the others are 0 where the text has none.
         if (lists[0] != nullptr)
-            lists[0][count - 1] = fields[0] - 1 + zeroFix;
+            lists[0][count - 1] = static_cast<int>(fields[0]) - 1 + zeroFix;
         if (lists[1] != nullptr && fields[1] > 0)
-            lists[1][count - 1] = fields[1] - 1 + zeroFix;
+            lists[1][count - 1] = static_cast<int>(fields[1]) - 1 + zeroFix;
         if (lists[2] != nullptr && fields[2] > 0)
-            lists[2][count - 1] = fields[2] - 1 + zeroFix;
+            lists[2][count - 1] = static_cast<int>(fields[2]) - 1 + zeroFix;
     }
     st->coordCount = EndPolygon(lists, count, slots);
     st->hasTexCoordIndices |= texCoords;
     st->hasNormalIndices |= normals;
+    return true;
 }
 
 // The vertex references of a face line from pos on, separated by spaces or
@@ -217,11 +216,8 @@ void ParseFace(const char *line, int pos, const char *lineEnd, ParseState *st, M
 {
     if (mesh->coordIndex == nullptr && CountFaceQuickly(line, pos, lineEnd, st))
         return;
-    PlainFace plain;
-    if (ReadPlainFace(line, pos, &plain)) {
-        StorePlainFace(&plain, st, mesh);
+    if (StorePlainFace(line, pos, st, mesh))
         return;
-    }
     for (;;) {
         while (IsBlank(line[pos]))
             ++pos;
@@ -250,33 +246,38 @@ void OpenGroup(Mesh *mesh, int coordCount, int coordStartSlots)
         mesh->coordStarts[mesh->groupCount] = coordCount;
 }
 
-// Stores the vector read from the line at slot *count, then counts it.
+// Stores the vector read from the line at slot *count, then counts it. A
+// texture coordinate's third number is not read.
 template <class Vector>
 void AppendElement(Vector *array, int slots, int *count, char *line, int pos)
 {
     if (array != nullptr && *count < slots) {
-        const vec3 v = ParseVec3(line, &pos);
-        Vector &element = array[*count];
-        element.x = v.x;
-        element.y = v.y;
-        if constexpr (sizeof(Vector) == sizeof(vec3))
-            element.z = v.z;
+        float v[3];
+        ParseFloats<sizeof(Vector) / sizeof(float)>(line, &pos, v);
+        memcpy(&array[*count], v, sizeof(Vector));
     }
     CountUp(count);
 }
 
-}  // namespace
-
-Statement StatementOf(char *line, int *pos)
+// The keywords of nearly every line, read without a token: false for others.
+inline bool IsCommonStatement(const char *line, int *pos, Statement *statement)
 {
     if ((line[0] == 'v' || line[0] == 'f') && line[1] == ' ') {
         *pos = 2;
-        return line[0] == 'v' ? kPosition : kFace;
+        *statement = line[0] == 'v' ? kPosition : kFace;
+        return true;
     }
     if (line[0] == 'v' && (line[1] == 't' || line[1] == 'n') && line[2] == ' ') {
         *pos = 3;
-        return line[1] == 't' ? kTexCoord : kNormal;
+        *statement = line[1] == 't' ? kTexCoord : kNormal;
+        return true;
     }
+    return false;
+}
+
+// The statement of any other line by its keyword token.
+Statement KeywordStatement(char *line, int *pos)
+{
     static const struct {
         const char *keyword;
         Statement statement;
@@ -290,10 +291,20 @@ Statement StatementOf(char *line, int *pos)
     return kOther;
 }
 
+}  // namespace
+
+Statement StatementOf(char *line, int *pos)
+{
+    Statement statement;
+    return IsCommonStatement(line, pos, &statement) ? statement : KeywordStatement(line, pos);
+}
+
 Statement ParseElementLine(char *line, size_t length, ParseState *st, Mesh *mesh, int *pos)
 {
     *pos = 0;
-    const Statement statement = StatementOf(line, pos);
+    Statement statement;
+    if (!IsCommonStatement(line, pos, &statement))
+        statement = KeywordStatement(line, pos);
     switch (statement) {
     case kPosition:
         AppendElement(mesh->vertices, st->vertSlots, &st->vertCount, line, *pos);

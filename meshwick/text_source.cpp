@@ -53,6 +53,10 @@ size_t NextCarriageReturn(TextSource *src, size_t at)
         src->crFrom = at;
         src->crAt = cr != nullptr ? static_cast<size_t>(static_cast<const unsigned char *>(cr) - src->data) : src->size;
         src->crKnown = true;
+        // Positions up to crAt with a line's budget before the window's end.
+        const bool budget = src->buffer != nullptr && src->size >= kLineBudget;
+        src->inPlaceFrom = src->crFrom;
+        src->inPlaceTo = budget ? std::min(src->size - kLineBudget, src->crAt) + 1 : 0;
     }
     return src->crAt;
 }
@@ -100,6 +104,7 @@ void EnsureLineAtHand(TextSource *src)
     src->pos = 0;
     src->size = kept;
     src->crKnown = false;
+    src->inPlaceTo = 0;
     while (src->size < src->capacity && !src->ended) {
         if (src->file == nullptr) {
             ReadRangeAhead(src);
@@ -194,6 +199,7 @@ void RewindText(TextSource *src)
         src->size = 0;
         src->ended = false;
         src->crKnown = false;
+        src->inPlaceTo = 0;
     }
 }
 

@@ -29,6 +29,10 @@ struct TextSource {
     // No "\r" in [crFrom, crAt); at crAt a "\r" or the end. Valid when crKnown.
     size_t crFrom, crAt;
     bool crKnown;
+    // A line may be handed out in place from a read position in
+    // [inPlaceFrom, inPlaceTo): a file's window, a line's budget at hand, and
+    // no "\r" known between the position and crAt. Empty while unknown.
+    size_t inPlaceFrom, inPlaceTo;
     size_t lineLength;  // of the line NextLine handed out last
     int readError;      // errno of a read that failed (the text then ends there), else 0
     bool *atEnd;        // set at the end of the text: gParse.atFileEnd unless a range says otherwise
@@ -83,8 +87,8 @@ inline size_t RunBeforeNewline(const unsigned char *start)
 // "\n" before the next "\r" the window is known to hold. Null for any other.
 inline char *InPlaceLine(TextSource *src)
 {
-    if (src->buffer == nullptr || src->size - src->pos < kLineBudget || !src->crKnown || src->pos < src->crFrom ||
-        src->pos > src->crAt || src->buffer[src->pos] == '\n' || src->buffer[src->pos] == '\r')
+    if (src->pos < src->inPlaceFrom || src->pos >= src->inPlaceTo || src->buffer[src->pos] == '\n' ||
+        src->buffer[src->pos] == '\r')
         return nullptr;
     unsigned char *start = src->buffer + src->pos;
     const size_t run = RunBeforeNewline(start);

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -42,11 +43,6 @@ void CopyToken(TokenSpan token, char *s)
     s[token.length] = '\0';
 }
 
-// Powers of ten that a float holds exactly.
-const float kExactPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-const int kMaxExactPower = 10;
-const unsigned long kMaxExactSignificand = 1ul << 24;
-
 // The float of a token as "%f" reads it.
 float TokenToFloat(TokenSpan token)
 {
@@ -65,50 +61,75 @@ float TokenToFloat(TokenSpan token)
     return value;
 }
 
-// Adds the decimal digits from p on to significand; returns the index past them.
-int AddDigits(const char *line, int p, unsigned long *significand)
+// Powers of ten that a double holds exactly, as many as a plain decimal has
+// fraction digits.
+const double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                                    1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+const int kMaxPlainDigits = 19;  // their sum cannot overflow 64 bits
+const uint64_t kMaxExactSignificand = uint64_t(1) << 53;
+
+// Whether a double lies halfway between two floats: the 29 bits a float
+// lacks are then a one and zeros. Only then can rounding the correctly
+// rounded double to a float give another float than rounding the exact value.
+bool IsHalfwayBetweenFloats(double d)
 {
-    const unsigned char *c = reinterpret_cast<const unsigned char *>(line) + p;
-    unsigned long sum = *significand;
-    for (unsigned long digit; (digit = static_cast<unsigned long>(*c) - '0') < 10; ++c)
-        sum = sum * 10 + digit;
-    *significand = sum;
-    return static_cast<int>(c - reinterpret_cast<const unsigned char *>(line));
+    uint64_t bits;
+    memcpy(&bits, &d, sizeof bits);
+    const uint64_t lost = (uint64_t(1) << 29) - 1;
+    return (bits & lost) == uint64_t(1) << 28;
 }
 
-// The token at *pos when it is plain decimal text ("-12.375", "0.5") whose
-// digits and power of ten a float holds exactly: one correctly rounded
-// division then gives the float that strtof gives. Read in one sweep without
-// a copy, the token consumed as ScanToken consumes it. False, with nothing
-// consumed, for any other token: it then takes the general way.
-bool PlainDecimal(const char *line, int *pos, float *value)
+// Adds the decimal digits from c on to *significand; returns the byte past them.
+const char *AddDigits(const char *c, uint64_t *significand)
 {
-    int p = *pos;
-    while (IsBlank(line[p]))
-        ++p;
-    const int start = p;
-    const bool negative = line[p] == '-';
-    if (negative)
-        ++p;
-    unsigned long significand = 0;
-    const int integerStart = p;
-    p = AddDigits(line, p, &significand);
-    int digits = p - integerStart, fractionDigits = 0;
-    if (line[p] == '.') {
-        const int fractionStart = p + 1;
-        p = AddDigits(line, fractionStart, &significand);
-        fractionDigits = p - fractionStart;
+    uint64_t sum = *significand;
+    for (unsigned digit; (digit = static_cast<unsigned char>(*c) - '0') < 10; ++c)
+        sum = sum * 10 + digit;
+    *significand = sum;
+    return c;
+}
+
+bool IsNumberEnd(char c) { return c == '\0' || IsBlank(c) || c == '/'; }
+
+// The token at *pos when it is plain decimal text ("-12.375", "0.5") of at
+// most 19 digits whose significand a double holds exactly: one correctly
+// rounded division in double, then a rounding to float, gives the float that
+// strtof gives unless the double lies halfway between two floats. Read in one
+// sweep without a copy, the token consumed as ScanToken consumes it. False,
+// with nothing consumed, for any other token: it then takes the general way.
+inline bool PlainDecimal(const char *line, int *pos, float *value)
+{
+    const char *c = line + *pos;
+    while (IsBlank(*c))
+        ++c;
+    const bool negative = *c == '-';
+    const char *integer = c + negative;
+    uint64_t significand = 0;
+    c = AddDigits(integer, &significand);
+    int digits = static_cast<int>(c - integer), fractionDigits = 0;
+    if (*c == '.') {
+        const char *fraction = c + 1;
+        c = AddDigits(fraction, &significand);
+        fractionDigits = static_cast<int>(c - fraction);
         digits += fractionDigits;
     }
-    const char end = line[p];
-    // Up to 19 digits cannot overflow the sum; the limits below refuse more.
-    if (digits == 0 || digits > 19 || significand > kMaxExactSignificand || fractionDigits > kMaxExactPower ||
-        p - start > kTokenMaxLength || !(end == '\0' || IsBlank(end) || end == '/'))
+    if (digits == 0 || digits > kMaxPlainDigits || significand > kMaxExactSignificand || !IsNumberEnd(*c))
         return false;
-    const float magnitude = static_cast<float>(significand) / kExactPowersOfTen[fractionDigits];
+    const double quotient = static_cast<double>(significand) / kExactPowersOfTen[fractionDigits];
+    if (IsHalfwayBetweenFloats(quotient))
+        return false;
+    const float magnitude = static_cast<float>(quotient);
     *value = negative ? -magnitude : magnitude;
-    *pos = end == '\0' ? p : p + 1;
+    *pos = static_cast<int>(c - line) + (*c != '\0');
     return true;
+}
+
+// ParseFloat's way for every token that is not a plain decimal.
+float OtherFloat(char *line, int *pos)
+{
+    char end;
+    const float value = TokenToFloat(ScanToken(line, pos, true, &end));
+    return std::isfinite(value) ? value : 0.0f;
 }
 
 }  // namespace
@@ -144,11 +165,7 @@ void ParseLastName(char *line, int *pos, char *s)
 float ParseFloat(char *line, int *pos)
 {
     float value;
-    if (PlainDecimal(line, pos, &value))
-        return value;
-    char end;
-    value = TokenToFloat(ScanToken(line, pos, true, &end));
-    return std::isfinite(value) ? value : 0.0f;
+    return PlainDecimal(line, pos, &value) ? value : OtherFloat(line, pos);
 }
 
 int ParseInt(char *line, int *pos, char *endc)
@@ -166,12 +183,22 @@ int ParseInt(char *line, int *pos, char *endc)
 
 vec3 ParseVec3(char *line, int *pos)
 {
-    vec3 v;
-    v.x = ParseFloat(line, pos);
-    v.y = ParseFloat(line, pos);
-    v.z = ParseFloat(line, pos);
-    return v;
+    float v[3];
+    ParseFloats<3>(line, pos, v);
+    return {v[0], v[1], v[2]};
 }
+
+template <int count>
+void ParseFloats(char *line, int *pos, float *values)
+{
+    int p = *pos;  // kept at hand between the numbers
+    for (int i = 0; i < count; ++i)
+        if (!PlainDecimal(line, &p, &values[i]))
+            values[i] = OtherFloat(line, &p);
+    *pos = p;
+}
+template void ParseFloats<2>(char *line, int *pos, float *values);
+template void ParseFloats<3>(char *line, int *pos, float *values);
 
 int IndexTextValue(const char *text)
 {

@@ -1,7 +1,7 @@
-// The two passes over an OBJ file on one thread (LoadOBJ with
-// MESHWICK_THREADS=1), timed once: built once with the SSE2 sweeps and once
-// with their portable forms, so that interleaved runs of the two give the
-// fast paths' gain.
+// The two passes over an OBJ file (LoadOBJ), on one thread unless
+// MESHWICK_THREADS says otherwise, timed once: built once with the SSE2
+// sweeps and once with their portable forms, so that interleaved runs of the
+// two give the fast paths' gain.
 //
 // usage: meshwick_passes_bench FILE     prints the milliseconds of one load
 #include <chrono>
@@ -14,7 +14,7 @@ int main(int argc, char **argv)
 {
     if (argc != 2)
         return 1;
-    setenv("MESHWICK_THREADS", "1", 1);
+    setenv("MESHWICK_THREADS", "1", 0);  // one thread unless the caller chooses
     const auto start = std::chrono::steady_clock::now();
     Mesh *mesh = LoadOBJ(argv[1]);
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();

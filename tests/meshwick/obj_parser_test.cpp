@@ -210,9 +210,9 @@ TEST(CountingPass, AgreesWithReadingEveryField)
     gParse = ParseState();
 }
 
-// Face lines of plain positive indices are read whole before anything is
-// stored, those of more than 16 references field by field: the same
-// references must store the same indices, flags and zeroFix either way.
+// Face lines of plain positive indices are read in one sweep, others field by
+// field (a "+" before the first index is enough to send a line that way): the
+// same references must store the same indices, flags and zeroFix either way.
 TEST(FillingPass, PlainFaceLinesAgreeWithReadingFieldByField)
 {
     std::mt19937 random(11);
@@ -251,7 +251,9 @@ TEST(FillingPass, PlainFaceLinesAgreeWithReadingFieldByField)
         gParse = ParseState();
         return references;
     };
-    for (int round = 0; round < 500; ++round) {
+    for (int round = 0; round < 2000; ++round) {
+        // Lines of 10 references, then of 1 to 4, each line plain or not on its own.
+        const int perLine = round < 500 ? 10 : 1 + static_cast<int>(random() % 4);
         const char *form = forms[random() % (sizeof forms / sizeof forms[0])];
         const std::string start = random() % 2 ? "f 0 1 2\n" : "";  // sets zeroFix
         std::string whole = start + "f", split = start + "f";
@@ -267,8 +269,9 @@ TEST(FillingPass, PlainFaceLinesAgreeWithReadingFieldByField)
             // Now and then a byte next to the digits in value ends the reference.
             if (random() % 8 == 0)
                 strncat(reference, &"/:.@`\xff"[random() % 6], 1);
-            whole += std::string(random() % 3 == 0 ? "\t" : " ") + reference;
-            split += (r == 10 ? "\nf " : " ") + std::string(reference);
+            const std::string blank = random() % 3 == 0 ? "\t" : " ";
+            whole += blank + (r == 0 ? "+" : "") + reference;
+            split += (r > 0 && r % perLine == 0 ? "\nf" : "") + blank + reference;
         }
         const Lists byField = fill(whole + "\n"), plain = fill(split + "\n");
         ASSERT_EQ(byField.positions, plain.positions) << split;

@@ -127,6 +127,8 @@ TEST(Tokens, ParseVec3FillsMissingNumbersWithZero)
 
 namespace {
 
+bool SameBits(float a, float b) { return memcmp(&a, &b, sizeof a) == 0; }
+
 // ParseFloat of the token; what follows it must be read next, as after ParseString.
 float ParseFloatOf(const std::string &token, const char *after = " rest")
 {
@@ -147,8 +149,6 @@ float ReferenceFloat(const std::string &token)
     sscanf(token.c_str(), "%f", &value);
     return std::isfinite(value) ? value : 0.0f;
 }
-
-bool SameBits(float a, float b) { return memcmp(&a, &b, sizeof a) == 0; }
 
 }  // namespace
 
@@ -219,6 +219,32 @@ TEST(Tokens, ParseFloatGivesTheBitsOfPercentF)
             token += "e" + std::to_string(static_cast<int>(random() % 90) - 45);
         ASSERT_TRUE(SameBits(ParseFloatOf(token), ReferenceFloat(token))) << '"' << token << '"';
     }
+}
+
+// Plain decimals whose correctly rounded double lies halfway between two
+// floats: rounding that double once more to a float would go to the even
+// one, the exact value lies on the other side or on the midpoint itself.
+TEST(Tokens, ParseFloatRoundsOnceWhereADoubleWouldRoundTwice)
+{
+    const char *halfway[] = {
+        "16777217",
+        "8388608.5",
+        "34668.884765625",
+        "850555492630528",
+        "7.645320653915405",
+        "0.07882147654891014",
+        "-0.07882147654891014",
+        "26.51878833770752",
+        "6.280082941055298",
+        "0.0577953327447176",
+        "0.05779533274471760",
+        "0.0002556070248829201",
+        "0.01400848338380456",
+        "0.001978261978365481",
+    };
+    for (const char *token : halfway)
+        for (const char *after : {" rest", ""})
+            EXPECT_TRUE(SameBits(ParseFloatOf(token, after), ReferenceFloat(token))) << '"' << token << '"';
 }
 
 TEST(Tokens, IndexTextValueReadsLikeAtoi)
