@@ -155,6 +155,8 @@ enum { kMaxLoadThreads = 256 };
 // threads than LoadThreadCount() take smaller meshes, and a mesh of fewer
 // stays on the calling thread (tests lower it to put small meshes on threads).
 extern int gThreadedReferences;
+// The name every thread of a load carries.
+inline constexpr char kLoadThreadName[] = "meshwick load";
 int ThreadsForReferences(int references);
 int LoadThreadCount();
 // work(0) to work(count - 1), work(0) on the calling thread and each other

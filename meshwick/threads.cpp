@@ -16,6 +16,15 @@ int gThreadedReferences = 1 << 18;
 
 namespace {
 
+// Named, so that a load's threads can be told apart (in top -H, a debugger, tests).
+bool StartLoadThread(pthread_t *thread, void *(*run)(void *), void *argument)
+{
+    if (pthread_create(thread, nullptr, run, argument) != 0)
+        return false;
+    pthread_setname_np(*thread, kLoadThreadName);
+    return true;
+}
+
 // Threads that stay for the length of one load, so that its many steps on
 // threads do not each start and end threads of their own (about 70
 // microseconds a thread here). Worker w takes share w + 1 of each step.
@@ -67,7 +76,7 @@ void GrowCrew(Crew *crew, int wanted)
 {
     while (crew->size < wanted) {
         auto *member = new (std::nothrow) CrewMember{crew, crew->size + 1, crew->step};
-        if (member == nullptr || pthread_create(&crew->workers[crew->size], nullptr, Serve, member) != 0) {
+        if (member == nullptr || !StartLoadThread(&crew->workers[crew->size], Serve, member)) {
             delete member;
             return;
         }
@@ -176,7 +185,7 @@ void RunInParallel(int count, const std::function<void(int)> &work)
     bool started[kMaxLoadThreads] = {};
     for (int i = 1; i < count; ++i) {
         jobs[i] = {&work, i};
-        started[i] = pthread_create(&threads[i], nullptr, RunJob, &jobs[i]) == 0;
+        started[i] = StartLoadThread(&threads[i], RunJob, &jobs[i]);
     }
     work(0);
     for (int i = 1; i < count; ++i) {

@@ -2,10 +2,13 @@
 // gives: every array and count of the mesh and of the models, the process-wide
 // variables and every printed line, whatever the chunks the file is cut into.
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <random>
+#include <thread>
 
 #include "meshwick/chunked_parse.h"
 #include "support.h"
@@ -302,21 +305,33 @@ TEST_F(ThreadedLoad, BoundariesInsideLongLinesAgreeWithOneThread)
 }
 
 // The loads' threads, kept from step to step, end with each load, also one
-// that reads nothing of its file.
+// that reads nothing of its file. The kernel may list an ended thread a
+// moment longer: its count is given a second to reach zero.
 TEST_F(ThreadedLoad, NoThreadOutlivesALoad)
 {
-    auto threadsNow = [] {
-        return std::distance(std::filesystem::directory_iterator("/proc/self/task"),
-                             std::filesystem::directory_iterator());
+    auto loadThreadsLeft = [] {
+        long left = 0;
+        for (int tries = 0; tries < 100; ++tries) {
+            left = 0;
+            for (const auto &task : std::filesystem::directory_iterator("/proc/self/task")) {
+                std::ifstream comm(task.path() / "comm");
+                std::string name;
+                std::getline(comm, name);
+                left += name == kLoadThreadName;
+            }
+            if (left == 0)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return left;
     };
-    const auto before = threadsNow();
     const std::string path = dir_.write("random.obj", RandomObj(3, 200));
     for (int threads : {2, 4, 6}) {
         LoadWith(path, threads, 64);
-        EXPECT_EQ(threadsNow(), before) << threads << " threads";
+        EXPECT_EQ(loadThreadsLeft(), 0) << threads << " threads";
     }
     LoadWith(dir_.path("missing.obj"), 4, 64);
-    EXPECT_EQ(threadsNow(), before) << "a file that cannot be opened";
+    EXPECT_EQ(loadThreadsLeft(), 0) << "a file that cannot be opened";
 }
 
 // Files of nothing, or of nothing but line breaks, read to their end in chunks too.
