@@ -221,8 +221,13 @@ bool Unify(const Mesh *mesh, int wantedParts, Model *model)
         const std::vector<Combination> &found = u.part[0].found;
         if (!AllocateVertexArrays(mesh, static_cast<int>(found.size()), model))
             return false;
-        for (size_t c = 0; c < found.size(); ++c)
-            CopyElements(mesh, found[c], static_cast<GLuint>(c), model);
+        const int vertices = static_cast<int>(found.size());
+        RunInParallel(threads, [&](int r) {
+            int from, to;
+            ReferenceRange(vertices, threads, r, &from, &to);
+            for (int c = from; c < to; ++c)
+                CopyElements(mesh, found[static_cast<size_t>(c)], static_cast<GLuint>(c), model);
+        });
         return true;
     }
 
