@@ -65,7 +65,6 @@ void expectKeyCodes()
     };
     openWindow();
     XInput input;
-    Display *d = input.display();
     // Xvfb's US map lacks these keysyms: spare keycodes carry them.
     const KeySym unmapped[] = {XK_eacute, 0x1000153, XK_EuroSign, XK_dead_acute};
     std::vector<std::pair<KeySym, KeyCode>> spare;
@@ -80,9 +79,7 @@ void expectKeyCodes()
         }
         input.key(keysym, down);
     };
-    int rootX, rootY;
-    contentPoint(d, 10, 20, &rootX, &rootY);
-    input.moveTo(rootX, rootY);
+    input.moveToContent(10, 20);
 
     Script script;
     for (const Case &c : cases) {
@@ -210,17 +207,11 @@ TEST(FenestraMouse, PressDragReleaseAndMoveReportViewCoordinates)
     runIsolated([] {
         openWindow();
         XInput input;
-        Display *d = input.display();
-        auto moveTo = [&input, d](int x, int y) {
-            int rootX, rootY;
-            contentPoint(d, x, y, &rootX, &rootY);
-            input.moveTo(rootX, rootY);
-        };
         Script script;
         script.act([&] {
             EXPECT_EQ(glutGet(FENESTRA_MOUSE_X), 0);
             EXPECT_EQ(glutGet(FENESTRA_MOUSE_Y), 0);
-            moveTo(10, 20);
+            input.moveToContent(10, 20);
         });
         script.waitFor("the passive move", [] {
             const Call *move = lastOf("move");
@@ -241,7 +232,7 @@ TEST(FenestraMouse, PressDragReleaseAndMoveReportViewCoordinates)
             EXPECT_EQ(press->c, 10);
             EXPECT_EQ(press->d, 20);
             EXPECT_EQ(glutMouseIsDown(0), 1);
-            moveTo(50, 60);
+            input.moveToContent(50, 60);
         });
         script.waitFor("the drag", [] { return countOf("drag") >= 1; });
         script.act([&] {
@@ -263,10 +254,10 @@ TEST(FenestraMouse, PressDragReleaseAndMoveReportViewCoordinates)
             EXPECT_EQ(glutMouseIsDown(10), 0);
             EXPECT_EQ(glutMouseIsDown(255), 0);
             // The corners of the content area.
-            moveTo(0, 0);
+            input.moveToContent(0, 0);
             input.button(1, true);
             input.button(1, false);
-            moveTo(0, 399);
+            input.moveToContent(0, 399);
             input.button(1, true);
             input.button(1, false);
         });
@@ -490,22 +481,16 @@ TEST(FenestraMouse, TheMiddleButtonIsButtonOneAndDrags)
     runIsolated([] {
         openWindow();
         XInput input;
-        Display *d = input.display();
-        auto moveTo = [&input, d](int x, int y) {
-            int rootX, rootY;
-            contentPoint(d, x, y, &rootX, &rootY);
-            input.moveTo(rootX, rootY);
-        };
         Script script;
         script.act([&] {
-            moveTo(10, 20);
+            input.moveToContent(10, 20);
             input.button(2, true);
         });
         script.waitFor("the press", [] { return countOf("mouse") == 1; });
         script.act([&] {
             EXPECT_EQ(glutMouseIsDown(1), 1);
             EXPECT_EQ(glutMouseIsDown(0), 0);
-            moveTo(50, 60);
+            input.moveToContent(50, 60);
         });
         script.waitFor("the drag", [] { return countOf("drag") == 1; });
         script.act([&] {
@@ -538,7 +523,6 @@ TEST(FenestraMouse, WheelNotchesAreClicksOfButtonsThreeToSix)
     runIsolated([] {
         openWindow();
         XInput input;
-        Display *d = input.display();
         const struct {
             unsigned xButton;
             int button;
@@ -554,9 +538,7 @@ TEST(FenestraMouse, WheelNotchesAreClicksOfButtonsThreeToSix)
         });
         script.act([&] {
             for (const auto &notch : notches) {
-                int rootX, rootY;
-                contentPoint(d, notch.x, notch.y, &rootX, &rootY);
-                input.moveTo(rootX, rootY);
+                input.moveToContent(notch.x, notch.y);
                 input.button(notch.xButton, true);
                 input.button(notch.xButton, false);
             }

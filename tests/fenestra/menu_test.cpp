@@ -50,9 +50,7 @@ void quitFromThePopup(bool composited)
     }
     Script script;
     script.act([&] {
-        int rootX, rootY;
-        contentPoint(d, 100, 100, &rootX, &rootY);
-        input.moveTo(rootX, rootY);
+        input.moveToContent(100, 100);
         input.button(3, true);
         input.button(3, false);
     });

@@ -3,6 +3,7 @@
 #include "window_harness.h"
 
 #include "internal.h"
+#include "recorder.h"
 #include "platform/x11_internal.h"
 #include "time_budget.h"
 
@@ -98,6 +99,13 @@ void XInput::moveTo(int rootX, int rootY)
 {
     XTestFakeMotionEvent(m_display, DefaultScreen(m_display), rootX, rootY, CurrentTime);
     XSync(m_display, False);
+}
+
+void XInput::moveToContent(int x, int y)
+{
+    int rootX, rootY;
+    contentPoint(m_display, x, y, &rootX, &rootY);
+    moveTo(rootX, rootY);
 }
 
 void XInput::button(unsigned button, bool down)

@@ -28,6 +28,8 @@ public:
     ~XInput();
     Display *display() const { return m_display; }
     void moveTo(int rootX, int rootY);
+    // To the point (x, y) of the window's content area.
+    void moveToContent(int x, int y);
     void button(unsigned button, bool down);
     void key(KeySym keysym, bool down);
     void tap(KeySym keysym);

@@ -193,8 +193,7 @@ TEST(FenestraWindowManagement, WarpGivesNoMotionCallback)
             pointerAt(d, &rootX, &rootY);
             EXPECT_EQ(rootX, 30 + 150);
             EXPECT_EQ(rootY, 60 + 50);
-            contentPoint(d, 20, 30, &rootX, &rootY);
-            input.moveTo(rootX, rootY);
+            input.moveToContent(20, 30);
         });
         script.waitFor("the user's move", [] { return countOf("move") + countOf("drag") >= 1; });
         script.act([] {
@@ -214,9 +213,7 @@ TEST(FenestraWindowManagement, CursorHideAndShowPair)
         openWindow();
         XInput input;
         Display *d = input.display();
-        int rootX, rootY;
-        contentPoint(d, 200, 200, &rootX, &rootY);
-        input.moveTo(rootX, rootY);
+        input.moveToContent(200, 200);
         auto cursorBlank = [d] { return cursorIsBlank(d); };
         EXPECT_FALSE(cursorBlank());
         glutHideCursor();
@@ -240,9 +237,7 @@ TEST(FenestraWindowManagement, ACursorHiddenBeforeTheWindowStaysHiddenOverIt)
         ASSERT_EQ(glutCreateWindow("hidden cursor"), 0);
         XInput input;
         Display *d = input.display();
-        int rootX, rootY;
-        contentPoint(d, 200, 200, &rootX, &rootY);
-        input.moveTo(rootX, rootY);
+        input.moveToContent(200, 200);
         EXPECT_EQ(hidden, 1);
         EXPECT_TRUE(cursorIsBlank(d));
         glutShowCursor();
