@@ -59,41 +59,7 @@ ModelPtr MeshwickTest::ModelOfText(const std::string &text, const std::string &n
 
 bool EnsureGLContext() { return testGLContextCreate(64, 64) == 1; }
 
-namespace {
-
-GLuint CompileStage(GLenum type, const char *source)
-{
-    const GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        char log[2048] = "";
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        fprintf(stderr, "test shader does not compile: %s\n", log);
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
-}  // namespace
-
 GLuint BuildProgram(const char *vertexSource, const char *fragmentSource)
 {
-    const GLuint vertex = CompileStage(GL_VERTEX_SHADER, vertexSource);
-    const GLuint fragment = CompileStage(GL_FRAGMENT_SHADER, fragmentSource);
-    if (vertex == 0 || fragment == 0)
-        return 0;
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vertex);
-    glAttachShader(program, fragment);
-    glBindFragDataLocation(program, 0, "outColor");
-    glLinkProgram(program);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
-    GLint ok = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    return ok == GL_TRUE ? program : 0;
+    return testGLProgram(vertexSource, fragmentSource, "outColor");
 }

@@ -16,6 +16,10 @@ int testGLContextCreate(int width, int height);
 /* Releases the context and its surface. */
 void testGLContextDestroy(void);
 
+/* A linked program of the two sources, with fragmentOutput (unless null) at
+   output 0; 0, with the compile log on standard error, where either fails. */
+unsigned testGLProgram(const char *vertexSource, const char *fragmentSource, const char *fragmentOutput);
+
 #ifdef __cplusplus
 }
 #endif

@@ -43,37 +43,8 @@ out vec4 fragColor;
 void main() { fragColor = color; }
 )";
 
-GLuint compileStage(GLenum stage, const char *source)
-{
-    const GLuint shader = glCreateShader(stage);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        char log[1024] = "";
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        std::fprintf(stderr, "test shader failed to compile: %s\n", log);
-        return 0;
-    }
-    return shader;
-}
-
 // The test program with every uniform kind the helpers upload; 0 on failure.
-GLuint buildTestProgram()
-{
-    const GLuint vs = compileStage(GL_VERTEX_SHADER, kVertexShader);
-    const GLuint fs = compileStage(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (vs == 0 || fs == 0)
-        return 0;
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    GLint ok = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    return ok == GL_TRUE ? program : 0;
-}
+GLuint buildTestProgram() { return testGLProgram(kVertexShader, kFragmentShader, nullptr); }
 
 GLint currentProgram()
 {
