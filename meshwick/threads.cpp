@@ -1,5 +1,6 @@
 // The threads of a load: how many, and running work on them. Every thread
-// ends before the work returns, and none of them makes a GL call.
+// ends before the load returns (a step outside a load: before the step
+// does), and none of them makes a GL call.
 #include <pthread.h>
 #include <sched.h>
 
@@ -105,18 +106,6 @@ void RunOnCrew(Crew *crew, int count, const std::function<void(int)> &work)
     crew->done.wait(hold, [&] { return crew->unfinished == 0; });
 }
 
-struct Job {
-    const std::function<void(int)> *work;
-    int index;
-};
-
-void *RunJob(void *argument)
-{
-    const Job *job = static_cast<const Job *>(argument);
-    (*job->work)(job->index);
-    return nullptr;
-}
-
 int CoresOfThisProcess()
 {
     cpu_set_t cores;
@@ -175,23 +164,15 @@ LoadThreadsScope::~LoadThreadsScope()
 void RunInParallel(int count, const std::function<void(int)> &work)
 {
     count = count < kMaxLoadThreads ? count : kMaxLoadThreads;
-    if (gCrew != nullptr && count > 1 && pthread_equal(gCrew->owner, pthread_self())) {
+    if (count <= 1) {
+        work(0);
+        return;
+    }
+    const LoadThreadsScope scope;  // the load's crew, or a crew for this step alone
+    if (gCrew != nullptr && pthread_equal(gCrew->owner, pthread_self())) {
         RunOnCrew(gCrew, count, work);
         return;
     }
-    // On the stack: running work never waits for memory.
-    Job jobs[kMaxLoadThreads];
-    pthread_t threads[kMaxLoadThreads];
-    bool started[kMaxLoadThreads] = {};
-    for (int i = 1; i < count; ++i) {
-        jobs[i] = {&work, i};
-        started[i] = StartLoadThread(&threads[i], RunJob, &jobs[i]);
-    }
-    work(0);
-    for (int i = 1; i < count; ++i) {
-        if (started[i])
-            pthread_join(threads[i], nullptr);
-        else
-            work(i);  // no thread to be had: the caller does its share
-    }
+    for (int i = 0; i < count; ++i)
+        work(i);  // no crew to be had: the caller does every share
 }
