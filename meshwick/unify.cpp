@@ -140,6 +140,17 @@ void ReferenceRange(int references, int ranges, int r, int *from, int *to)
     *to = static_cast<int>(static_cast<long long>(references) * (r + 1) / ranges);
 }
 
+// work(r, from, to) for each of threads ranges [from, to) of count items, on threads.
+template <class Work>
+void ForEachRange(int count, int threads, Work work)
+{
+    RunInParallel(threads, [&](int r) {
+        int from, to;
+        ReferenceRange(count, threads, r, &from, &to);
+        work(r, from, to);
+    });
+}
+
 // The elements of a combination's indices into vertex number of the model's arrays.
 void CopyElements(const Mesh *mesh, const Combination &c, GLuint number, Model *model)
 {
@@ -193,10 +204,9 @@ bool AllocateVertexArrays(const Mesh *mesh, int vertices, Model *model)
 // reference's vertex and fills the vertex arrays. The combinations are found
 // per range of positions, each range on a thread; then the first uses, in
 // reference order, give the numbers. False when memory runs out.
-bool Unify(const Mesh *mesh, int wantedParts, Model *model)
+bool Unify(const Mesh *mesh, int threads, int wantedParts, Model *model)
 {
     const int references = mesh->coordCount;
-    const int threads = ThreadsForReferences(references);
     Unification u(mesh, wantedParts, model->indexArray);
     const int parts = u.owners.parts;
     u.part.resize(static_cast<size_t>(parts));
@@ -222,9 +232,7 @@ bool Unify(const Mesh *mesh, int wantedParts, Model *model)
         if (!AllocateVertexArrays(mesh, static_cast<int>(found.size()), model))
             return false;
         const int vertices = static_cast<int>(found.size());
-        RunInParallel(threads, [&](int r) {
-            int from, to;
-            ReferenceRange(vertices, threads, r, &from, &to);
+        ForEachRange(vertices, threads, [&](int, int from, int to) {
             for (int c = from; c < to; ++c)
                 CopyElements(mesh, found[static_cast<size_t>(c)], static_cast<GLuint>(c), model);
         });
@@ -232,9 +240,7 @@ bool Unify(const Mesh *mesh, int wantedParts, Model *model)
     }
 
     std::vector<GLuint> firstNumbers(static_cast<size_t>(threads) + 1, 0);
-    RunInParallel(threads, [&](int r) {
-        int from, to;
-        ReferenceRange(references, threads, r, &from, &to);
+    ForEachRange(references, threads, [&](int r, int from, int to) {
         firstNumbers[static_cast<size_t>(r) + 1] =
             static_cast<GLuint>(std::count_if(u.combination + from, u.combination + to, [](int c) { return c < 0; }));
     });
@@ -242,16 +248,10 @@ bool Unify(const Mesh *mesh, int wantedParts, Model *model)
         firstNumbers[static_cast<size_t>(r) + 1] += firstNumbers[static_cast<size_t>(r)];
     if (!AllocateVertexArrays(mesh, static_cast<int>(firstNumbers.back()), model))
         return false;
-    RunInParallel(threads, [&](int r) {
-        int from, to;
-        ReferenceRange(references, threads, r, &from, &to);
+    ForEachRange(references, threads, [&](int r, int from, int to) {
         NumberFirstUses(&u, from, to, firstNumbers[static_cast<size_t>(r)], model);
     });
-    RunInParallel(threads, [&](int r) {
-        int from, to;
-        ReferenceRange(references, threads, r, &from, &to);
-        NumberUses(u, from, to, model);
-    });
+    ForEachRange(references, threads, [&](int, int from, int to) { NumberUses(u, from, to, model); });
     return true;
 }
 
@@ -299,7 +299,7 @@ Model *GenerateModelOf(Mesh *mesh, const Mtl *material)
     model->numIndices = mesh->coordCount;
     bool unified = false;
     try {
-        unified = Unify(mesh, parts, model);
+        unified = Unify(mesh, threads, parts, model);
     } catch (const std::bad_alloc &) {
         fprintf(stderr, MESHWICK_MSG_OUT_OF_MEMORY, "GenerateModel");
     }
