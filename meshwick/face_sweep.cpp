@@ -30,6 +30,12 @@ void SweepInPortableForm(const char *c, const char *end, FaceSweep *sweep)
 
 namespace {
 
+// Whether a byte counts as the one swept last would: a blank, a "/" or other.
+bool ActsAs(char byte, char sweptLast)
+{
+    return IsBlankByte(byte) == IsBlankByte(sweptLast) && (byte == '/') == (sweptLast == '/');
+}
+
 // What a sweep over 16-byte blocks has found so far, kept in vectors: per
 // byte lane, the references begun there (counted down from 0), and whether
 // a field there began with anything but a digit 1 to 9, a "/" or a NUL was
@@ -79,13 +85,14 @@ __m128i LastLanes(long n)
 }  // namespace
 
 // A rest shorter than a block is swept as the last 16 bytes of the line,
-// those before the rest left out; only a line shorter than a block is swept
-// byte by byte. The NUL at end is never loaded with a block: it was just
+// those before the rest left out, where the byte before the rest acts as the
+// one swept last (after a keyword that ends at a "/" it does not); any other
+// rest shorter than a block is swept byte by byte. The NUL at end is never loaded with a block: it was just
 // stored, and a wider load of it waits for the store. A lane counts at most
 // one reference per block, and a line has fewer than 256 blocks.
 void Sweep(const char *line, const char *c, const char *end, FaceSweep *sweep)
 {
-    if (end - c < 16 && (c == end || end - line < 16)) {
+    if (end - c < 16 && (c == end || end - line < 16 || !ActsAs(c[-1], sweep->previous))) {
         SweepInPortableForm(c, end, sweep);
         return;
     }

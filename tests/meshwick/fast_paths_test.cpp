@@ -36,13 +36,17 @@ TEST(FastPaths, FaceSweepAgreesWithItsPortableForm)
             std::string line = RandomBytes(&random, length);
             line.push_back('\0');  // the NUL the sweep's line ends at
             const char *begin = line.data(), *end = begin + length;
-            for (size_t from = 0; from <= length; from += 1 + length / 7) {
-                FaceSweep fast, portable;
-                fast.previous = portable.previous = from > 0 ? begin[from - 1] : ' ';
-                Sweep(begin, begin + from, end, &fast);
-                SweepInPortableForm(begin + from, end, &portable);
-                ASSERT_TRUE(fast == portable) << "length " << length << " from " << from;
-            }
+            for (size_t from = 0; from <= length; from += 1 + length / 7)
+                // The byte swept last is the one before, or a blank after a
+                // keyword whatever ended it ("f/1/1 2/2" begins its sweep at "1").
+                for (char previous : {from > 0 ? begin[from - 1] : ' ', ' '}) {
+                    FaceSweep fast, portable;
+                    fast.previous = portable.previous = previous;
+                    Sweep(begin, begin + from, end, &fast);
+                    SweepInPortableForm(begin + from, end, &portable);
+                    ASSERT_TRUE(fast == portable)
+                        << "length " << length << " from " << from << " after '" << previous << "'";
+                }
         }
 }
 

@@ -174,7 +174,9 @@ TEST(CountingPass, AgreesWithReadingEveryField)
     for (int round = 0; round < 4000; ++round) {
         std::string text = "v 0 0 0\nv 1 1 1\nvt 0 0\nvn 0 0 1\n";
         for (int line = random() % 5; line >= 0; --line) {
-            text += random() % 4 == 0 ? "f\t" : "f ";
+            // A keyword may also end at a "/": "f/1/1 2/2" is a face of two references.
+            static const char *const kKeywords[] = {"f ", "f ", "f\t", "f/"};
+            text += kKeywords[random() % 4];
             for (int piece = random() % 10; piece > 0; --piece)
                 text += pieces[random() % kinds];
             text += "\n";
