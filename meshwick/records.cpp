@@ -1,7 +1,7 @@
 // The library's process-wide state and the release of its records.
 #include <cstdlib>
 
-#include "common/huge_pages.h"
+#include "common/page_hints.h"
 #include "meshwick/internal.h"
 #include "meshwick/messages.h"
 
@@ -12,13 +12,27 @@ ParseState gParse;
 
 namespace {
 
-// Reports a failed allocation and gives large blocks the huge-page hint.
+// Blocks of these sizes are mapped whole when allocated. Threads that fill a
+// small block share its one or two page tables, and their faults there wait
+// for each other: on 15 threads such a step took four times its time in a
+// fresh process. Larger blocks spread over many tables, and mapping them on
+// one thread would hold up the threads that fill them; smaller ones are a
+// few pages, not worth a system call.
+const size_t kLeastMappedBytes = 64u << 10, kMostMappedBytes = 8u << 20;
+
+// Reports a failed allocation and gives the block its page hints.
 void *Allocated(void *block, size_t count, size_t size, const char *operation)
 {
-    if (block == nullptr && count > 0 && size > 0)
+    if (block == nullptr && count > 0 && size > 0) {
         fprintf(stderr, MESHWICK_MSG_OUT_OF_MEMORY, operation);
-    else if (block != nullptr)  // count x size fits: it was allocated
-        globeshine::AdviseHugePages(block, count * size);
+        return nullptr;
+    }
+    if (block == nullptr)
+        return nullptr;
+    const size_t bytes = count * size;  // fits: it was allocated
+    globeshine::AdviseHugePages(block, bytes);
+    if (bytes >= kLeastMappedBytes && bytes <= kMostMappedBytes)
+        globeshine::MapForWriting(block, bytes);
     return block;
 }
 

@@ -1,5 +1,5 @@
 // Reading TGA images: header checks and uncompressed rows; run-length packets in tga_run_length.cpp.
-#include "common/huge_pages.h"
+#include "common/page_hints.h"
 #include "pictor/channel_swap.h"
 #include "pictor/messages.h"
 #include "pictor/tga_layout.h"
@@ -50,22 +50,6 @@ void toRGB(unsigned char *pixels, size_t bytes, const Layout &layout)
         pictor::swapRedBlue(pixels, (bytes + layout.bytesPerPixel - 1) / layout.bytesPerPixel, layout.bytesPerPixel);
 }
 
-// Maps the pages of a block about to be read into in one call. read(2) into pages not yet
-// mapped takes each fault in the middle of its copy, which on huge pages made half the loads of
-// a 67 MB picture four times slower here; mapped beforehand they all take the fast time.
-void mapForWriting(unsigned char *block, size_t size)
-{
-#ifdef MADV_POPULATE_WRITE
-    const uintptr_t page = 4096;
-    const uintptr_t start = uintptr_t(block) & ~(page - 1);
-    const uintptr_t end = (uintptr_t(block) + size + page - 1) & ~(page - 1);
-    madvise(reinterpret_cast<void *>(start), end - start, MADV_POPULATE_WRITE);
-#else
-    (void)block;
-    (void)size;
-#endif
-}
-
 bool readUncompressed(PictorSource source, unsigned char *image, const Layout &layout)
 {
     // Bottom-first rows lie in buffer order, so they are read many rows to a call.
@@ -74,7 +58,8 @@ bool readUncompressed(PictorSource source, unsigned char *image, const Layout &l
         const size_t rows = std::min(rowsPerRead, layout.height - row);
         unsigned char *start = image + (layout.flipped ? rowOffset(layout, row) : row * layout.rowSize);
         const size_t bytes = rows * layout.rowSize;
-        mapForWriting(start, bytes);
+        // Faults taken inside read(2) made half the loads of a 67 MB picture on huge pages four times slower.
+        globeshine::MapForWriting(start, bytes);
         if (source.read(source.context, start, bytes) != bytes)
             return false;
         toRGB(start, bytes, layout);
