@@ -24,9 +24,9 @@ size_t gChunkBytes = 0;
 namespace {
 
 // Below this size the threads cost more than they gain.
-const size_t kChunkedFileSize = 2u << 20;
+const size_t kChunkedFileSize = 512u << 10;
 // Per thread at least this much, so that a thread's start pays for itself.
-const size_t kLeastChunkBytes = 1u << 20;
+const size_t kLeastChunkBytes = 256u << 10;
 
 bool IsBreak(char c) { return c == '\n' || c == '\r'; }
 
@@ -71,7 +71,7 @@ bool SureLineStart(int fd, size_t first, size_t limit, size_t *start)
 {
     const size_t from = first > kLineBudget + 1 ? first - kLineBudget - 1 : 0;
     std::vector<char> bytes;
-    for (size_t window = 64u << 10;; window *= 2) {
+    for (size_t window = 4u << 10;; window *= 2) {
         const size_t to = std::min(limit, first + window);
         if (!ReadBytes(fd, from, to, &bytes))
             return false;
@@ -113,10 +113,8 @@ void ParseChunk(int fd, TextChunk *chunk, Mesh *mesh, bool filling)
 {
     TextSource src;
     bool atEnd = false;
-    if (!OpenTextRange(&src, fd, static_cast<off_t>(chunk->begin), static_cast<off_t>(chunk->end), &atEnd)) {
-        chunk->readError = ENOMEM;
-        return;
-    }
+    OpenTextRange(&src, fd, static_cast<off_t>(chunk->begin), static_cast<off_t>(chunk->end), chunk->buffer.data(),
+                  &atEnd);
     char spare[kLineSize], name[kTokenSize];
     ParseState *st = &chunk->state;
     while (!atEnd) {
@@ -139,7 +137,6 @@ void ParseChunk(int fd, TextChunk *chunk, Mesh *mesh, bool filling)
     }
     chunk->readError = src.readError;
     chunk->zeroSeen = st->zeroFix != 0;
-    CloseText(&src);
 }
 
 // False when a chunk could not be read whole (an error, a file that shrank,
@@ -231,8 +228,10 @@ bool PrepareChunks(const char *filename, int threads, ChunkedText *text)
                 FindChunkStarts(text->fd, size, chunkBytes, &starts);
         for (size_t i = 0; ready && i < starts.size(); ++i) {
             text->chunks.emplace_back();
-            text->chunks.back().begin = starts[i];
-            text->chunks.back().end = i + 1 < starts.size() ? starts[i + 1] : size;
+            TextChunk &chunk = text->chunks.back();
+            chunk.begin = starts[i];
+            chunk.end = i + 1 < starts.size() ? starts[i + 1] : size;
+            chunk.buffer.resize(TextRangeBufferSize(static_cast<off_t>(chunk.begin), static_cast<off_t>(chunk.end)));
         }
     } catch (const std::bad_alloc &) {
         ready = false;

@@ -25,6 +25,10 @@ struct TextChunk {
     bool namesLibrary;
     std::string library;  // its last "mtllib" name
     int readError;        // nonzero when the chunk could not be read whole
+    // Read through in both passes. Allocated on the loading thread: a thread's
+    // first allocation costs it an arena of its own, and a block of this size
+    // a mapping that its release takes from every thread again.
+    std::vector<unsigned char> buffer;
 };
 
 // An OBJ file open for a pass, cut into chunks that each begin where a line

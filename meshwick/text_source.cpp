@@ -16,6 +16,9 @@ namespace {
 
 // Large enough that reading costs one system call per quarter megabyte.
 const size_t kBufferSize = 256 * 1024;
+// A chunk's buffer, smaller: the loading thread allocates one per chunk, and
+// the calls of the chunk's thread cost it less than the larger blocks would.
+const size_t kRangeBufferSize = 64 * 1024;
 
 // The line rules, one byte at a time (ParseLine must not read past the line
 // of a caller's FILE): at most 2047 bytes are consumed per call, skipped line
@@ -150,18 +153,22 @@ int OpenRegularFileDescriptor(const char *path, struct stat *info)
     return fd;
 }
 
-bool OpenTextRange(TextSource *src, int fd, off_t begin, off_t end, bool *atEnd)
+size_t TextRangeBufferSize(off_t begin, off_t end)
+{
+    // A short range needs no more than itself: small chunks cost small buffers.
+    return std::min(kRangeBufferSize, static_cast<size_t>(end > begin ? end - begin : 0)) + 1;
+}
+
+void OpenTextRange(TextSource *src, int fd, off_t begin, off_t end, unsigned char *buffer, bool *atEnd)
 {
     *src = TextSource();
     src->fd = fd;
     src->rangeAt = begin;
     src->rangeEnd = end;
     src->atEnd = atEnd;
-    // A short range needs no more than itself: small chunks cost small buffers.
-    src->capacity = std::min(kBufferSize, static_cast<size_t>(end > begin ? end - begin : 0));
-    src->buffer = static_cast<unsigned char *>(malloc(src->capacity + 1));
+    src->capacity = TextRangeBufferSize(begin, end) - 1;
+    src->buffer = buffer;
     src->data = src->buffer;
-    return src->buffer != nullptr;
 }
 
 bool OpenTextFile(TextSource *src, const char *path)

@@ -45,10 +45,12 @@ struct stat;
 int OpenRegularFileDescriptor(const char *path, struct stat *info);
 // Opens path with mode "rb". Returns false when it cannot be opened.
 bool OpenTextFile(TextSource *src, const char *path);
-// Reads [begin, end) of the open file fd through a buffer of its own, setting
-// *atEnd at the range's end; the descriptor stays the caller's. False when
-// memory runs out.
-bool OpenTextRange(TextSource *src, int fd, off_t begin, off_t end, bool *atEnd);
+// The bytes of the buffer that reading [begin, end) of a file takes.
+size_t TextRangeBufferSize(off_t begin, off_t end);
+// Reads [begin, end) of the open file fd through buffer, of
+// TextRangeBufferSize bytes, setting *atEnd at the range's end. The
+// descriptor and the buffer stay the caller's: such a source is not closed.
+void OpenTextRange(TextSource *src, int fd, off_t begin, off_t end, unsigned char *buffer, bool *atEnd);
 // Reads size bytes at bytes, which must outlive the source.
 void OpenTextMemory(TextSource *src, const void *bytes, size_t size);
 // Starts again from the first byte.
