@@ -17,23 +17,45 @@ int gThreadedReferences = 1 << 18;
 
 namespace {
 
+// A worker's deepest call takes a few kilobytes. On stacks this small the
+// C library keeps the stacks of ended threads for the next load, where on
+// the usual 8 MiB it unmaps most of them at every load's end, and each unmap
+// stops every thread still running: 0.3 ms of a 20 ms load on 15 threads.
+const size_t kLoadThreadStackBytes = 512u << 10;
+
 // Named, so that a load's threads can be told apart (in top -H, a debugger, tests).
 bool StartLoadThread(pthread_t *thread, void *(*run)(void *), void *argument)
 {
-    if (pthread_create(thread, nullptr, run, argument) != 0)
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0)
         return false;
-    pthread_setname_np(*thread, kLoadThreadName);
-    return true;
+    pthread_attr_setstacksize(&attributes, kLoadThreadStackBytes);  // keeps the default where refused
+    const bool started = pthread_create(thread, &attributes, run, argument) == 0;
+    pthread_attr_destroy(&attributes);
+    if (started)
+        pthread_setname_np(*thread, kLoadThreadName);
+    return started;
 }
+
+struct Crew;
+
+struct CrewMember {
+    Crew *crew;
+    int share;
+    unsigned seen;  // the last step this worker has looked at
+};
 
 // Threads that stay for the length of one load, so that its many steps on
 // threads do not each start and end threads of their own (about 70
 // microseconds a thread here). Worker w takes share w + 1 of each step.
+// Members live here rather than on the heap: a worker that frees memory sets
+// up an allocation arena of its own first, some 0.2 ms of system calls.
 struct Crew {
     pthread_t owner = pthread_self();  // the loading thread, the only one that hands out work
     std::mutex lock;
     std::condition_variable wake, done;
     pthread_t workers[kMaxLoadThreads];
+    CrewMember members[kMaxLoadThreads];
     int size = 0;
     const std::function<void(int)> *work = nullptr;
     int shares = 0;
@@ -42,18 +64,12 @@ struct Crew {
     bool ending = false;
 };
 
-struct CrewMember {
-    Crew *crew;
-    int share;
-    unsigned seen;  // the last step this worker has looked at
-};
-
 Crew *gCrew = nullptr;  // while a load scope is open
 int gLoadScopes = 0;
 
 void *Serve(void *argument)
 {
-    std::unique_ptr<CrewMember> member(static_cast<CrewMember *>(argument));
+    CrewMember *member = static_cast<CrewMember *>(argument);
     Crew &crew = *member->crew;
     std::unique_lock<std::mutex> hold(crew.lock);
     for (;;) {
@@ -76,11 +92,10 @@ void *Serve(void *argument)
 void GrowCrew(Crew *crew, int wanted)
 {
     while (crew->size < wanted) {
-        auto *member = new (std::nothrow) CrewMember{crew, crew->size + 1, crew->step};
-        if (member == nullptr || !StartLoadThread(&crew->workers[crew->size], Serve, member)) {
-            delete member;
+        CrewMember *member = &crew->members[crew->size];
+        *member = CrewMember{crew, crew->size + 1, crew->step};
+        if (!StartLoadThread(&crew->workers[crew->size], Serve, member))
             return;
-        }
         ++crew->size;
     }
 }
@@ -131,13 +146,13 @@ int LoadThreadCount()
     return cores < kMaxLoadThreads ? cores : kMaxLoadThreads;
 }
 
-int ThreadsForReferences(int references)
+int ThreadsForReferences(long long references)
 {
-    const int shares = references / gThreadedReferences;
+    const long long shares = references / gThreadedReferences;
     if (shares < 2)
         return 1;
     const int threads = LoadThreadCount();
-    return shares < threads ? shares : threads;
+    return shares < threads ? static_cast<int>(shares) : threads;
 }
 
 LoadThreadsScope::LoadThreadsScope()
