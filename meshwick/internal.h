@@ -157,7 +157,7 @@ enum { kMaxLoadThreads = 256 };
 extern int gThreadedReferences;
 // The name every thread of a load carries.
 inline constexpr char kLoadThreadName[] = "meshwick load";
-int ThreadsForReferences(int references);
+int ThreadsForReferences(long long references);
 int LoadThreadCount();
 // work(0) to work(count - 1), work(0) on the calling thread and each other
 // on a thread of its own; returns when all are done.

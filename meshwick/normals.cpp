@@ -16,6 +16,10 @@ namespace {
 
 const float kPi = static_cast<float>(3.141592653589793);
 
+// A reference's share of the normals (an arc cosine and more) is some sixteen
+// times its work in the other steps: meshes that much smaller pay for threads.
+const long long kNormalWorkPerReference = 16;
+
 // Edges shorter than 0.001 count as 0.001 long, so degenerate triangles
 // divide by something finite.
 float EdgeLength(float squaredLength)
@@ -155,7 +159,7 @@ void GenerateNormals(Mesh *mesh)
         return;
     }
     // Every reference takes the normal of its position.
-    const int threads = ThreadsForReferences(mesh->coordCount);
+    const int threads = ThreadsForReferences(static_cast<long long>(mesh->coordCount) * kNormalWorkPerReference);
     RunInParallel(threads, [&](int k) {
         const size_t from =
             static_cast<size_t>(mesh->coordCount) * static_cast<size_t>(k) / static_cast<size_t>(threads);
