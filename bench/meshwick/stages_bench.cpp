@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "meshwick/internal.h"
 
@@ -24,11 +25,11 @@ int main(int argc, char **argv)
     if (argc < 2)
         return 1;
     const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
-    const char *names[] = {"passes", "triangles", "normals", "unification", "release"};
-    double best[5] = {1e300, 1e300, 1e300, 1e300, 1e300};
+    const char *names[] = {"passes", "triangles", "normals", "unification", "release", "threads' end"};
+    double best[6] = {1e300, 1e300, 1e300, 1e300, 1e300, 1e300};
     for (int round = 0; round < rounds; ++round) {
-        double t[6];
-        const LoadThreadsScope crew;  // as ModelFromOBJ keeps its threads from step to step
+        double t[7];
+        auto crew = std::make_unique<LoadThreadsScope>();  // as ModelFromOBJ keeps its threads from step to step
         t[0] = Now();
         Mesh *mesh = LoadOBJ(argv[1]);
         t[1] = Now();
@@ -40,7 +41,9 @@ int main(int argc, char **argv)
         t[4] = Now();
         DisposeMesh(mesh);
         t[5] = Now();
-        for (int k = 0; k < 5; ++k)
+        crew.reset();
+        t[6] = Now();
+        for (int k = 0; k < 6; ++k)
             best[k] = std::min(best[k], t[k + 1] - t[k]);
         free(model->vertexArray);
         free(model->normalArray);
@@ -50,7 +53,7 @@ int main(int argc, char **argv)
         DisposeMtlList(gMaterials);
         gMaterials = nullptr;
     }
-    for (int k = 0; k < 5; ++k)
-        printf("%s %.1f ms%s", names[k], best[k], k < 4 ? ", " : "\n");
+    for (int k = 0; k < 6; ++k)
+        printf("%s %.1f ms%s", names[k], best[k], k < 5 ? ", " : "\n");
     return 0;
 }
