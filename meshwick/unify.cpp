@@ -15,6 +15,10 @@ namespace {
 
 int EntryOrNone(const int *list, int i) { return list != nullptr ? list[i] : -1; }
 
+// A head of -2 or below is a position's own combination.
+int OwnHead(int combination) { return -2 - combination; }
+int FirstOfList(int head) { return head <= -2 ? -2 - head : head; }
+
 // An index of -1 (the faces gave none) or out of range reads as zero.
 template <class Vector>
 Vector ElementOrZero(const Vector *array, int count, int index)
@@ -63,7 +67,11 @@ struct Unification {
     const Mesh *mesh;
     Stretches owners;  // of the positions, one part per thread
     std::vector<UnifyPart> part;
-    std::vector<int> heads;  // per position, the newest combination of its owner's list
+    // Per position, the newest combination of its owner's list, or -1; where
+    // that is the position's own combination (its normal of the same index and
+    // no texture coordinate, as with generated normals), OwnHead() of it, which
+    // the position's own references take without reading the list.
+    std::vector<int> heads;
     // The references of each part, in order: part k's from starts[k] on.
     std::unique_ptr<int[]> references;
     std::vector<size_t> starts;
@@ -80,8 +88,7 @@ struct Unification {
     int OwnerOf(int position) const { return owners.PartOf(position); }
 };
 
-// The combinations of one part's references, in order of first use; its
-// reserve is address space only until the combinations fill it.
+// The combinations of one part's references, in order of first use.
 void FindCombinationsOrFail(Unification *u, int k)
 {
     const Mesh *mesh = u->mesh;
@@ -97,15 +104,20 @@ void FindCombinationsOrFail(Unification *u, int k)
     const size_t first = listed ? u->starts[static_cast<size_t>(k)] : 0;
     const size_t end = listed ? u->starts[static_cast<size_t>(k) + 1] : static_cast<size_t>(mesh->coordCount);
     const bool alone = u->owners.parts == 1;
-    part.found.reserve(alone || listed ? end - first : (end - first) / static_cast<size_t>(u->owners.parts));
     for (size_t at = first; at < end; ++at) {
         const int i = listed ? own[at] : static_cast<int>(at);
         const int position = positions[i];
         if (!listed && !alone && u->OwnerOf(position) != k)
             continue;
         const int normal = EntryOrNone(normals, i), texCoord = EntryOrNone(texCoords, i);
-        int &head = InRange(position, mesh->vertexCount) ? heads[position] : part.strays;
-        int c = head;
+        const bool inMesh = InRange(position, mesh->vertexCount);
+        int &head = inMesh ? heads[position] : part.strays;
+        const bool itsOwn = inMesh && normal == position && texCoord == -1;
+        if (itsOwn && head <= -2) {
+            combination[i] = FirstOfList(head);
+            continue;
+        }
+        int c = FirstOfList(head);
         while (c != -1) {
             const Combination &known = part.found[static_cast<size_t>(c)];
             if (known.position == position && known.normal == normal && known.texCoord == texCoord)
@@ -114,14 +126,13 @@ void FindCombinationsOrFail(Unification *u, int k)
         }
         if (c == -1) {
             c = static_cast<int>(part.found.size());
-            part.found.push_back({position, normal, texCoord, head});
-            head = c;
+            part.found.push_back({position, normal, texCoord, FirstOfList(head)});
+            head = itsOwn ? OwnHead(c) : c;
             combination[i] = marksFirstUses ? -1 - c : c;
         } else {
             combination[i] = c;
         }
     }
-    part.numbers.resize(part.found.size());
 }
 
 void FindCombinations(Unification *u, int k)
@@ -220,6 +231,14 @@ bool Unify(const Mesh *mesh, int threads, int wantedParts, Model *model)
                 return 1;
             },
             &u.references, &u.starts);
+    // Reserved here, as address space only until the combinations fill it: a
+    // thread's first allocation would cost it an arena of its own.
+    for (int k = 0; k < parts; ++k) {
+        const bool listed = u.references != nullptr;
+        u.part[static_cast<size_t>(k)].found.reserve(
+            listed ? u.starts[static_cast<size_t>(k) + 1] - u.starts[static_cast<size_t>(k)]
+                   : static_cast<size_t>(references) / static_cast<size_t>(parts));
+    }
     RunInParallel(parts, [&](int k) { FindCombinations(&u, k); });
     for (const UnifyPart &part : u.part)
         if (part.outOfMemory)
@@ -239,6 +258,8 @@ bool Unify(const Mesh *mesh, int threads, int wantedParts, Model *model)
         return true;
     }
 
+    for (UnifyPart &part : u.part)
+        part.numbers.resize(part.found.size());
     std::vector<GLuint> firstNumbers(static_cast<size_t>(threads) + 1, 0);
     ForEachRange(references, threads, [&](int r, int from, int to) {
         firstNumbers[static_cast<size_t>(r) + 1] =

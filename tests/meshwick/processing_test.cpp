@@ -276,6 +276,25 @@ TEST_F(Processing, VerticesAreNumberedInOrderOfFirstUse)
     EXPECT_EQ(seam->texCoordArray[3].x, 0.5f);
 }
 
+// A position's own combination (its normal of the same index, as generated
+// normals give) is taken from the head of its list without a look at the
+// list; the position's other combinations come before and after it here.
+TEST_F(Processing, OwnCombinationsAndOthersOfAPositionUnifyInEitherOrder)
+{
+    const std::string text = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 1 0 0\nvn 0 1 0\nvn 0 0 1\n"
+                             "f 1//2 2//2 3//3\nf 1//1 2//3 3//3\nf 1//1 2//2 3//1\nf 1//2 2//3 3//3\n";
+    ModelPtr model = ModelOfText(text);
+    ASSERT_EQ(model->numVertices, 6);
+    EXPECT_EQ(std::vector<GLuint>(model->indexArray, model->indexArray + 12),
+              (std::vector<GLuint>{0, 1, 2, 3, 4, 2, 3, 1, 5, 0, 4, 2}));
+    const float positionX[6] = {0, 1, 0, 0, 1, 0}, normalZ[6] = {0, 0, 1, 0, 1, 0}, normalX[6] = {0, 0, 0, 1, 0, 1};
+    for (int v = 0; v < 6; ++v) {
+        EXPECT_EQ(model->vertexArray[v].x, positionX[v]) << v;
+        EXPECT_EQ(model->normalArray[v].z, normalZ[v]) << v;
+        EXPECT_EQ(model->normalArray[v].x, normalX[v]) << v;
+    }
+}
+
 // Elements the faces never index read as zero instead of being taken from
 // outside their arrays.
 TEST_F(Processing, ElementsWithoutIndicesReadAsZero)
