@@ -332,8 +332,7 @@ void DecomposeToTriangles(Mesh *theMesh)
     if (theMesh == nullptr || theMesh->coordIndex == nullptr)
         return;
     const int threads = ThreadsForReferences(theMesh->coordCount);
-    // Two threads gain less than moving half the triangles down costs.
-    if (threads >= 3 && FanWithinListsOnThreads(theMesh, threads))
+    if (threads >= 2 && FanWithinListsOnThreads(theMesh, threads))
         return;
     const FanPlan plan = PlanFan(theMesh, 0, theMesh->coordCount);
     const long long triangles = plan.triangles;
