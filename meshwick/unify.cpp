@@ -68,9 +68,10 @@ struct Unification {
     Stretches owners;  // of the positions, one part per thread
     std::vector<UnifyPart> part;
     // Per position, the newest combination of its owner's list, or -1; where
-    // that is the position's own combination (its normal of the same index and
-    // no texture coordinate, as with generated normals), OwnHead() of it, which
-    // the position's own references take without reading the list.
+    // that is the position's own combination (the normal and texture
+    // coordinate of the same index, where the mesh has them: "f 1/1/1", or
+    // generated normals), OwnHead() of it, which the position's own references
+    // take without reading the list.
     std::vector<int> heads;
     // The references of each part, in order: part k's from starts[k] on.
     std::unique_ptr<int[]> references;
@@ -112,7 +113,8 @@ void FindCombinationsOrFail(Unification *u, int k)
         const int normal = EntryOrNone(normals, i), texCoord = EntryOrNone(texCoords, i);
         const bool inMesh = InRange(position, mesh->vertexCount);
         int &head = inMesh ? heads[position] : part.strays;
-        const bool itsOwn = inMesh && normal == position && texCoord == -1;
+        const bool itsOwn =
+            inMesh && (normal == position || normals == nullptr) && (texCoord == position || texCoords == nullptr);
         if (itsOwn && head <= -2) {
             combination[i] = FirstOfList(head);
             continue;

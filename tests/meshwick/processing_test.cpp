@@ -276,23 +276,45 @@ TEST_F(Processing, VerticesAreNumberedInOrderOfFirstUse)
     EXPECT_EQ(seam->texCoordArray[3].x, 0.5f);
 }
 
-// A position's own combination (its normal of the same index, as generated
-// normals give) is taken from the head of its list without a look at the
-// list; the position's other combinations come before and after it here.
+// A position's own combination (its normal and texture coordinate of the same
+// index, as "f 1/1/1" and generated normals give) is taken from the head of
+// its list without a look at the list; the position's other combinations
+// come before and after it here, with normals alone and with both.
 TEST_F(Processing, OwnCombinationsAndOthersOfAPositionUnifyInEitherOrder)
 {
-    const std::string text = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 1 0 0\nvn 0 1 0\nvn 0 0 1\n"
-                             "f 1//2 2//2 3//3\nf 1//1 2//3 3//3\nf 1//1 2//2 3//1\nf 1//2 2//3 3//3\n";
-    ModelPtr model = ModelOfText(text);
-    ASSERT_EQ(model->numVertices, 6);
-    EXPECT_EQ(std::vector<GLuint>(model->indexArray, model->indexArray + 12),
-              (std::vector<GLuint>{0, 1, 2, 3, 4, 2, 3, 1, 5, 0, 4, 2}));
-    const float positionX[6] = {0, 1, 0, 0, 1, 0}, normalZ[6] = {0, 0, 1, 0, 1, 0}, normalX[6] = {0, 0, 0, 1, 0, 1};
-    for (int v = 0; v < 6; ++v) {
-        EXPECT_EQ(model->vertexArray[v].x, positionX[v]) << v;
-        EXPECT_EQ(model->normalArray[v].z, normalZ[v]) << v;
-        EXPECT_EQ(model->normalArray[v].x, normalX[v]) << v;
+    // Each corner: its position, then the index of its normal (and texture coordinate).
+    const char *faces[4][3] = {{"12", "22", "33"}, {"11", "23", "33"}, {"11", "22", "31"}, {"12", "23", "33"}};
+    for (bool withTexture : {false, true}) {
+        std::string text = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 1 0 0\nvn 0 1 0\nvn 0 0 1\nvt 0 0\nvt 0 1\nvt 0 2\n";
+        for (const auto &face : faces) {
+            text += "f";
+            for (const char *corner : face) {
+                const std::string position(1, corner[0]), other(1, corner[1]);
+                text += " " + position + "/" + (withTexture ? other : "") + "/" + other;
+            }
+            text += "\n";
+        }
+        SCOPED_TRACE(text);
+        ModelPtr model = ModelOfText(text);
+        ASSERT_EQ(model->numVertices, 6);
+        EXPECT_EQ(std::vector<GLuint>(model->indexArray, model->indexArray + 12),
+                  (std::vector<GLuint>{0, 1, 2, 3, 4, 2, 3, 1, 5, 0, 4, 2}));
+        const float positionX[6] = {0, 1, 0, 0, 1, 0}, normalZ[6] = {0, 0, 1, 0, 1, 0}, normalX[6] = {0, 0, 0, 1, 0, 1};
+        const float textureY[6] = {1, 1, 2, 0, 2, 0};
+        for (int v = 0; v < 6; ++v) {
+            EXPECT_EQ(model->vertexArray[v].x, positionX[v]) << v;
+            EXPECT_EQ(model->normalArray[v].z, normalZ[v]) << v;
+            EXPECT_EQ(model->normalArray[v].x, normalX[v]) << v;
+            if (withTexture) {
+                EXPECT_EQ(model->texCoordArray[v].y, textureY[v]) << v;
+            }
+        }
     }
+    // The normal of a position's index alone does not make its own combination.
+    ModelPtr model =
+        ModelOfText("v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nvt 0 0\nvt 0 1\nf 1/2/1 2/2/1 3/2/1\nf 1/1/1 2/2/1 3/2/1\n");
+    EXPECT_EQ(model->numVertices, 4);
+    EXPECT_EQ(std::vector<GLuint>(model->indexArray, model->indexArray + 6), (std::vector<GLuint>{0, 1, 2, 3, 1, 2}));
 }
 
 // Elements the faces never index read as zero instead of being taken from
