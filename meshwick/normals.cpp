@@ -199,12 +199,15 @@ void SumOnThreads(Mesh *mesh, vec3 *normals, int threads)
         PartitionItems(
             triangles, parts, threads,
             [&](int t, int *owners) {
-                int n = 0;
-                for (int corner = 0; corner < 3; ++corner) {
-                    const int owner = stretches.PartOf(mesh->coordIndex[3 * t + corner]);
-                    if (std::find(owners, owners + n, owner) == owners + n)
-                        owners[n++] = owner;
-                }
+                const int *corners = mesh->coordIndex + 3 * static_cast<size_t>(t);
+                const int a = stretches.PartOf(corners[0]), b = stretches.PartOf(corners[1]),
+                          c = stretches.PartOf(corners[2]);
+                int n = 1;
+                owners[0] = a;
+                if (b != a)
+                    owners[n++] = b;
+                if (c != a && c != b)
+                    owners[n++] = c;
                 return n;
             },
             &listed, &starts);
