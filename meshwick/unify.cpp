@@ -1,6 +1,8 @@
 // One index per vertex: every distinct (position, normal, texture) index
 // combination of the triangle lists becomes one vertex of the model.
 #include <algorithm>
+#include <atomic>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -213,6 +215,90 @@ bool AllocateVertexArrays(const Mesh *mesh, int vertices, Model *model)
            (mesh->textureCoords == nullptr || model->texCoordArray != nullptr);
 }
 
+// Meshes whose every reference is its position's own combination, as with
+// generated normals or "f 1/1/1" throughout: one combination per position
+// used, so a vertex is a position numbered in order of first use, which
+// threads find over ranges of references with no partition or per-part lists.
+struct OwnFirstUses {
+    std::unique_ptr<std::atomic<int>[]> first;  // per position, its first reference (INT_MAX: unused)
+    std::unique_ptr<int[]> vertex;              // per position used, its vertex
+};
+
+bool IsOwnReference(const Mesh *mesh, int i)
+{
+    const int position = mesh->coordIndex[i];
+    return InRange(position, mesh->vertexCount) &&
+           (mesh->normalsIndex == nullptr || mesh->normalsIndex[i] == position) &&
+           (mesh->textureIndex == nullptr || mesh->textureIndex[i] == position);
+}
+
+// Each position's first reference, on threads; false, with the mesh and the
+// model untouched, where some reference is not its position's own.
+bool FindOwnFirstUses(const Mesh *mesh, int threads, OwnFirstUses *own)
+{
+    const int positions = mesh->vertexCount;
+    own->first.reset(new std::atomic<int>[static_cast<size_t>(positions)]);
+    ForEachRange(positions, threads, [&](int, int from, int to) {
+        for (int p = from; p < to; ++p)
+            own->first[p].store(INT_MAX, std::memory_order_relaxed);
+    });
+    std::vector<char> allOwn(static_cast<size_t>(threads), 1);
+    ForEachRange(mesh->coordCount, threads, [&](int r, int from, int to) {
+        for (int i = from; i < to; ++i) {
+            if (!IsOwnReference(mesh, i)) {
+                allOwn[static_cast<size_t>(r)] = 0;
+                return;
+            }
+            std::atomic<int> &first = own->first[mesh->coordIndex[i]];
+            int seen = first.load(std::memory_order_relaxed);
+            while (i < seen && !first.compare_exchange_weak(seen, i, std::memory_order_relaxed)) {}
+        }
+    });
+    return std::find(allOwn.begin(), allOwn.end(), 0) == allOwn.end();
+}
+
+// The vertices of FindOwnFirstUses, each reference's in the index array
+// (which may be the position list itself) and the vertex arrays filled.
+// A first use is marked -1 - its vertex until every vertex is known.
+bool UnifyOwn(const Mesh *mesh, int threads, OwnFirstUses *own, Model *model)
+{
+    const int references = mesh->coordCount;
+    const int *positions = mesh->coordIndex;
+    int *index = reinterpret_cast<int *>(model->indexArray);
+    auto isFirstUse = [&](int i) { return own->first[positions[i]].load(std::memory_order_relaxed) == i; };
+    std::vector<int> firstVertex(static_cast<size_t>(threads) + 1, 0);
+    ForEachRange(references, threads, [&](int r, int from, int to) {
+        int count = 0;
+        for (int i = from; i < to; ++i)
+            count += isFirstUse(i);
+        firstVertex[static_cast<size_t>(r) + 1] = count;
+    });
+    for (int r = 0; r < threads; ++r)
+        firstVertex[static_cast<size_t>(r) + 1] += firstVertex[static_cast<size_t>(r)];
+    own->vertex.reset(new int[static_cast<size_t>(mesh->vertexCount)]);
+    if (!AllocateVertexArrays(mesh, firstVertex.back(), model))
+        return false;
+    ForEachRange(references, threads, [&](int r, int from, int to) {
+        int vertex = firstVertex[static_cast<size_t>(r)];
+        for (int i = from; i < to; ++i) {
+            if (!isFirstUse(i))
+                continue;
+            const int p = positions[i];
+            own->vertex[p] = vertex;
+            const Combination combination{p, mesh->normalsIndex != nullptr ? p : -1,
+                                          mesh->textureIndex != nullptr ? p : -1, -1};
+            CopyElements(mesh, combination, static_cast<GLuint>(vertex), model);
+            index[i] = -1 - vertex;
+            ++vertex;
+        }
+    });
+    ForEachRange(references, threads, [&](int, int from, int to) {
+        for (int i = from; i < to; ++i)
+            index[i] = index[i] < 0 ? -1 - index[i] : own->vertex[positions[i]];
+    });
+    return true;
+}
+
 // Numbers the index combinations in order of first use, writes each
 // reference's vertex and fills the vertex arrays. The combinations are found
 // per range of positions, each range on a thread; then the first uses, in
@@ -311,9 +397,17 @@ Model *GenerateModelOf(Mesh *mesh, const Mtl *material)
     // Parts that each pass over all references gain less than their extra
     // passes cost: up to that many threads, one part.
     const int parts = threads > kThreadsThatPassOverAll ? threads : 1;
-    // One part reads each reference's position before it writes its vertex
-    // there: the position list becomes the index array, with no fresh memory.
-    const bool takesPositions = parts == 1 && mesh->coordIndex != nullptr;
+    OwnFirstUses own;
+    bool allOwn = false;
+    try {
+        allOwn = threads > 1 && mesh->coordIndex != nullptr && FindOwnFirstUses(mesh, threads, &own);
+    } catch (const std::bad_alloc &) {
+        allOwn = false;  // the general way is tried, and reports what it cannot do
+    }
+    // One part, and the own vertices, read each reference's position before
+    // they write its vertex there: the position list becomes the index array,
+    // with no fresh memory.
+    const bool takesPositions = (parts == 1 || allOwn) && mesh->coordIndex != nullptr;
     model->indexArray = takesPositions ? reinterpret_cast<GLuint *>(mesh->coordIndex)
                                        : static_cast<GLuint *>(AllocateZeroed(static_cast<size_t>(mesh->coordCount) + 1,
                                                                               sizeof(GLuint), "GenerateModel"));
@@ -322,7 +416,7 @@ Model *GenerateModelOf(Mesh *mesh, const Mtl *material)
     model->numIndices = mesh->coordCount;
     bool unified = false;
     try {
-        unified = Unify(mesh, threads, parts, model);
+        unified = allOwn ? UnifyOwn(mesh, threads, &own, model) : Unify(mesh, threads, parts, model);
     } catch (const std::bad_alloc &) {
         fprintf(stderr, MESHWICK_MSG_OUT_OF_MEMORY, "GenerateModel");
     }

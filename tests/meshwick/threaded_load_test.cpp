@@ -278,6 +278,46 @@ TEST_F(ThreadedLoad, RelativeIndicesAcrossChunksAgreeWithOneThread)
     }
 }
 
+// Meshes whose every reference is its position's own combination (generated
+// normals, "f 1/1/1", "f 1//1") are unified over ranges of references; one
+// other reference anywhere sends the mesh the general way.
+TEST_F(ThreadedLoad, MeshesOfOwnCombinationsAgreeWithOneThread)
+{
+    // A grid of 12 x 12 positions whose faces use the far corner first.
+    auto grid = [](const std::string &fields, const std::string &last) {
+        std::string text;
+        for (int i = 0; i < 144; ++i)
+            text += "v " + std::to_string(i % 12) + " " + std::to_string(i / 12) + " " + std::to_string(i % 5) +
+                    "\nvt 0." + std::to_string(i) + " 0.5\nvn 0 0." + std::to_string(i) + " 1\n";
+        for (int cell = 120; cell >= 0; --cell) {
+            if (cell % 12 == 11)
+                continue;
+            const int corners[4] = {cell + 1, cell + 2, cell + 14, cell + 13};
+            text += "f";
+            for (int c : corners) {
+                const std::string n = std::to_string(c);
+                text += " " + n + (fields == "v" ? "" : fields == "v//vn" ? "//" + n : "/" + n + "/" + n);
+            }
+            text += "\n";
+        }
+        return text + last;
+    };
+    const std::string texts[] = {
+        grid("v", ""),
+        grid("v/vt/vn", ""),
+        grid("v//vn", ""),
+        grid("v/vt/vn", "f 1/1/1 2/2/2 13/13/14\n"),
+        grid("v//vn", "f 1//1 2//2 13//13\nf 2//2 3//3 14//1\n"),
+    };
+    for (const std::string &text : texts) {
+        const std::string path = dir_.write("own.obj", text);
+        const Record one = LoadWith(path, 1, 0);
+        for (int threads : {2, 3, 4, 6})
+            ExpectSame(one, LoadWith(path, threads, 256),
+                       std::to_string(threads) + " threads, file ending " + text.substr(text.size() - 40));
+    }
+}
+
 // A boundary that would fall inside a long line (or a run of blank lines
 // that uses up a line's budget) moves to where a line surely begins.
 TEST_F(ThreadedLoad, BoundariesInsideLongLinesAgreeWithOneThread)
