@@ -224,6 +224,11 @@ struct OwnFirstUses {
     std::unique_ptr<int[]> vertex;              // per position used, its vertex
 };
 
+// Own combinations go on threads from meshes a sixteenth the size the other
+// steps take: one thread's pass over references that other threads wrote took
+// armadillo's 300,000 6.5 ms in a fresh process, fifteen threads 3.5 ms.
+const long long kOwnThreadsScale = 16;
+
 bool IsOwnReference(const Mesh *mesh, int i)
 {
     const int position = mesh->coordIndex[i];
@@ -397,10 +402,11 @@ Model *GenerateModelOf(Mesh *mesh, const Mtl *material)
     // Parts that each pass over all references gain less than their extra
     // passes cost: up to that many threads, one part.
     const int parts = threads > kThreadsThatPassOverAll ? threads : 1;
+    const int ownThreads = ThreadsForReferences(static_cast<long long>(mesh->coordCount) * kOwnThreadsScale);
     OwnFirstUses own;
     bool allOwn = false;
     try {
-        allOwn = threads > 1 && mesh->coordIndex != nullptr && FindOwnFirstUses(mesh, threads, &own);
+        allOwn = ownThreads > 1 && mesh->coordIndex != nullptr && FindOwnFirstUses(mesh, ownThreads, &own);
     } catch (const std::bad_alloc &) {
         allOwn = false;  // the general way is tried, and reports what it cannot do
     }
@@ -416,7 +422,7 @@ Model *GenerateModelOf(Mesh *mesh, const Mtl *material)
     model->numIndices = mesh->coordCount;
     bool unified = false;
     try {
-        unified = allOwn ? UnifyOwn(mesh, threads, &own, model) : Unify(mesh, threads, parts, model);
+        unified = allOwn ? UnifyOwn(mesh, ownThreads, &own, model) : Unify(mesh, threads, parts, model);
     } catch (const std::bad_alloc &) {
         fprintf(stderr, MESHWICK_MSG_OUT_OF_MEMORY, "GenerateModel");
     }
