@@ -1,5 +1,5 @@
 // The page hints of the libraries that fill large heap blocks from end to end
-// (Meshwick's arrays, Pictor's pixels). Only hints: a block stays an ordinary
+// (Pictor's pixels, Meshwick's arrays). Only hints: a block stays an ordinary
 // one that its owner frees, and a kernel without them changes nothing.
 #ifndef GLOBESHINE_COMMON_PAGE_HINTS_H
 #define GLOBESHINE_COMMON_PAGE_HINTS_H
@@ -12,9 +12,9 @@ namespace globeshine {
 
 constexpr std::size_t kHugePageSize = std::size_t(2) << 20;
 
-// On 2 MiB pages a large block takes a fraction of the page faults; measured
-// in both libraries, the median load improves with it. Blocks of at least two
-// huge pages get the hint on the huge pages wholly inside them.
+// On 2 MiB pages a large block takes a fraction of the page faults; Pictor's
+// median load improves with it. Blocks of at least two huge pages get the
+// hint on the huge pages wholly inside them.
 inline void AdviseHugePages(void *block, std::size_t bytes)
 {
 #ifdef MADV_HUGEPAGE

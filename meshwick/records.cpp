@@ -20,7 +20,12 @@ namespace {
 // few pages, not worth a system call.
 const size_t kLeastMappedBytes = 64u << 10, kMostMappedBytes = 8u << 20;
 
-// Reports a failed allocation and gives the block its page hints.
+// Reports a failed allocation and maps the block where that pays. Blocks get
+// no huge-page hint: after other programs' loads (as in any interleaved
+// benchmark) the kernel first compacted memory for hinted blocks, and the
+// v/vt/vn sphere's median load took 290 ms with the hint and 216 without on
+// one core, 90 and 72 on fifteen; it was faster only right after a load of
+// the same file.
 void *Allocated(void *block, size_t count, size_t size, const char *operation)
 {
     if (block == nullptr && count > 0 && size > 0) {
@@ -30,7 +35,6 @@ void *Allocated(void *block, size_t count, size_t size, const char *operation)
     if (block == nullptr)
         return nullptr;
     const size_t bytes = count * size;  // fits: it was allocated
-    globeshine::AdviseHugePages(block, bytes);
     if (bytes >= kLeastMappedBytes && bytes <= kMostMappedBytes)
         globeshine::MapForWriting(block, bytes);
     return block;
