@@ -16,8 +16,8 @@ namespace {
 
 // Large enough that reading costs one system call per quarter megabyte.
 const size_t kBufferSize = 256 * 1024;
-// A chunk's buffer, smaller: the loading thread allocates one per chunk, and
-// the calls of the chunk's thread cost it less than the larger blocks would.
+// A chunk's buffer, smaller: the loading thread allocates and clears one for
+// every chunk, and the more reads this takes a chunk's thread cost it less.
 const size_t kRangeBufferSize = 64 * 1024;
 
 // The line rules, one byte at a time (ParseLine must not read past the line

@@ -17,6 +17,20 @@ namespace {
 
 int EntryOrNone(const int *list, int i) { return list != nullptr ? list[i] : -1; }
 
+// Whether a reference's indices are its position's own combination: the
+// normal and texture coordinate of the position's index, where the mesh has them.
+bool IsOwnCombination(const Mesh *mesh, int position, int normal, int texCoord)
+{
+    return InRange(position, mesh->vertexCount) && (mesh->normalsIndex == nullptr || normal == position) &&
+           (mesh->textureIndex == nullptr || texCoord == position);
+}
+
+bool IsOwnReference(const Mesh *mesh, int i)
+{
+    return IsOwnCombination(mesh, mesh->coordIndex[i], EntryOrNone(mesh->normalsIndex, i),
+                            EntryOrNone(mesh->textureIndex, i));
+}
+
 // A head of -2 or below is a position's own combination.
 int OwnHead(int combination) { return -2 - combination; }
 int FirstOfList(int head) { return head <= -2 ? -2 - head : head; }
@@ -115,8 +129,7 @@ void FindCombinationsOrFail(Unification *u, int k)
         const int normal = EntryOrNone(normals, i), texCoord = EntryOrNone(texCoords, i);
         const bool inMesh = InRange(position, mesh->vertexCount);
         int &head = inMesh ? heads[position] : part.strays;
-        const bool itsOwn =
-            inMesh && (normal == position || normals == nullptr) && (texCoord == position || texCoords == nullptr);
+        const bool itsOwn = IsOwnCombination(mesh, position, normal, texCoord);
         if (itsOwn && head <= -2) {
             combination[i] = FirstOfList(head);
             continue;
@@ -164,6 +177,19 @@ void ForEachRange(int count, int threads, Work work)
         ReferenceRange(count, threads, r, &from, &to);
         work(r, from, to);
     });
+}
+
+// The first number of each of threads ranges of count items, then the total:
+// countIn(from, to) items of each range take numbers, in order.
+template <class CountIn>
+std::vector<GLuint> FirstNumbersOfRanges(int count, int threads, CountIn countIn)
+{
+    std::vector<GLuint> firsts(static_cast<size_t>(threads) + 1, 0);
+    ForEachRange(count, threads,
+                 [&](int r, int from, int to) { firsts[static_cast<size_t>(r) + 1] = countIn(from, to); });
+    for (int r = 0; r < threads; ++r)
+        firsts[static_cast<size_t>(r) + 1] += firsts[static_cast<size_t>(r)];
+    return firsts;
 }
 
 // The elements of a combination's indices into vertex number of the model's arrays.
@@ -229,14 +255,6 @@ struct OwnFirstUses {
 // armadillo's 300,000 6.5 ms in a fresh process, fifteen threads 3.5 ms.
 const long long kOwnThreadsScale = 16;
 
-bool IsOwnReference(const Mesh *mesh, int i)
-{
-    const int position = mesh->coordIndex[i];
-    return InRange(position, mesh->vertexCount) &&
-           (mesh->normalsIndex == nullptr || mesh->normalsIndex[i] == position) &&
-           (mesh->textureIndex == nullptr || mesh->textureIndex[i] == position);
-}
-
 // Each position's first reference, on threads; false, with the mesh and the
 // model untouched, where some reference is not its position's own.
 bool FindOwnFirstUses(const Mesh *mesh, int threads, OwnFirstUses *own)
@@ -271,20 +289,17 @@ bool UnifyOwn(const Mesh *mesh, int threads, OwnFirstUses *own, Model *model)
     const int *positions = mesh->coordIndex;
     int *index = reinterpret_cast<int *>(model->indexArray);
     auto isFirstUse = [&](int i) { return own->first[positions[i]].load(std::memory_order_relaxed) == i; };
-    std::vector<int> firstVertex(static_cast<size_t>(threads) + 1, 0);
-    ForEachRange(references, threads, [&](int r, int from, int to) {
-        int count = 0;
+    const std::vector<GLuint> firstVertex = FirstNumbersOfRanges(references, threads, [&](int from, int to) {
+        GLuint count = 0;
         for (int i = from; i < to; ++i)
             count += isFirstUse(i);
-        firstVertex[static_cast<size_t>(r) + 1] = count;
+        return count;
     });
-    for (int r = 0; r < threads; ++r)
-        firstVertex[static_cast<size_t>(r) + 1] += firstVertex[static_cast<size_t>(r)];
     own->vertex.reset(new int[static_cast<size_t>(mesh->vertexCount)]);
-    if (!AllocateVertexArrays(mesh, firstVertex.back(), model))
+    if (!AllocateVertexArrays(mesh, static_cast<int>(firstVertex.back()), model))
         return false;
     ForEachRange(references, threads, [&](int r, int from, int to) {
-        int vertex = firstVertex[static_cast<size_t>(r)];
+        int vertex = static_cast<int>(firstVertex[static_cast<size_t>(r)]);
         for (int i = from; i < to; ++i) {
             if (!isFirstUse(i))
                 continue;
@@ -353,13 +368,10 @@ bool Unify(const Mesh *mesh, int threads, int wantedParts, Model *model)
 
     for (UnifyPart &part : u.part)
         part.numbers.resize(part.found.size());
-    std::vector<GLuint> firstNumbers(static_cast<size_t>(threads) + 1, 0);
-    ForEachRange(references, threads, [&](int r, int from, int to) {
-        firstNumbers[static_cast<size_t>(r) + 1] =
-            static_cast<GLuint>(std::count_if(u.combination + from, u.combination + to, [](int c) { return c < 0; }));
+    const std::vector<GLuint> firstNumbers = FirstNumbersOfRanges(references, threads, [&](int from, int to) {
+        return static_cast<GLuint>(
+            std::count_if(u.combination + from, u.combination + to, [](int c) { return c < 0; }));
     });
-    for (int r = 0; r < threads; ++r)
-        firstNumbers[static_cast<size_t>(r) + 1] += firstNumbers[static_cast<size_t>(r)];
     if (!AllocateVertexArrays(mesh, static_cast<int>(firstNumbers.back()), model))
         return false;
     ForEachRange(references, threads, [&](int r, int from, int to) {
