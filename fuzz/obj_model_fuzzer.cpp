@@ -4,8 +4,9 @@
 // (LoadModel's work) and per group (LoadModelSet's), then centring and
 // scaling. The input is also the file's fallback MTL library, so that the
 // materials and the models' copies of them come from the same bytes. The
-// whole-file load runs on one thread and on four, in chunks of a size the
-// input's first byte picks, and both must give the same bytes.
+// whole-file load runs on one thread (in one pass where that serves, and in
+// the two passes) and on four, in chunks of a size the input's first byte
+// picks, and all must give the same bytes.
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -135,6 +136,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::string oneThread = BytesOfLoad(one);
     FinishModel(one);
     ReleaseLeftovers();
+    gOnePassLoads = false;
+    Model *twoPasses = ModelFromOBJ(obj.c_str());
+    FUZZ_CHECK(BytesOfLoad(twoPasses) == oneThread);
+    FinishModel(twoPasses);
+    ReleaseLeftovers();
+    gOnePassLoads = true;
     setenv("MESHWICK_THREADS", "4", 1);
     gChunkBytes = size > 0 ? 1 + data[0] % 97 : 1;
     gThreadedReferences = 1;

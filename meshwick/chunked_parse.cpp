@@ -185,8 +185,9 @@ void SettleGroups(const std::vector<TextChunk> &chunks, Mesh *mesh, bool filling
     int lastCoordCount = -1;
     for (const TextChunk &chunk : chunks) {
         for (const MaterialUse &use : chunk.uses)
-            UseMaterialAt(filling ? use.coordCount : chunk.startCounts[3] + use.coordCount, use.name.c_str(), mesh,
-                          &lastCoordCount);
+            if (UseMaterialAt(filling ? use.coordCount : chunk.startCounts[3] + use.coordCount, use.name.c_str(), mesh,
+                              &lastCoordCount))
+                SayIgnoredPart();
         if (chunk.namesLibrary)
             NameMaterialLibrary(chunk.library.c_str());
     }

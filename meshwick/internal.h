@@ -45,6 +45,16 @@ struct ParseState {
 extern ParseState gParse;
 // The four element counters back to 0, as each pass starts.
 inline void ClearElementCounts() { gParse.vertCount = gParse.texCount = gParse.normalsCount = gParse.coordCount = 0; }
+// The slots of arrays that hold what the counts count and groups groups.
+inline void SizeSlotsToCounts(int groups)
+{
+    gParse.vertSlots = gParse.vertCount;
+    gParse.texSlots = gParse.texCount;
+    gParse.normalsSlots = gParse.normalsCount;
+    gParse.coordSlots = gParse.coordCount;
+    gParse.mtlNameSlots = groups + 1;
+    gParse.coordStartSlots = groups + 2;
+}
 
 // Tokens of a line, starting at *pos. Spaces and tabs are skipped first; at
 // most kTokenMaxLength bytes are copied into s and NUL-terminated; the byte
@@ -72,13 +82,18 @@ Statement StatementOf(char *line, int *pos);
 // Applies a "v", "vt", "vn" or "f" line of length bytes to st and mesh;
 // returns the statement, *pos after its keyword, for the caller to apply others.
 Statement ParseElementLine(char *line, size_t length, ParseState *st, Mesh *mesh, int *pos);
-// A "usemtl" with coordCount references before it: opens a group, or says
-// "Ignored part!" when none came since the last one; names the group.
-void UseMaterialAt(int coordCount, const char *name, Mesh *mesh, int *lastCoordCount);
+// A "usemtl" with coordCount references before it: opens a group, or is
+// true when none came since the last one (the part is ignored); names the group.
+bool UseMaterialAt(int coordCount, const char *name, Mesh *mesh, int *lastCoordCount);
+// "Ignored part!", once per pass for each ignored part.
+void SayIgnoredPart();
 // The pass's end rule: the references since the last group make one.
 void CloseLastGroup(int coordCount, Mesh *mesh, int lastCoordCount);
 // A "mtllib" name: gMtlLibName becomes a copy of it.
 void NameMaterialLibrary(const char *name);
+// The work of a "usemtl" or "mtllib" line of the pass, after its keyword at
+// pos (none for other statements): true when a part was ignored.
+bool ApplyNamedStatement(Statement statement, char *line, int pos, Mesh *mesh, int *lastCoordCount);
 
 // One pass over an OBJ file: 0 when done, -1 when it cannot be opened.
 char ParseOBJ(const char *filename, Mesh *theMesh);
@@ -87,6 +102,16 @@ void ParseOBJText(TextSource *src, Mesh *theMesh);
 // Both passes into a new mesh (null only when out of memory for the record);
 // reports out-of-range references on standard error.
 Mesh *LoadOBJ(const char *filename);
+// Whether a load that stays on one thread reads its file once (tests turn it
+// off to hold that to the two passes).
+extern bool gOnePassLoads;
+// The two passes' work in one pass, into a mesh of a load just begun: the
+// mesh, gParse, the group names and gMtlLibName as the passes leave them,
+// the ignored parts counted but not said, no material library loaded. False
+// where the passes could give another result (the file counts from 0, cannot
+// be opened or read whole, or memory runs out); the caller then begins the
+// load again.
+bool ReadOBJOnce(const char *filename, Mesh *mesh, int *ignoredParts);
 // A null-terminated material list owned by the caller, or null when the
 // library cannot be opened (nothing is printed then).
 Mtl **ParseMTL(const char *filename);

@@ -87,12 +87,7 @@ bool AllocateMeshArrays(Mesh *mesh)
     gMtlNameList = static_cast<char **>(AllocateZeroed(mesh->groupCount + 1, sizeof(char *), op));
     mesh->coordStarts = static_cast<int *>(AllocateZeroed(mesh->groupCount + 2, sizeof(int), op));
 
-    gParse.vertSlots = gParse.vertCount;
-    gParse.texSlots = gParse.texCount;
-    gParse.normalsSlots = gParse.normalsCount;
-    gParse.coordSlots = gParse.coordCount;
-    gParse.mtlNameSlots = mesh->groupCount + 1;
-    gParse.coordStartSlots = mesh->groupCount + 2;
+    SizeSlotsToCounts(mesh->groupCount);
     return (mesh->vertices != nullptr || gParse.vertCount == 0) &&
            (mesh->textureCoords != nullptr || gParse.texCount == 0) &&
            (mesh->vertexNormals != nullptr || gParse.normalsCount == 0) && mesh->coordIndex != nullptr &&
@@ -185,6 +180,55 @@ void FillingPass(const char *filename, Mesh *mesh, int threads, ChunkedText *tex
     LoadMaterialList(filename);
 }
 
+// The process-wide records as a load begins.
+void BeginLoad(Mesh *mesh)
+{
+    *mesh = Mesh();
+    gParse = ParseState();
+    gParse.hasPositionIndices = true;
+    gMtlNameList = nullptr;
+    gMtlLibName = nullptr;
+    gMaterials = nullptr;
+}
+
+// The load in one pass, with what the two passes say and load between and
+// after them; false, the load begun again, where it cannot serve.
+bool LoadInOnePass(const char *filename, Mesh *mesh)
+{
+    int ignoredParts = 0;
+    if (!ReadOBJOnce(filename, mesh, &ignoredParts)) {
+        FreeMeshArrays(mesh);
+        ReleaseMtlNameList();
+        free(gMtlLibName);
+        BeginLoad(mesh);
+        return false;
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int part = 0; part < ignoredParts; ++part)
+            SayIgnoredPart();
+        LoadMaterialList(filename);
+    }
+    return true;
+}
+
+// The counting pass, arrays of its sizes, the filling pass. False when the
+// arrays cannot be had (the mesh is then left empty).
+bool LoadInTwoPasses(const char *filename, Mesh *mesh, int threads, ChunkedText *text, bool chunked)
+{
+    const bool countedInChunks = CountingPass(filename, mesh, threads, text, chunked);
+    if (!AllocateMeshArrays(mesh)) {
+        fprintf(stderr, MESHWICK_MSG_TOO_LARGE, filename);
+        ClearMesh(mesh);
+        return false;
+    }
+    mesh->groupCount = 0;
+    // Cleared here too: a file gone by now leaves the second pass unread, and
+    // the first pass's counts would describe arrays that were never filled.
+    ClearElementCounts();
+    FillingPass(filename, mesh, threads, text, countedInChunks);
+    return true;
+}
+
 }  // namespace
 
 Mesh *LoadOBJ(const char *filename)
@@ -193,27 +237,15 @@ Mesh *LoadOBJ(const char *filename)
     Mesh *mesh = static_cast<Mesh *>(calloc(1, sizeof(Mesh)));
     if (mesh == nullptr)
         return nullptr;
-    gParse = ParseState();
-    gParse.hasPositionIndices = true;
-    gMtlNameList = nullptr;
-    gMtlLibName = nullptr;
-    gMaterials = nullptr;
-
+    BeginLoad(mesh);
     const int threads = LoadThreadCount();
     ChunkedText text;
-    const bool chunked = CountingPass(filename, mesh, threads, &text, PrepareChunks(filename, threads, &text));
-    if (!AllocateMeshArrays(mesh)) {
-        fprintf(stderr, MESHWICK_MSG_TOO_LARGE, filename);
-        ClearMesh(mesh);
-        FreeChunkedText(&text);
-        return mesh;
-    }
-    mesh->groupCount = 0;
-    // Cleared here too: a file gone by now leaves the second pass unread, and
-    // the first pass's counts would describe arrays that were never filled.
-    ClearElementCounts();
-    FillingPass(filename, mesh, threads, &text, chunked);
+    const bool chunked = PrepareChunks(filename, threads, &text);
+    const bool loaded = (!chunked && gOnePassLoads && LoadInOnePass(filename, mesh)) ||
+                        LoadInTwoPasses(filename, mesh, threads, &text, chunked);
     FreeChunkedText(&text);
+    if (!loaded)
+        return mesh;
 
     // Never more than the arrays hold, should the file have grown meanwhile.
     mesh->vertexCount = Smaller(gParse.vertCount, gParse.vertSlots);

@@ -324,21 +324,21 @@ Statement ParseElementLine(char *line, size_t length, ParseState *st, Mesh *mesh
     return statement;
 }
 
-void UseMaterialAt(int coordCount, const char *name, Mesh *mesh, int *lastCoordCount)
+bool UseMaterialAt(int coordCount, const char *name, Mesh *mesh, int *lastCoordCount)
 {
-    if (coordCount > 0) {
-        if (coordCount == *lastCoordCount) {
-            fputs(MESHWICK_MSG_IGNORED_PART, stdout);
-        } else {
-            OpenGroup(mesh, coordCount, gParse.coordStartSlots);
-            *lastCoordCount = coordCount;
-        }
+    const bool ignored = coordCount > 0 && coordCount == *lastCoordCount;
+    if (coordCount > 0 && !ignored) {
+        OpenGroup(mesh, coordCount, gParse.coordStartSlots);
+        *lastCoordCount = coordCount;
     }
     if (gMtlNameList != nullptr && mesh->groupCount < gParse.mtlNameSlots) {
         free(gMtlNameList[mesh->groupCount]);
         gMtlNameList[mesh->groupCount] = CopyString(name);
     }
+    return ignored;
 }
+
+void SayIgnoredPart() { fputs(MESHWICK_MSG_IGNORED_PART, stdout); }
 
 void CloseLastGroup(int coordCount, Mesh *mesh, int lastCoordCount)
 {
@@ -352,27 +352,31 @@ void NameMaterialLibrary(const char *name)
     gMtlLibName = CopyString(name);
 }
 
+bool ApplyNamedStatement(Statement statement, char *line, int pos, Mesh *mesh, int *lastCoordCount)
+{
+    if (statement != kUseMaterial && statement != kMaterialLibrary)
+        return false;
+    char name[kTokenSize];
+    ParseName(line, &pos, name);
+    if (statement == kMaterialLibrary) {
+        NameMaterialLibrary(name);
+        return false;
+    }
+    return UseMaterialAt(gParse.coordCount, name, mesh, lastCoordCount);
+}
+
 void ParseOBJText(TextSource *src, Mesh *mesh)
 {
     ClearElementCounts();
     gParse.atFileEnd = false;
     int lastCoordCount = -1;
-    char spare[kLineSize], name[kTokenSize];
+    char spare[kLineSize];
     while (!gParse.atFileEnd) {
         char *line = NextLine(src, spare);
         int pos;
-        switch (ParseElementLine(line, src->lineLength, &gParse, mesh, &pos)) {
-        case kUseMaterial:
-            ParseName(line, &pos, name);
-            UseMaterialAt(gParse.coordCount, name, mesh, &lastCoordCount);
-            break;
-        case kMaterialLibrary:
-            ParseName(line, &pos, name);
-            NameMaterialLibrary(name);
-            break;
-        default:
-            break;
-        }
+        const Statement statement = ParseElementLine(line, src->lineLength, &gParse, mesh, &pos);
+        if (ApplyNamedStatement(statement, line, pos, mesh, &lastCoordCount))
+            SayIgnoredPart();
     }
     CloseLastGroup(gParse.coordCount, mesh, lastCoordCount);
 }

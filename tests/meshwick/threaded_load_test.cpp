@@ -1,6 +1,8 @@
 // Loads on several threads give, byte for byte, what the one-thread load
 // gives: every array and count of the mesh and of the models, the process-wide
 // variables and every printed line, whatever the chunks the file is cut into.
+// The one-thread load reads its file once where it can, and gives what the two
+// passes give.
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -79,10 +81,12 @@ void RecordModel(Record *r, const std::string &name, const Model *m)
 }
 
 // LoadOBJ, LoadModel's and LoadModelSet's CPU work on path, on threads
-// threads with chunks of chunkBytes (0: the library's choice).
-Record LoadWith(const std::string &path, int threads, size_t chunkBytes)
+// threads with chunks of chunkBytes (0: the library's choice); on one thread
+// in a single pass where it serves, or always in the two passes.
+Record LoadWith(const std::string &path, int threads, size_t chunkBytes, bool onePass = true)
 {
     setenv("MESHWICK_THREADS", std::to_string(threads).c_str(), 1);
+    gOnePassLoads = onePass;
     gChunkBytes = chunkBytes;
     gThreadedReferences = chunkBytes > 0 ? 1 : 1 << 18;  // small chunks: small meshes on threads too
     Record r;
@@ -112,6 +116,7 @@ Record LoadWith(const std::string &path, int threads, size_t chunkBytes)
     r.emplace("stdout", out);
     r.emplace("stderr", err);
     unsetenv("MESHWICK_THREADS");
+    gOnePassLoads = true;
     gChunkBytes = 0;
     gThreadedReferences = 1 << 18;
     return r;
@@ -139,10 +144,13 @@ std::string RandomNumber(std::mt19937 &random)
     return kOdd[random() % (sizeof kOdd / sizeof *kOdd)];
 }
 
-// An index field: mostly in range, some relative, zero, past the end or not a number.
-std::string RandomIndex(std::mt19937 &random, int count)
+// An index field: mostly in range, some relative, past the end or empty,
+// and where zeros may be, some zero or not a number (which reads as 0).
+std::string RandomIndex(std::mt19937 &random, int count, bool zeros = true)
 {
-    const int kind = static_cast<int>(random() % 20);
+    const int kind = static_cast<int>(random() % (zeros ? 20 : 19));
+    if (!zeros && kind == 16)
+        return std::to_string(count + 1);
     if (kind < 12)
         return std::to_string(1 + static_cast<int>(random() % static_cast<unsigned>(count + 1)));
     if (kind < 16)
@@ -156,27 +164,29 @@ std::string RandomIndex(std::mt19937 &random, int count)
     return "q";
 }
 
-std::string RandomFace(std::mt19937 &random, int count)
+std::string RandomFace(std::mt19937 &random, int count, bool zeros)
 {
     std::string face = "f";
     const int references = static_cast<int>(random() % 6);
     const int form = static_cast<int>(random() % 5);
     for (int k = 0; k < references; ++k) {
         face += random() % 7 == 0 ? "\t " : " ";
-        face += RandomIndex(random, count);
+        // A reference that begins with its "/" reads as position 0.
+        const std::string position = RandomIndex(random, count, zeros);
+        face += position.empty() && !zeros ? "1" : position;
         if (form == 1 || form == 3)
-            face += "/" + RandomIndex(random, count);
+            face += "/" + RandomIndex(random, count, zeros);
         if (form == 2)
-            face += "//" + RandomIndex(random, count);
+            face += "//" + RandomIndex(random, count, zeros);
         if (form == 3)
-            face += "/" + RandomIndex(random, count);
+            face += "/" + RandomIndex(random, count, zeros);
         if (form == 4 && k % 2 == 1)
-            face += "/" + RandomIndex(random, count) + "/" + RandomIndex(random, count);
+            face += "/" + RandomIndex(random, count, zeros) + "/" + RandomIndex(random, count, zeros);
     }
     return face;
 }
 
-std::string RandomLine(std::mt19937 &random, int *elements)
+std::string RandomLine(std::mt19937 &random, int *elements, bool zeros)
 {
     switch (random() % 16) {
     case 0:
@@ -192,18 +202,21 @@ std::string RandomLine(std::mt19937 &random, int *elements)
     case 6:
     case 7:
     case 8:
-        return RandomFace(random, *elements);
+        return RandomFace(random, *elements, zeros);
     case 9:
         return "usemtl m" + std::to_string(random() % 4);
     case 10:
         return random() % 3 == 0 ? "mtllib lib" + std::to_string(random() % 2) + ".mtl" : "g part";
     case 11:
-        return "  \t" + RandomFace(random, *elements);
+        return "  \t" + RandomFace(random, *elements, zeros);
     case 12: {
-        // Longer than a line's budget: cut by the reader, the rest a line of its own.
+        // Longer than a line's budget: cut by the reader, the rest a line of
+        // its own. A cut after the "-" of a relative index leaves a field that reads as 0.
         std::string face = "f";
-        while (face.size() < 2000 + random() % 3000)
-            face += " " + RandomIndex(random, *elements);
+        while (face.size() < 2000 + random() % 3000) {
+            const std::string index = RandomIndex(random, *elements, zeros);
+            face += " " + (zeros || index[0] != '-' ? index : index.substr(1));
+        }
         return face;
     }
     case 13:
@@ -215,14 +228,15 @@ std::string RandomLine(std::mt19937 &random, int *elements)
     }
 }
 
-std::string RandomObj(unsigned seed, int lines)
+// Random lines; without zeros, no index field reads as 0.
+std::string RandomObj(unsigned seed, int lines, bool zeros = true)
 {
     std::mt19937 random(seed);
     std::string text;
     int elements = 0;
     static const char *const kEnds[] = {"\n", "\n", "\n", "\r\n", "\r"};
     for (int i = 0; i < lines; ++i)
-        text += RandomLine(random, &elements) + kEnds[random() % 5];
+        text += RandomLine(random, &elements, zeros) + kEnds[random() % 5];
     if (random() % 2 == 0)
         text += "f 1 2 3";  // a last line without a break
     return text;
@@ -238,6 +252,31 @@ protected:
         dir_.write("lib1.mtl", "newmtl m1\nKd 0.5 0.5 0.5\nnewmtl m3\nd 0.25\n");
     }
 };
+
+using OnePassLoad = ThreadedLoad;
+
+// Whether the single pass serves the file itself, rather than giving the
+// load back to the two passes.
+bool OnePassServes(const std::string &path)
+{
+    ReleaseLoadLeftovers();
+    gParse = ParseState();
+    gParse.hasPositionIndices = true;
+    MeshPtr mesh(static_cast<Mesh *>(calloc(1, sizeof(Mesh))));
+    int ignoredParts = 0;
+    const bool served = ReadOBJOnce(path.c_str(), mesh.get(), &ignoredParts);
+    mesh.reset();
+    ReleaseLoadLeftovers();
+    return served;
+}
+
+std::string Repeated(const std::string &text, int times)
+{
+    std::string repeated;
+    for (int i = 0; i < times; ++i)
+        repeated += text;
+    return repeated;
+}
 
 }  // namespace
 
@@ -417,6 +456,7 @@ TEST_F(ThreadedLoad, FuzzSeedsAgreeWithOneThread)
             return bytes;
         }());
         const Record one = LoadWith(copy, 1, 0);
+        ExpectSame(LoadWith(copy, 1, 0, false), one, path + " in two passes");
         for (size_t chunk : {1, 7, 64, 1000})
             ExpectSame(one, LoadWith(copy, 4, chunk), path + " in chunks of " + std::to_string(chunk));
     }
@@ -435,7 +475,64 @@ TEST_F(ThreadedLoad, RealModelsAgreeWithOneThread)
     std::sort(paths.begin(), paths.end());
     for (const std::string &path : paths) {
         const Record one = LoadWith(path, 1, 0);
+        ExpectSame(LoadWith(path, 1, 0, false), one, path + " in two passes");
         ExpectSame(one, LoadWith(path, 4, 0), path + ", the library's chunks");
         ExpectSame(one, LoadWith(path, 5, 40000), path + ", chunks of 40000 bytes");
+    }
+}
+
+// ---- one thread: a single pass against the two passes ----
+
+TEST_F(OnePassLoad, RandomFilesAgreeWithTwoPasses)
+{
+    for (unsigned seed = 1; seed <= 60; ++seed)
+        for (bool zeros : {false, true}) {
+            const std::string path = dir_.write("random.obj", RandomObj(seed, 80, zeros));
+            const std::string what = "seed " + std::to_string(seed) + (zeros ? ", with zeros" : "");
+            if (!zeros) {
+                EXPECT_TRUE(OnePassServes(path)) << what;
+            }
+            ExpectSame(LoadWith(path, 1, 0, false), LoadWith(path, 1, 0), what);
+            if (HasFailure())
+                return;
+        }
+}
+
+// Files denser than the first arrays allow for: the arrays grow; the lists
+// of texture and normal indices begin late, and grow after they began;
+// groups and names outgrow their first room, with parts ignored.
+TEST_F(OnePassLoad, GrowingArraysAgreeWithTwoPasses)
+{
+    const std::string texts[] = {
+        Repeated("v 1 2 3\n", 3000) + Repeated("f 1 2 3\n", 3000) + Repeated("vt 1 2\nvn 0 0 1\n", 2000),
+        Repeated("v 1 2 3\nvt 0 1\nvn 0 0 1\n", 500) + Repeated("f 3 2 1\n", 2000) + "f 1/2 2/3 3/4\n" +
+            Repeated("f 1 2 3 4\n", 2000) + "f 1//5 2//6 3//7 4\n" + Repeated("f 4/4/4 3 2//2\n", 1000),
+        "mtllib lib0.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\n" +
+            Repeated("usemtl m0\nf 1 2 3\nusemtl m1\nusemtl m2\nf 2 3 1\n", 300) + "usemtl m1\n",
+    };
+    for (const std::string &text : texts) {
+        const std::string path = dir_.write("dense.obj", text);
+        const std::string what = "the file beginning " + text.substr(0, 40);
+        EXPECT_TRUE(OnePassServes(path)) << what;
+        ExpectSame(LoadWith(path, 1, 0, false), LoadWith(path, 1, 0), what);
+    }
+}
+
+// Where the second pass would read the file otherwise than the first
+// (the file counts from 0: the first pass's fix moves every index of the
+// second) or a pass cannot read it, the load takes the two passes.
+TEST_F(OnePassLoad, FilesThatCountFromZeroOrCannotBeReadTakeTheTwoPasses)
+{
+    const std::string triangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\n";
+    const std::string paths[] = {
+        dir_.write("zero.obj", triangle + "f 1 2 3\nf 0 1 2\n"),
+        dir_.write("letter.obj", triangle + "f 1/1 2/1 3/q\n"),
+        dir_.write("slash.obj", triangle + "f 1 2 3\nf /1 1 2\n"),
+        dir_.folder() + "/absent.obj",
+        "/proc/self/mem",
+    };
+    for (const std::string &path : paths) {
+        EXPECT_FALSE(OnePassServes(path)) << path;
+        ExpectSame(LoadWith(path, 1, 0, false), LoadWith(path, 1, 0), path);
     }
 }

@@ -1,0 +1,264 @@
+// A load that stays on one thread reads its file once: the arrays grow as the
+// lines fill them, where the two passes count first and then fill arrays of
+// the counted sizes. The second pass starts from the zero-based fix and the
+// flags the first pass ends with, so a single pass gives its result only
+// while the fix stays off; the lists of texture and normal indices are made
+// when a face line first needs them, with the terminators the two passes'
+// lists would hold before it.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "meshwick/internal.h"
+
+bool gOnePassLoads = true;
+
+namespace {
+
+// Room for the first references and for each kind of element, in file bytes
+// per slot: enough for most files at once; then the arrays grow twofold.
+const size_t kFileBytesPerReference = 16, kFileBytesPerElement = 64;
+const size_t kLeastSlots = 64;
+// Above every count a line can ask room for: the counters stop at INT_MAX / 3.
+const size_t kMostSlots = INT_MAX / 2;
+// Grown list slots are cleared this far ahead of the references that fill
+// them: a reference the faces give no index for keeps a 0 there.
+const size_t kClearedAhead = 16384;
+
+struct GrowingMesh {
+    Mesh *mesh;
+    // Per index list (positions, texture coordinates, normals): its slots
+    // below this are 0 or written; and the least of them over the lists.
+    size_t cleared[3];
+    size_t leastCleared;
+};
+
+int **IndexList(Mesh *mesh, int k)
+{
+    int **const lists[3] = {&mesh->coordIndex, &mesh->textureIndex, &mesh->normalsIndex};
+    return lists[k];
+}
+
+// The slots an array of slots grows to for wanted: twice as many where that is more.
+size_t GrownSlots(int slots, size_t wanted)
+{
+    return std::min(std::max(wanted, 2 * static_cast<size_t>(slots)), kMostSlots);
+}
+
+// *array as elements elements of size bytes; false when memory runs out,
+// the array as it was.
+bool Resize(void **array, size_t elements, size_t size)
+{
+    void *resized = realloc(*array, elements * size);
+    if (resized == nullptr)
+        return false;
+    *array = resized;
+    return true;
+}
+
+// *slots at least wanted, in an array of *slots + extra elements of size
+// bytes. The new elements are not set.
+bool Grow(void **array, int *slots, size_t wanted, size_t size, size_t extra)
+{
+    if (wanted <= static_cast<size_t>(*slots))
+        return true;
+    const size_t grown = GrownSlots(*slots, wanted);
+    if (!Resize(array, grown + extra, size))
+        return false;
+    *slots = static_cast<int>(grown);
+    return true;
+}
+
+// The same for an array whose new elements must read as 0.
+bool GrowCleared(void **array, int *slots, size_t wanted, size_t size, size_t extra)
+{
+    const size_t before = static_cast<size_t>(*slots) + extra;
+    if (!Grow(array, slots, wanted, size, extra))
+        return false;
+    const size_t after = static_cast<size_t>(*slots) + extra;
+    memset(static_cast<char *>(*array) + before * size, 0, (after - before) * size);
+    return true;
+}
+
+// Clears the list slots up to wanted (and some ahead) not yet cleared.
+void ClearAhead(GrowingMesh *g, size_t wanted)
+{
+    if (wanted <= g->leastCleared)
+        return;
+    const size_t slots = static_cast<size_t>(gParse.coordSlots) + 1;
+    g->leastCleared = slots;
+    for (int k = 0; k < 3; ++k) {
+        int *list = *IndexList(g->mesh, k);
+        size_t &cleared = g->cleared[k];
+        if (list != nullptr && cleared < wanted) {
+            const size_t to = std::min(slots, std::max(wanted, cleared + kClearedAhead));
+            memset(list + cleared, 0, (to - cleared) * sizeof(int));
+            cleared = to;
+        }
+        if (list != nullptr)
+            g->leastCleared = std::min(g->leastCleared, cleared);
+    }
+}
+
+// Room for one more element of each kind and for the references a line of
+// length bytes can give: one per two bytes, and its terminator.
+bool MakeRoom(GrowingMesh *g, size_t length)
+{
+    // Nearly every line finds room: cleared slots lie below the list slots.
+    const size_t wanted = static_cast<size_t>(gParse.coordCount) + length / 2 + 2;
+    if (gParse.vertCount < gParse.vertSlots && gParse.texCount < gParse.texSlots &&
+        gParse.normalsCount < gParse.normalsSlots && wanted < g->leastCleared)
+        return true;
+    Mesh *mesh = g->mesh;
+    const auto more = [](int count) { return static_cast<size_t>(count) + 1; };
+    if (!Grow(reinterpret_cast<void **>(&mesh->vertices), &gParse.vertSlots, more(gParse.vertCount), sizeof(vec3), 0) ||
+        !Grow(reinterpret_cast<void **>(&mesh->textureCoords), &gParse.texSlots, more(gParse.texCount), sizeof(vec2),
+              0) ||
+        !Grow(reinterpret_cast<void **>(&mesh->vertexNormals), &gParse.normalsSlots, more(gParse.normalsCount),
+              sizeof(vec3), 0))
+        return false;
+    if (wanted > static_cast<size_t>(gParse.coordSlots)) {
+        const size_t grown = GrownSlots(gParse.coordSlots, wanted);
+        for (int k = 0; k < 3; ++k) {
+            int **list = IndexList(mesh, k);
+            if (*list != nullptr && !Resize(reinterpret_cast<void **>(list), grown + 1, sizeof(int)))
+                return false;
+        }
+        gParse.coordSlots = static_cast<int>(grown);
+    }
+    ClearAhead(g, wanted + 1);
+    return true;
+}
+
+// Room for the group a "usemtl" may open and for its name.
+bool MakeGroupRoom(Mesh *mesh)
+{
+    const size_t groups = static_cast<size_t>(mesh->groupCount);
+    return GrowCleared(reinterpret_cast<void **>(&gMtlNameList), &gParse.mtlNameSlots, groups + 2, sizeof(char *), 0) &&
+           GrowCleared(reinterpret_cast<void **>(&mesh->coordStarts), &gParse.coordStartSlots, groups + 3, sizeof(int),
+                       0);
+}
+
+// The texture or normal list the face line just read needs first: made with
+// the terminators of the polygons before the line's first reference.
+bool AddList(GrowingMesh *g, int k, int first)
+{
+    const int *positions = g->mesh->coordIndex;
+    const size_t slots = static_cast<size_t>(gParse.coordSlots) + 1;
+    int *list = static_cast<int *>(calloc(slots, sizeof(int)));  // fresh pages need no clearing
+    if (list == nullptr)
+        return false;
+    for (int i = 0; i < first; ++i)
+        list[i] = positions[i] == -1 ? -1 : 0;
+    *IndexList(g->mesh, k) = list;
+    g->cleared[k] = slots;
+    return true;
+}
+
+// A face line again once its new lists are made, so that they get its
+// indices too; false when memory runs out.
+bool ReadFaceIntoNewLists(GrowingMesh *g, char *line, size_t length, int first)
+{
+    Mesh *mesh = g->mesh;
+    const bool texture = gParse.hasTexCoordIndices && mesh->textureIndex == nullptr;
+    const bool normals = gParse.hasNormalIndices && mesh->normalsIndex == nullptr;
+    if (!texture && !normals)
+        return true;
+    if ((texture && !AddList(g, 1, first)) || (normals && !AddList(g, 2, first)))
+        return false;
+    gParse.coordCount = first;
+    int pos;
+    ParseElementLine(line, length, &gParse, mesh, &pos);
+    return true;
+}
+
+// Fits an array to count elements of size bytes; none for none.
+void Fit(void **array, size_t count, size_t size)
+{
+    if (count == 0) {
+        free(*array);
+        *array = nullptr;
+        return;
+    }
+    void *fitted = realloc(*array, count * size);
+    if (fitted != nullptr)
+        *array = fitted;
+}
+
+// The arrays and their slots as the two passes size them.
+void FitArrays(Mesh *mesh)
+{
+    Fit(reinterpret_cast<void **>(&mesh->vertices), static_cast<size_t>(gParse.vertCount), sizeof(vec3));
+    Fit(reinterpret_cast<void **>(&mesh->textureCoords), static_cast<size_t>(gParse.texCount), sizeof(vec2));
+    Fit(reinterpret_cast<void **>(&mesh->vertexNormals), static_cast<size_t>(gParse.normalsCount), sizeof(vec3));
+    for (int k = 0; k < 3; ++k)
+        if (*IndexList(mesh, k) != nullptr)
+            Fit(reinterpret_cast<void **>(IndexList(mesh, k)), static_cast<size_t>(gParse.coordCount) + 1, sizeof(int));
+    const size_t groups = static_cast<size_t>(mesh->groupCount);
+    Fit(reinterpret_cast<void **>(&gMtlNameList), groups + 1, sizeof(char *));
+    Fit(reinterpret_cast<void **>(&mesh->coordStarts), groups + 2, sizeof(int));
+    SizeSlotsToCounts(mesh->groupCount);
+}
+
+// The first arrays, sized by the file's bytes.
+bool StartArrays(GrowingMesh *g, FILE *file)
+{
+    struct stat info;
+    const size_t bytes = fstat(fileno(file), &info) == 0 && info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0;
+    const size_t references = std::min(std::max(bytes / kFileBytesPerReference, kLeastSlots), kMostSlots);
+    g->mesh->coordIndex = static_cast<int *>(calloc(references + 1, sizeof(int)));
+    gParse.coordSlots = static_cast<int>(references);
+    g->cleared[0] = g->leastCleared = references + 1;
+    const size_t elements = std::min(std::max(bytes / kFileBytesPerElement, kLeastSlots), kMostSlots);
+    Mesh *mesh = g->mesh;
+    return g->mesh->coordIndex != nullptr &&
+           Grow(reinterpret_cast<void **>(&mesh->vertices), &gParse.vertSlots, elements, sizeof(vec3), 0) &&
+           Grow(reinterpret_cast<void **>(&mesh->textureCoords), &gParse.texSlots, elements, sizeof(vec2), 0) &&
+           Grow(reinterpret_cast<void **>(&mesh->vertexNormals), &gParse.normalsSlots, elements, sizeof(vec3), 0) &&
+           MakeGroupRoom(mesh);
+}
+
+// The pass over the lines; false where it cannot give the two passes' result.
+bool ReadLines(TextSource *src, GrowingMesh *g, int *ignoredParts)
+{
+    Mesh *mesh = g->mesh;
+    ClearElementCounts();
+    gParse.atFileEnd = false;
+    int lastCoordCount = -1;
+    char spare[kLineSize];
+    while (!gParse.atFileEnd) {
+        char *line = NextLine(src, spare);
+        const size_t length = src->lineLength;
+        const int first = gParse.coordCount;
+        if (!MakeRoom(g, length))
+            return false;
+        int pos;
+        const Statement statement = ParseElementLine(line, length, &gParse, mesh, &pos);
+        if (gParse.zeroFix != 0 || (statement == kFace && !ReadFaceIntoNewLists(g, line, length, first)) ||
+            (statement == kUseMaterial && !MakeGroupRoom(mesh)))
+            return false;
+        *ignoredParts += ApplyNamedStatement(statement, line, pos, mesh, &lastCoordCount);
+    }
+    if (src->readError != 0 || !MakeGroupRoom(mesh))
+        return false;
+    CloseLastGroup(gParse.coordCount, mesh, lastCoordCount);
+    return true;
+}
+
+}  // namespace
+
+bool ReadOBJOnce(const char *filename, Mesh *mesh, int *ignoredParts)
+{
+    TextSource src;
+    if (!OpenTextFile(&src, filename))
+        return false;
+    GrowingMesh g = {mesh, {0, 0, 0}, 0};
+    const bool read = StartArrays(&g, src.file) && ReadLines(&src, &g, ignoredParts);
+    CloseText(&src);
+    if (read)
+        FitArrays(mesh);
+    return read;
+}
