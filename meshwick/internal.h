@@ -136,8 +136,9 @@ void GenerateNormals(Mesh *mesh);
 // One index per distinct (position, normal, texture) combination. The mesh
 // must hold triangle lists as DecomposeToTriangles leaves them, and is only
 // to be disposed of afterwards: its position list may become the model's
-// index array (the mesh is then left without references). Returns a new
-// model without GL objects, never null.
+// index array (the mesh is then left without references), and its normal and
+// texture index lists the blocks of its vertex arrays. Returns a new model
+// without GL objects, never null.
 Model *GenerateModel(Mesh *mesh);
 // GenerateModel with a copy of material (null for none) in place of the
 // lookup of the mesh's material name in gMaterials.

@@ -44,12 +44,28 @@ Vector ElementOrZero(const Vector *array, int count, int index)
     return InRange(index, count) ? array[index] : zero;
 }
 
+// A vertex array of count elements and a zero after them, where the mesh
+// has the elements: made of an index list the model no longer reads where one
+// is left in *spare (taken from there), since the mesh would free it anyway
+// and its pages are mapped already; fresh otherwise. The caller writes every
+// element before the last.
 template <class Vector>
-Vector *AllocateArray(const Vector *source, int count)
+Vector *AllocateArray(const Vector *source, int count, int **spare)
 {
     if (source == nullptr)
         return nullptr;
-    return static_cast<Vector *>(AllocateZeroed(static_cast<size_t>(count) + 1, sizeof(Vector), "GenerateModel"));
+    const size_t elements = static_cast<size_t>(count) + 1;
+    Vector *array = nullptr;
+    if (*spare != nullptr) {
+        array = static_cast<Vector *>(realloc(*spare, elements * sizeof(Vector)));
+        if (array == nullptr)
+            free(*spare);
+        *spare = nullptr;
+    }
+    if (array == nullptr)
+        return static_cast<Vector *>(AllocateZeroed(elements, sizeof(Vector), "GenerateModel"));
+    memset(static_cast<void *>(&array[count]), 0, sizeof(Vector));
+    return array;
 }
 
 Mtl *CopyOf(const Mtl *material)
@@ -229,12 +245,15 @@ void NumberUses(const Unification &u, int from, int to, Model *model)
     }
 }
 
-// The vertex arrays for vertices, all or none of those the mesh has elements for.
-bool AllocateVertexArrays(const Mesh *mesh, int vertices, Model *model)
+// The vertex arrays for vertices, all or none of those the mesh has elements
+// for, once the normal and texture index lists are read no more: they are
+// taken from the mesh for the arrays.
+bool AllocateVertexArrays(Mesh *mesh, int vertices, Model *model)
 {
-    model->vertexArray = AllocateArray(mesh->vertices, vertices);
-    model->normalArray = AllocateArray(mesh->vertexNormals, vertices);
-    model->texCoordArray = AllocateArray(mesh->textureCoords, vertices);
+    const auto spare = [mesh] { return mesh->normalsIndex != nullptr ? &mesh->normalsIndex : &mesh->textureIndex; };
+    model->vertexArray = AllocateArray(mesh->vertices, vertices, spare());
+    model->normalArray = AllocateArray(mesh->vertexNormals, vertices, spare());
+    model->texCoordArray = AllocateArray(mesh->textureCoords, vertices, spare());
     model->numVertices = vertices;
     return (mesh->vertices == nullptr || model->vertexArray != nullptr) &&
            (mesh->vertexNormals == nullptr || model->normalArray != nullptr) &&
@@ -283,7 +302,7 @@ bool FindOwnFirstUses(const Mesh *mesh, int threads, OwnFirstUses *own)
 // The vertices of FindOwnFirstUses, each reference's in the index array
 // (which may be the position list itself) and the vertex arrays filled.
 // A first use is marked -1 - its vertex until every vertex is known.
-bool UnifyOwn(const Mesh *mesh, int threads, OwnFirstUses *own, Model *model)
+bool UnifyOwn(Mesh *mesh, int threads, OwnFirstUses *own, Model *model)
 {
     const int references = mesh->coordCount;
     const int *positions = mesh->coordIndex;
@@ -296,6 +315,7 @@ bool UnifyOwn(const Mesh *mesh, int threads, OwnFirstUses *own, Model *model)
         return count;
     });
     own->vertex.reset(new int[static_cast<size_t>(mesh->vertexCount)]);
+    const bool normalsListed = mesh->normalsIndex != nullptr, texCoordsListed = mesh->textureIndex != nullptr;
     if (!AllocateVertexArrays(mesh, static_cast<int>(firstVertex.back()), model))
         return false;
     ForEachRange(references, threads, [&](int r, int from, int to) {
@@ -305,8 +325,7 @@ bool UnifyOwn(const Mesh *mesh, int threads, OwnFirstUses *own, Model *model)
                 continue;
             const int p = positions[i];
             own->vertex[p] = vertex;
-            const Combination combination{p, mesh->normalsIndex != nullptr ? p : -1,
-                                          mesh->textureIndex != nullptr ? p : -1, -1};
+            const Combination combination{p, normalsListed ? p : -1, texCoordsListed ? p : -1, -1};
             CopyElements(mesh, combination, static_cast<GLuint>(vertex), model);
             index[i] = -1 - vertex;
             ++vertex;
@@ -323,7 +342,7 @@ bool UnifyOwn(const Mesh *mesh, int threads, OwnFirstUses *own, Model *model)
 // reference's vertex and fills the vertex arrays. The combinations are found
 // per range of positions, each range on a thread; then the first uses, in
 // reference order, give the numbers. False when memory runs out.
-bool Unify(const Mesh *mesh, int threads, int wantedParts, Model *model)
+bool Unify(Mesh *mesh, int threads, int wantedParts, Model *model)
 {
     const int references = mesh->coordCount;
     Unification u(mesh, wantedParts, model->indexArray);

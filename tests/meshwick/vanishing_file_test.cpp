@@ -37,6 +37,9 @@ TEST(VanishingFile, SecondPassUnreadLeavesAnEmptyMesh)
 {
     TempDir dir;
     sVanishing = dir.write("gone.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nvt 0 0\nf 1/1/1 2/1/1 3/1/1\n");
+    // The two passes, which a load on threads takes, as does one that a
+    // single pass gives back.
+    gOnePassLoads = false;
     OutputCapture capture(2);
     Mesh *mesh = LoadOBJ(sVanishing.c_str());
     const std::string err = capture.text();
