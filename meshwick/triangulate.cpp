@@ -13,6 +13,10 @@
 
 namespace {
 
+// Up to this many threads, lists that grow are fanned over themselves from
+// the back on the calling thread: more threads fan into fresh lists faster.
+const int kThreadsFromTheBack = 2;
+
 // Visits the fan triangles (first, k - 1, k) of every polygon of [from, to)
 // that its terminator closes, as positions in the index lists; from begins
 // a polygon.
@@ -68,9 +72,12 @@ bool FanIntoNewList(Mesh *mesh, int **list, int count, int triangles)
 // last corner, so no entry is overwritten before it is read. They fit for
 // triangle meshes (three entries out for four in), not for lists that start
 // with quads, nor when a polygon lacks its terminator (it makes no triangles).
+// Lists that grow (quads: six entries out for five in) fit from the back
+// instead, grown first, where every polygon's triangles begin at or after
+// its first corner and no triangle is left out.
 struct FanPlan {
     long long triangles;
-    bool fitsInPlace;
+    bool fitsInPlace, fitsFromTheBack;
 };
 
 bool EndsWithTerminator(const Mesh *mesh)
@@ -81,11 +88,15 @@ bool EndsWithTerminator(const Mesh *mesh)
 // The plan for the polygons of [from, to), written from from on.
 FanPlan PlanFan(const Mesh *mesh, int from, int to)
 {
-    FanPlan plan = {0, EndsWithTerminator(mesh)};
+    FanPlan plan = {0, EndsWithTerminator(mesh), EndsWithTerminator(mesh)};
     ForEachFanTriangle(mesh, from, to, [&](int a, int b, int c) {
+        const bool polygonBegins = b == a + 1;
+        plan.fitsFromTheBack = plan.fitsFromTheBack && (!polygonBegins || plan.triangles * 3 >= a - from);
         if (PositionsInRange(mesh, a, b, c)) {
             ++plan.triangles;
             plan.fitsInPlace = plan.fitsInPlace && plan.triangles * 3 <= c + 1 - from;
+        } else {
+            plan.fitsFromTheBack = false;
         }
     });
     return plan;
@@ -150,6 +161,68 @@ void CutLists(Mesh *mesh, int triangles)
             *list = static_cast<int *>(cut);
     }
     mesh->coordCount = triangles * 3;
+}
+
+// FanList's triangles of every list written over the lists from the back,
+// their plan fitting from there, into lists grown to hold them: each
+// polygon's triangles go last first, each read before its place is written,
+// and so its first corner and the corners of the triangles before are read
+// before they are written over.
+template <bool kNormals, bool kTexCoords>
+void FanFromTheBack(Mesh *mesh, long long triangles)
+{
+    int *const positions = mesh->coordIndex, *const normals = mesh->normalsIndex, *const texCoords = mesh->textureIndex;
+    const int normalsCount = mesh->normalsCount, texCount = mesh->texCount;
+    size_t out = static_cast<size_t>(triangles) * 3;
+    for (int end = mesh->coordCount - 1; end >= 0;) {
+        int first = end;
+        while (first > 0 && positions[first - 1] != -1)
+            --first;
+        for (int k = end - 1; k >= first + 2; --k) {
+            const int corners[3] = {first, k - 1, k};
+            int p[3], n[3], t[3];
+            for (int c = 0; c < 3; ++c) {
+                p[c] = positions[corners[c]];
+                n[c] = kNormals && InRange(normals[corners[c]], normalsCount) ? normals[corners[c]] : -1;
+                t[c] = kTexCoords && InRange(texCoords[corners[c]], texCount) ? texCoords[corners[c]] : -1;
+            }
+            out -= 3;
+            for (int c = 0; c < 3; ++c) {
+                positions[out + c] = p[c];
+                if (kNormals)
+                    normals[out + c] = n[c];
+                if (kTexCoords)
+                    texCoords[out + c] = t[c];
+            }
+        }
+        end = first - 1;
+    }
+}
+
+// The lists grown to the plan's triangles and its fan written over them from
+// the back; false, with nothing but the lists' room changed, where memory runs out.
+bool FanFromTheBack(Mesh *mesh, long long triangles)
+{
+    const size_t entries = static_cast<size_t>(triangles) * 3 + 1;
+    for (int **list : {&mesh->coordIndex, &mesh->normalsIndex, &mesh->textureIndex}) {
+        if (*list == nullptr || entries <= static_cast<size_t>(mesh->coordCount) + 1)
+            continue;
+        int *grown = static_cast<int *>(realloc(*list, entries * sizeof(int)));
+        if (grown == nullptr)
+            return false;
+        *list = grown;
+    }
+    if (mesh->normalsIndex != nullptr)
+        mesh->textureIndex != nullptr ? FanFromTheBack<true, true>(mesh, triangles)
+                                      : FanFromTheBack<true, false>(mesh, triangles);
+    else
+        mesh->textureIndex != nullptr ? FanFromTheBack<false, true>(mesh, triangles)
+                                      : FanFromTheBack<false, false>(mesh, triangles);
+    for (int *list : {mesh->coordIndex, mesh->normalsIndex, mesh->textureIndex})
+        if (list != nullptr)
+            list[entries - 1] = 0;  // the spare entry every list keeps, zero as calloc leaves it
+    CutLists(mesh, static_cast<int>(triangles));
+    return true;
 }
 
 // Where each of threads stretches of whole polygons begins, then the end.
@@ -342,6 +415,9 @@ void DecomposeToTriangles(Mesh *theMesh)
         CutLists(theMesh, kept);
         return;
     }
+    if (triangles * 3 <= INT_MAX && plan.fitsFromTheBack && threads <= kThreadsFromTheBack &&
+        FanFromTheBack(theMesh, triangles))
+        return;
     // New lists: on threads where the mesh is large (in place, one thread is
     // faster than many filling fresh pages).
     bool fannedOnThreads = false;

@@ -60,6 +60,11 @@ TEST_F(Processing, PolygonsBecomeFans)
         {"polygons and triangles with a bad position",
          "f 1 2 9\nf 1 2 3 4 5\nf 5 1 2\n",
          {0, 1, 2, 0, 2, 3, 0, 3, 4, 4, 0, 1}},
+        // Lists that grow are written over themselves from the back, unless a triangle is left out.
+        {"quads, pentagon and triangle",
+         "f 1 2 3 4\nf 4 3 2 1\nf 1 2 3 5 4\nf 2 3 4\n",
+         {0, 1, 2, 0, 2, 3, 3, 2, 1, 3, 1, 0, 0, 1, 2, 0, 2, 4, 0, 4, 3, 1, 2, 3}},
+        {"quads with a bad position in the second", "f 1 2 3 4\nf 1 2 3 9\n", {0, 1, 2, 0, 2, 3, 0, 1, 2}},
     };
     for (const auto &c : cases) {
         MeshPtr mesh = Triangles(kSquare + c.faces);
@@ -76,6 +81,13 @@ TEST_F(Processing, PolygonsBecomeFans)
     EXPECT_EQ(ListOf(mesh->coordIndex, mesh->coordCount), (std::vector<int>{0, 1, 2, 1, 2, 3}));
     EXPECT_EQ(ListOf(mesh->textureIndex, mesh->coordCount), (std::vector<int>{0, 1, -1, 1, 0, 1}));
     EXPECT_EQ(ListOf(mesh->normalsIndex, mesh->coordCount), (std::vector<int>{0, 1, 0, 1, 0, -1}));
+    // And when written from the back.
+    CapturedStderr([&] {
+        mesh = Triangles(kSquare + "vt 0 0\nvn 0 0 1\nf 1/1/1 2/9/1 3/1/9 4/1/1\nf 4/1/1 3/1/1 2/1/1 1/1/1\n");
+    });
+    EXPECT_EQ(ListOf(mesh->coordIndex, mesh->coordCount), (std::vector<int>{0, 1, 2, 0, 2, 3, 3, 2, 1, 3, 1, 0}));
+    EXPECT_EQ(ListOf(mesh->textureIndex, mesh->coordCount), (std::vector<int>{0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(ListOf(mesh->normalsIndex, mesh->coordCount), (std::vector<int>{0, 0, -1, 0, -1, 0, 0, 0, 0, 0, 0, 0}));
 }
 
 // Indices outside their arrays never reach an array: a triangle with such a
