@@ -22,8 +22,8 @@ namespace {
 // per slot: enough for most files at once; then the arrays grow twofold.
 const size_t kFileBytesPerReference = 16, kFileBytesPerElement = 64;
 const size_t kLeastSlots = 64;
-// Above every count a line can ask room for: the counters stop at INT_MAX / 3.
-const size_t kMostSlots = INT_MAX / 2;
+// The counters stop here, and arrays of the two passes hold no more.
+const size_t kMostSlots = INT_MAX / 3;
 // Grown list slots are cleared this far ahead of the references that fill
 // them: a reference the faces give no index for keeps a 0 there.
 const size_t kClearedAhead = 16384;
