@@ -41,6 +41,10 @@ struct ParseState {
     // texture and normal slot and per zeroFix, the largest value + count + 1.
     bool relativeDeferred;
     long long relativeMargin[2][2];
+    // Cleared by a face line with a reference whose texture coordinate (or
+    // normal) field is not its position's own, or that the line's plain form
+    // cannot tell: how a single pass sees that a list follows the positions.
+    bool texCoordsOwn, normalsOwn;
 };
 extern ParseState gParse;
 // The four element counters back to 0, as each pass starts.
@@ -105,13 +109,23 @@ Mesh *LoadOBJ(const char *filename);
 // Whether a load that stays on one thread reads its file once (tests turn it
 // off to hold that to the two passes).
 extern bool gOnePassLoads;
+// Index lists a mesh is given without, because they would hold the position
+// list's entries: each reference's texture coordinate or normal is its
+// position's index.
+struct FollowingLists {
+    bool texCoords = false, normals = false;
+};
 // The two passes' work in one pass, into a mesh of a load just begun: the
 // mesh, gParse, the group names and gMtlLibName as the passes leave them,
-// the ignored parts counted but not said, no material library loaded. False
-// where the passes could give another result (the file counts from 0, cannot
-// be opened or read whole, or memory runs out); the caller then begins the
-// load again.
-bool ReadOBJOnce(const char *filename, Mesh *mesh, int *ignoredParts);
+// the ignored parts counted but not said, no material library loaded, and
+// the lists that follow the positions not made. False where the passes could
+// give another result (the file counts from 0, cannot be opened or read
+// whole, or memory runs out); the caller then begins the load again.
+bool ReadOBJOnce(const char *filename, Mesh *mesh, int *ignoredParts, FollowingLists *following);
+// LoadOBJ, leaving out the lists that follow the positions where every
+// position has its texture coordinate and normal (GenerateModelOf is then
+// told); all lists when following is null.
+Mesh *LoadOBJLeavingFollowers(const char *filename, FollowingLists *following);
 // A null-terminated material list owned by the caller, or null when the
 // library cannot be opened (nothing is printed then).
 Mtl **ParseMTL(const char *filename);
@@ -140,9 +154,12 @@ void GenerateNormals(Mesh *mesh);
 // texture index lists the blocks of its vertex arrays. Returns a new model
 // without GL objects, never null.
 Model *GenerateModel(Mesh *mesh);
+// GenerateModel of a mesh loaded without the lists that follow its positions.
+Model *GenerateModelFollowing(Mesh *mesh, FollowingLists following);
 // GenerateModel with a copy of material (null for none) in place of the
-// lookup of the mesh's material name in gMaterials.
-Model *GenerateModelOf(Mesh *mesh, const Mtl *material);
+// lookup of the mesh's material name in gMaterials, and the lists the mesh
+// was loaded without.
+Model *GenerateModelOf(Mesh *mesh, const Mtl *material, FollowingLists following = FollowingLists());
 // The records of a material list by name: the last record of each name,
 // the one a group of that name takes. The names stay the list's.
 typedef std::unordered_map<std::string_view, const Mtl *> MaterialsByName;

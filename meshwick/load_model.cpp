@@ -7,10 +7,11 @@
 Model *ModelFromOBJ(const char *name)
 {
     const LoadThreadsScope crew;
-    Mesh *mesh = LoadOBJ(name);
+    FollowingLists following;
+    Mesh *mesh = LoadOBJLeavingFollowers(name, &following);
     DecomposeToTriangles(mesh);
     GenerateNormals(mesh);
-    Model *model = GenerateModel(mesh);
+    Model *model = GenerateModelFollowing(mesh, following);
     DisposeMesh(mesh);
     return model;
 }

@@ -191,18 +191,41 @@ void BeginLoad(Mesh *mesh)
     gMaterials = nullptr;
 }
 
+// The list a following list would be: a copy of the positions'; false when
+// memory runs out.
+bool MakeFollowingList(const Mesh *mesh, int **list)
+{
+    const size_t entries = static_cast<size_t>(gParse.coordCount) + 1;
+    *list = static_cast<int *>(malloc(entries * sizeof(int)));
+    if (*list != nullptr)
+        memcpy(*list, mesh->coordIndex, entries * sizeof(int));
+    return *list != nullptr;
+}
+
+// Whether a list of count elements follows the positions in a way the model
+// steps can take without it: every position has its element.
+bool CanLeaveOut(int count) { return gParse.vertCount > 0 && count >= gParse.vertCount; }
+
 // The load in one pass, with what the two passes say and load between and
-// after them; false, the load begun again, where it cannot serve.
-bool LoadInOnePass(const char *filename, Mesh *mesh)
+// after them, and the lists that follow the positions made unless following
+// takes them; false, the load begun again, where it cannot serve.
+bool LoadInOnePass(const char *filename, Mesh *mesh, FollowingLists *following)
 {
     int ignoredParts = 0;
-    if (!ReadOBJOnce(filename, mesh, &ignoredParts)) {
+    FollowingLists left;
+    const bool read = ReadOBJOnce(filename, mesh, &ignoredParts, &left);
+    const bool leaveTexCoords = left.texCoords && following != nullptr && CanLeaveOut(gParse.texCount);
+    const bool leaveNormals = left.normals && following != nullptr && CanLeaveOut(gParse.normalsCount);
+    if (!read || (left.texCoords && !leaveTexCoords && !MakeFollowingList(mesh, &mesh->textureIndex)) ||
+        (left.normals && !leaveNormals && !MakeFollowingList(mesh, &mesh->normalsIndex))) {
         FreeMeshArrays(mesh);
         ReleaseMtlNameList();
         free(gMtlLibName);
         BeginLoad(mesh);
         return false;
     }
+    if (following != nullptr)
+        *following = {leaveTexCoords, leaveNormals};
     for (int pass = 0; pass < 2; ++pass) {
         for (int part = 0; part < ignoredParts; ++part)
             SayIgnoredPart();
@@ -231,7 +254,9 @@ bool LoadInTwoPasses(const char *filename, Mesh *mesh, int threads, ChunkedText 
 
 }  // namespace
 
-Mesh *LoadOBJ(const char *filename)
+Mesh *LoadOBJ(const char *filename) { return LoadOBJLeavingFollowers(filename, nullptr); }
+
+Mesh *LoadOBJLeavingFollowers(const char *filename, FollowingLists *following)
 {
     const LoadThreadsScope crew;
     Mesh *mesh = static_cast<Mesh *>(calloc(1, sizeof(Mesh)));
@@ -241,7 +266,7 @@ Mesh *LoadOBJ(const char *filename)
     const int threads = LoadThreadCount();
     ChunkedText text;
     const bool chunked = PrepareChunks(filename, threads, &text);
-    const bool loaded = (!chunked && gOnePassLoads && LoadInOnePass(filename, mesh)) ||
+    const bool loaded = (!chunked && gOnePassLoads && LoadInOnePass(filename, mesh, following)) ||
                         LoadInTwoPasses(filename, mesh, threads, &text, chunked);
     FreeChunkedText(&text);
     if (!loaded)

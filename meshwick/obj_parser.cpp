@@ -168,7 +168,7 @@ bool StorePlainFace(const char *line, int pos, ParseState *st, Mesh *mesh)
     int *const lists[3] = {mesh->coordIndex, mesh->textureIndex, mesh->normalsIndex};
     int count = st->coordCount;
     const int slots = st->coordSlots, zeroFix = st->zeroFix;
-    bool texCoords = false, normals = false;
+    bool texCoords = false, normals = false, ownTexCoords = true, ownNormals = true;
     const unsigned char *c = reinterpret_cast<const unsigned char *>(line) + pos;
     for (;;) {
         while (IsBlank(static_cast<char>(*c)))
@@ -195,6 +195,8 @@ bool StorePlainFace(const char *line, int pos, ParseState *st, Mesh *mesh)
             ++count;
         texCoords |= fields[1] > 0;
         normals |= fields[2] > 0;
+        ownTexCoords &= fields[1] == fields[0];
+        ownNormals &= fields[2] == fields[0];
         if (count - 1 >= slots)
             continue;
         if (lists[0] != nullptr)
@@ -207,6 +209,8 @@ bool StorePlainFace(const char *line, int pos, ParseState *st, Mesh *mesh)
     st->coordCount = EndPolygon(lists, count, slots);
     st->hasTexCoordIndices |= texCoords;
     st->hasNormalIndices |= normals;
+    st->texCoordsOwn &= ownTexCoords;
+    st->normalsOwn &= ownNormals;
     return true;
 }
 
@@ -218,6 +222,7 @@ void ParseFace(const char *line, int pos, const char *lineEnd, ParseState *st, M
         return;
     if (StorePlainFace(line, pos, st, mesh))
         return;
+    st->texCoordsOwn = st->normalsOwn = false;  // not told field by field
     for (;;) {
         while (IsBlank(line[pos]))
             ++pos;

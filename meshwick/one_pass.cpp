@@ -4,7 +4,9 @@
 // flags the first pass ends with, so a single pass gives its result only
 // while the fix stays off; the lists of texture and normal indices are made
 // when a face line first needs them, with the terminators the two passes'
-// lists would hold before it.
+// lists would hold before it. A list whose every entry is its position's
+// ("f 1/1/1", "f 1//1") is not made at all while that holds: a face line
+// that breaks it is read again once the list is made.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -34,6 +36,8 @@ struct GrowingMesh {
     // below this are 0 or written; and the least of them over the lists.
     size_t cleared[3];
     size_t leastCleared;
+    // Per list: not made, every entry so far being the position's.
+    bool follows[3];
 };
 
 int **IndexList(Mesh *mesh, int k)
@@ -158,17 +162,45 @@ bool AddList(GrowingMesh *g, int k, int first)
     return true;
 }
 
+// A list that followed the positions made at last, holding their entries
+// before first: a reference before first holds another entry there.
+bool EndFollowing(GrowingMesh *g, int k, int first)
+{
+    if (!AddList(g, k, 0))
+        return false;
+    memcpy(*IndexList(g->mesh, k), g->mesh->coordIndex, static_cast<size_t>(first) * sizeof(int));
+    g->follows[k] = false;
+    return true;
+}
+
+bool HasIndices(int k) { return k == 1 ? gParse.hasTexCoordIndices : gParse.hasNormalIndices; }
+
+bool IsOwn(int k) { return k == 1 ? gParse.texCoordsOwn : gParse.normalsOwn; }
+
 // A face line again once its new lists are made, so that they get its
-// indices too; false when memory runs out.
+// indices too; false when memory runs out. A list the first references need
+// follows the positions while their entries are the positions'; a following
+// list is made where a line's are not.
 bool ReadFaceIntoNewLists(GrowingMesh *g, char *line, size_t length, int first)
 {
     Mesh *mesh = g->mesh;
-    const bool texture = gParse.hasTexCoordIndices && mesh->textureIndex == nullptr;
-    const bool normals = gParse.hasNormalIndices && mesh->normalsIndex == nullptr;
-    if (!texture && !normals)
+    bool again = false;
+    for (int k = 1; k < 3; ++k) {
+        if (!HasIndices(k) || *IndexList(mesh, k) != nullptr || (g->follows[k] && IsOwn(k)))
+            continue;
+        bool made = true;
+        if (g->follows[k])
+            made = EndFollowing(g, k, first);
+        else if (first == 0 && IsOwn(k))
+            g->follows[k] = true;
+        else
+            made = AddList(g, k, first);
+        if (!made)
+            return false;
+        again = again || !g->follows[k];
+    }
+    if (!again)
         return true;
-    if ((texture && !AddList(g, 1, first)) || (normals && !AddList(g, 2, first)))
-        return false;
     gParse.coordCount = first;
     int pos;
     ParseElementLine(line, length, &gParse, mesh, &pos);
@@ -236,6 +268,7 @@ bool ReadLines(TextSource *src, GrowingMesh *g, int *ignoredParts)
         if (!MakeRoom(g, length))
             return false;
         int pos;
+        gParse.texCoordsOwn = gParse.normalsOwn = true;
         const Statement statement = ParseElementLine(line, length, &gParse, mesh, &pos);
         if (gParse.zeroFix != 0 || (statement == kFace && !ReadFaceIntoNewLists(g, line, length, first)) ||
             (statement == kUseMaterial && !MakeGroupRoom(mesh)))
@@ -250,15 +283,16 @@ bool ReadLines(TextSource *src, GrowingMesh *g, int *ignoredParts)
 
 }  // namespace
 
-bool ReadOBJOnce(const char *filename, Mesh *mesh, int *ignoredParts)
+bool ReadOBJOnce(const char *filename, Mesh *mesh, int *ignoredParts, FollowingLists *following)
 {
     TextSource src;
     if (!OpenTextFile(&src, filename))
         return false;
-    GrowingMesh g = {mesh, {0, 0, 0}, 0};
+    GrowingMesh g = {mesh, {0, 0, 0}, 0, {false, false, false}};
     const bool read = StartArrays(&g, src.file) && ReadLines(&src, &g, ignoredParts);
     CloseText(&src);
     if (read)
         FitArrays(mesh);
+    *following = {g.follows[1], g.follows[2]};
     return read;
 }

@@ -114,9 +114,10 @@ struct Unification {
     // One part finds its combinations in order of first use: their numbers
     // are the vertex numbers.
     int *combination;
+    FollowingLists following;  // lists the mesh was loaded without
 
-    Unification(const Mesh *m, int parts, GLuint *indices)
-        : mesh(m), owners(m->vertexCount, parts), combination(reinterpret_cast<int *>(indices))
+    Unification(const Mesh *m, int parts, GLuint *indices, FollowingLists f)
+        : mesh(m), owners(m->vertexCount, parts), combination(reinterpret_cast<int *>(indices)), following(f)
     {}
     int OwnerOf(int position) const { return owners.PartOf(position); }
 };
@@ -142,7 +143,8 @@ void FindCombinationsOrFail(Unification *u, int k)
         const int position = positions[i];
         if (!listed && !alone && u->OwnerOf(position) != k)
             continue;
-        const int normal = EntryOrNone(normals, i), texCoord = EntryOrNone(texCoords, i);
+        const int normal = u->following.normals ? position : EntryOrNone(normals, i);
+        const int texCoord = u->following.texCoords ? position : EntryOrNone(texCoords, i);
         const bool inMesh = InRange(position, mesh->vertexCount);
         int &head = inMesh ? heads[position] : part.strays;
         const bool itsOwn = IsOwnCombination(mesh, position, normal, texCoord);
@@ -302,7 +304,7 @@ bool FindOwnFirstUses(const Mesh *mesh, int threads, OwnFirstUses *own)
 // The vertices of FindOwnFirstUses, each reference's in the index array
 // (which may be the position list itself) and the vertex arrays filled.
 // A first use is marked -1 - its vertex until every vertex is known.
-bool UnifyOwn(Mesh *mesh, int threads, OwnFirstUses *own, Model *model)
+bool UnifyOwn(Mesh *mesh, int threads, FollowingLists following, OwnFirstUses *own, Model *model)
 {
     const int references = mesh->coordCount;
     const int *positions = mesh->coordIndex;
@@ -315,7 +317,8 @@ bool UnifyOwn(Mesh *mesh, int threads, OwnFirstUses *own, Model *model)
         return count;
     });
     own->vertex.reset(new int[static_cast<size_t>(mesh->vertexCount)]);
-    const bool normalsListed = mesh->normalsIndex != nullptr, texCoordsListed = mesh->textureIndex != nullptr;
+    const bool normalsListed = mesh->normalsIndex != nullptr || following.normals;
+    const bool texCoordsListed = mesh->textureIndex != nullptr || following.texCoords;
     if (!AllocateVertexArrays(mesh, static_cast<int>(firstVertex.back()), model))
         return false;
     ForEachRange(references, threads, [&](int r, int from, int to) {
@@ -342,10 +345,10 @@ bool UnifyOwn(Mesh *mesh, int threads, OwnFirstUses *own, Model *model)
 // reference's vertex and fills the vertex arrays. The combinations are found
 // per range of positions, each range on a thread; then the first uses, in
 // reference order, give the numbers. False when memory runs out.
-bool Unify(Mesh *mesh, int threads, int wantedParts, Model *model)
+bool Unify(Mesh *mesh, int threads, int wantedParts, FollowingLists following, Model *model)
 {
     const int references = mesh->coordCount;
-    Unification u(mesh, wantedParts, model->indexArray);
+    Unification u(mesh, wantedParts, model->indexArray, following);
     const int parts = u.owners.parts;
     u.part.resize(static_cast<size_t>(parts));
     u.heads.assign(static_cast<size_t>(std::max(mesh->vertexCount, 0)), -1);
@@ -418,13 +421,15 @@ const Mtl *FindMaterial(const MaterialsByName &byName, const char *name)
     return found != byName.end() ? found->second : nullptr;
 }
 
-Model *GenerateModel(Mesh *mesh)
+Model *GenerateModel(Mesh *mesh) { return GenerateModelFollowing(mesh, FollowingLists()); }
+
+Model *GenerateModelFollowing(Mesh *mesh, FollowingLists following)
 {
     const char *name = mesh != nullptr ? mesh->materialName : nullptr;
-    return GenerateModelOf(mesh, name != nullptr ? FindMaterial(IndexMaterials(gMaterials), name) : nullptr);
+    return GenerateModelOf(mesh, name != nullptr ? FindMaterial(IndexMaterials(gMaterials), name) : nullptr, following);
 }
 
-Model *GenerateModelOf(Mesh *mesh, const Mtl *material)
+Model *GenerateModelOf(Mesh *mesh, const Mtl *material, FollowingLists following)
 {
     Model *model = static_cast<Model *>(calloc(1, sizeof(Model)));
     if (model == nullptr || mesh == nullptr)
@@ -453,7 +458,8 @@ Model *GenerateModelOf(Mesh *mesh, const Mtl *material)
     model->numIndices = mesh->coordCount;
     bool unified = false;
     try {
-        unified = allOwn ? UnifyOwn(mesh, ownThreads, &own, model) : Unify(mesh, threads, parts, model);
+        unified =
+            allOwn ? UnifyOwn(mesh, ownThreads, following, &own, model) : Unify(mesh, threads, parts, following, model);
     } catch (const std::bad_alloc &) {
         fprintf(stderr, MESHWICK_MSG_OUT_OF_MEMORY, "GenerateModel");
     }

@@ -256,15 +256,19 @@ protected:
 using OnePassLoad = ThreadedLoad;
 
 // Whether the single pass serves the file itself, rather than giving the
-// load back to the two passes.
-bool OnePassServes(const std::string &path)
+// load back to the two passes; the lists it leaves out as following the
+// positions in *following.
+bool OnePassServes(const std::string &path, FollowingLists *following = nullptr)
 {
     ReleaseLoadLeftovers();
     gParse = ParseState();
     gParse.hasPositionIndices = true;
     MeshPtr mesh(static_cast<Mesh *>(calloc(1, sizeof(Mesh))));
     int ignoredParts = 0;
-    const bool served = ReadOBJOnce(path.c_str(), mesh.get(), &ignoredParts);
+    FollowingLists left;
+    const bool served = ReadOBJOnce(path.c_str(), mesh.get(), &ignoredParts, &left);
+    if (following != nullptr)
+        *following = left;
     mesh.reset();
     ReleaseLoadLeftovers();
     return served;
@@ -534,5 +538,53 @@ TEST_F(OnePassLoad, FilesThatCountFromZeroOrCannotBeReadTakeTheTwoPasses)
     for (const std::string &path : paths) {
         EXPECT_FALSE(OnePassServes(path)) << path;
         ExpectSame(LoadWith(path, 1, 0, false), LoadWith(path, 1, 0), path);
+    }
+}
+
+// A list whose every entry is its position's is left out by the single pass
+// while that holds, and made where a line breaks it; the loads give what the
+// two passes give, LoadOBJ's mesh with every list.
+TEST_F(OnePassLoad, ListsThatFollowThePositionsAgreeWithTwoPasses)
+{
+    std::string elements;
+    for (int i = 0; i < 16; ++i)
+        elements += "v " + std::to_string(i % 4) + " " + std::to_string(i / 4) + " 0\nvt 0." + std::to_string(i) +
+                    " 1\nvn 0 0." + std::to_string(i) + " 1\n";
+    // The cells of a 4 x 4 grid, each reference's fields of the form given.
+    auto cells = [](const std::string &form) {
+        std::string faces;
+        for (int cell = 0; cell < 11; ++cell) {
+            if (cell % 4 == 3)
+                continue;
+            faces += "f";
+            for (int corner : {cell + 1, cell + 2, cell + 6, cell + 5}) {
+                const std::string n = std::to_string(corner);
+                faces += " " + n + (form == "v//vn" ? "//" + n : "/" + n + "/" + n);
+            }
+            faces += "\n";
+        }
+        return faces;
+    };
+    const struct {
+        std::string text;
+        FollowingLists following;
+    } cases[] = {
+        {elements + cells("v/vt/vn"), {true, true}},
+        {elements + cells("v//vn"), {false, true}},
+        {elements + cells("v/vt/vn") + "f 1/1/1 2/2/2 6/6/7\n" + cells("v/vt/vn"), {true, false}},
+        {elements + cells("v/vt/vn") + "\tf 1/1/1 2/2/2 6/6/6\n" + cells("v/vt/vn"), {true, true}},
+        {elements + cells("v/vt/vn") + "f -1/-1/-1 -2/-2/-2 -3/-3/-3\n" + cells("v//vn"), {false, false}},
+        {elements + "f 1 2 6\n" + cells("v/vt/vn"), {false, false}},
+        // Fewer normals than positions: LoadModel's steps take the list too.
+        {elements + "v 9 9 9\nf 1//1 2//2 17//17\n", {false, true}},
+    };
+    for (const auto &c : cases) {
+        const std::string path = dir_.write("following.obj", c.text);
+        const std::string what = "the file ending " + c.text.substr(c.text.size() - 60);
+        FollowingLists following;
+        EXPECT_TRUE(OnePassServes(path, &following)) << what;
+        EXPECT_EQ(following.texCoords, c.following.texCoords) << what;
+        EXPECT_EQ(following.normals, c.following.normals) << what;
+        ExpectSame(LoadWith(path, 1, 0, false), LoadWith(path, 1, 0), what);
     }
 }
