@@ -1,5 +1,5 @@
-// The two passes over an OBJ file (LoadOBJ), on one thread unless
-// MESHWICK_THREADS says otherwise, timed once: built once with the SSE2
+// LoadOBJ's reading of an OBJ file (on one thread its single pass), on one
+// thread unless MESHWICK_THREADS says otherwise, timed once: built once with the SSE2
 // sweeps and once with their portable forms, so that interleaved runs of the
 // two give the fast paths' gain.
 //
