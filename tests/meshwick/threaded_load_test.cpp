@@ -588,3 +588,68 @@ TEST_F(OnePassLoad, ListsThatFollowThePositionsAgreeWithTwoPasses)
         ExpectSame(LoadWith(path, 1, 0, false), LoadWith(path, 1, 0), what);
     }
 }
+
+// LoadModel's steps leave out the lists that follow the positions and give
+// the model that the public steps give with every list.
+TEST_F(OnePassLoad, ModelsWithoutFollowingListsAgreeWithEveryList)
+{
+    auto modelsOf = [](const std::string &path) {
+        Record r;
+        CapturedStderr([&] {
+            CapturedStdout([&] {
+                ReleaseLoadLeftovers();
+                ModelPtr leaving(ModelFromOBJ(path.c_str()));
+                RecordModel(&r, "LoadModel's steps", leaving.get());
+                ReleaseLoadLeftovers();
+                MeshPtr mesh(LoadOBJ(path.c_str()));
+                DecomposeToTriangles(mesh.get());
+                GenerateNormals(mesh.get());
+                ModelPtr every(GenerateModel(mesh.get()));
+                RecordModel(&r, "the public steps", every.get());
+                ReleaseLoadLeftovers();
+            });
+        });
+        return r;
+    };
+    std::vector<std::string> texts;
+    std::string grid;
+    for (int i = 0; i < 36; ++i)
+        grid += "v " + std::to_string(i % 6) + " " + std::to_string(i / 6) + " " + std::to_string(i % 4) + "\nvt 0." +
+                std::to_string(i) + " 1\nvn 0 0." + std::to_string(i) + " 1\n";
+    for (const std::string form : {"", "/", "//", "/vn"}) {
+        std::string text = grid;
+        for (int cell = 0; cell < 29; ++cell) {
+            if (cell % 6 == 5)
+                continue;
+            text += "f";
+            for (int corner : {cell + 1, cell + 2, cell + 8, cell + 7}) {
+                const std::string n = std::to_string(corner);
+                text += " " + n +
+                        (form == ""     ? ""
+                         : form == "/"  ? "/" + n
+                         : form == "//" ? "//" + n
+                                        : "/" + n + "/" + n);
+            }
+            text += "\n";
+        }
+        texts.push_back(text);
+    }
+    for (unsigned seed = 1; seed <= 20; ++seed)
+        texts.push_back(RandomObj(seed, 80, false));
+    // On four threads even these meshes are unified by ranges of references.
+    for (int threads : {1, 4}) {
+        setenv("MESHWICK_THREADS", std::to_string(threads).c_str(), 1);
+        gThreadedReferences = threads > 1 ? 1 : 1 << 18;
+        for (const std::string &text : texts) {
+            const Record r = modelsOf(dir_.write("models.obj", text));
+            for (const auto &entry : r)
+                if (entry.first.rfind("LoadModel's steps", 0) == 0) {
+                    const std::string other = "the public steps" + entry.first.substr(strlen("LoadModel's steps"));
+                    EXPECT_TRUE(r.at(other) == entry.second)
+                        << entry.first << " on " << threads << " threads, the file beginning " << text.substr(0, 30);
+                }
+        }
+    }
+    unsetenv("MESHWICK_THREADS");
+    gThreadedReferences = 1 << 18;
+}
