@@ -262,6 +262,18 @@ bool AllocateVertexArrays(Mesh *mesh, int vertices, Model *model)
            (mesh->textureCoords == nullptr || model->texCoordArray != nullptr);
 }
 
+// A vertex array cut to vertices elements and the zero after them.
+template <class Vector>
+void CutVertexArray(Vector **array, int vertices)
+{
+    if (*array == nullptr)
+        return;
+    void *shorter = realloc(*array, (static_cast<size_t>(vertices) + 1) * sizeof(Vector));
+    if (shorter != nullptr)  // else the longer block serves as it is
+        *array = static_cast<Vector *>(shorter);
+    memset(static_cast<void *>(&(*array)[vertices]), 0, sizeof(Vector));
+}
+
 // Meshes whose every reference is its position's own combination, as with
 // generated normals or "f 1/1/1" throughout: one combination per position
 // used, so a vertex is a position numbered in order of first use, which
@@ -338,6 +350,44 @@ bool UnifyOwn(Mesh *mesh, int threads, FollowingLists following, OwnFirstUses *o
         for (int i = from; i < to; ++i)
             index[i] = index[i] < 0 ? -1 - index[i] : own->vertex[positions[i]];
     });
+    return true;
+}
+
+// Whether every reference's position lies in the mesh, as the triangle lists
+// of DecomposeToTriangles hold them.
+bool PositionsInRange(const Mesh *mesh)
+{
+    const unsigned count = static_cast<unsigned>(mesh->vertexCount);
+    return std::all_of(mesh->coordIndex, mesh->coordIndex + mesh->coordCount,
+                       [count](int p) { return static_cast<unsigned>(p) < count; });
+}
+
+// A mesh without normal and texture lists (none, or left out as following the
+// positions), whose positions all lie in it, on one thread: a vertex per
+// position used, numbered in order of first use, in one pass that writes
+// each reference's vertex over its position. The vertex arrays are sized for
+// every position first and cut to the vertices after.
+bool UnifyPositions(Mesh *mesh, FollowingLists following, Model *model)
+{
+    std::vector<int> vertexOf(static_cast<size_t>(mesh->vertexCount), -1);
+    if (!AllocateVertexArrays(mesh, mesh->vertexCount, model))
+        return false;
+    int *index = reinterpret_cast<int *>(model->indexArray);  // the position list
+    int vertices = 0;
+    for (int i = 0; i < mesh->coordCount; ++i) {
+        const int p = index[i];
+        int &vertex = vertexOf[static_cast<size_t>(p)];
+        if (vertex < 0) {
+            vertex = vertices++;
+            const Combination combination{p, following.normals ? p : -1, following.texCoords ? p : -1, -1};
+            CopyElements(mesh, combination, static_cast<GLuint>(vertex), model);
+        }
+        index[i] = vertex;
+    }
+    model->numVertices = vertices;
+    CutVertexArray(&model->vertexArray, vertices);
+    CutVertexArray(&model->normalArray, vertices);
+    CutVertexArray(&model->texCoordArray, vertices);
     return true;
 }
 
@@ -458,8 +508,11 @@ Model *GenerateModelOf(Mesh *mesh, const Mtl *material, FollowingLists following
     model->numIndices = mesh->coordCount;
     bool unified = false;
     try {
-        unified =
-            allOwn ? UnifyOwn(mesh, ownThreads, following, &own, model) : Unify(mesh, threads, parts, following, model);
+        const bool positionsAlone = !allOwn && takesPositions && mesh->normalsIndex == nullptr &&
+                                    mesh->textureIndex == nullptr && PositionsInRange(mesh);
+        unified = allOwn           ? UnifyOwn(mesh, ownThreads, following, &own, model)
+                  : positionsAlone ? UnifyPositions(mesh, following, model)
+                                   : Unify(mesh, threads, parts, following, model);
     } catch (const std::bad_alloc &) {
         fprintf(stderr, MESHWICK_MSG_OUT_OF_MEMORY, "GenerateModel");
     }
