@@ -242,6 +242,41 @@ std::string RandomObj(unsigned seed, int lines, bool zeros = true)
     return text;
 }
 
+// The positions of a side x side grid, each with a texture coordinate and a normal.
+std::string GridElements(int side)
+{
+    std::string text;
+    for (int i = 0; i < side * side; ++i)
+        text += "v " + std::to_string(i % side) + " " + std::to_string(i / side) + " " + std::to_string(i % 5) +
+                "\nvt 0." + std::to_string(i) + " 0.5\nvn 0 0." + std::to_string(i) + " 1\n";
+    return text;
+}
+
+// A quad per cell of that grid, the last cell first where backwards, each
+// reference naming its position's own index in the fields of form: "v",
+// "v/vt", "v//vn" or "v/vt/vn".
+std::string GridFaces(int side, const std::string &form, bool backwards = false)
+{
+    std::string text;
+    const int cells = side * (side - 1);
+    for (int k = 0; k < cells; ++k) {
+        const int cell = backwards ? cells - 1 - k : k;
+        if (cell % side == side - 1)
+            continue;
+        text += "f";
+        for (int corner : {cell + 1, cell + 2, cell + side + 2, cell + side + 1}) {
+            const std::string n = std::to_string(corner);
+            text += " " + n +
+                    (form == "v"       ? ""
+                     : form == "v/vt"  ? "/" + n
+                     : form == "v//vn" ? "//" + n
+                                       : "/" + n + "/" + n);
+        }
+        text += "\n";
+    }
+    return text;
+}
+
 const char kLibraries[] = "newmtl m0\nKd 1 0 0\nnewmtl m1\nKd 0 1 0\nnewmtl m2\nKd 0 0 1\n";
 
 class ThreadedLoad : public MeshwickTest {
@@ -326,31 +361,13 @@ TEST_F(ThreadedLoad, RelativeIndicesAcrossChunksAgreeWithOneThread)
 // other reference anywhere sends the mesh the general way.
 TEST_F(ThreadedLoad, MeshesOfOwnCombinationsAgreeWithOneThread)
 {
-    // A grid of 12 x 12 positions whose faces use the far corner first.
-    auto grid = [](const std::string &fields, const std::string &last) {
-        std::string text;
-        for (int i = 0; i < 144; ++i)
-            text += "v " + std::to_string(i % 12) + " " + std::to_string(i / 12) + " " + std::to_string(i % 5) +
-                    "\nvt 0." + std::to_string(i) + " 0.5\nvn 0 0." + std::to_string(i) + " 1\n";
-        for (int cell = 120; cell >= 0; --cell) {
-            if (cell % 12 == 11)
-                continue;
-            const int corners[4] = {cell + 1, cell + 2, cell + 14, cell + 13};
-            text += "f";
-            for (int c : corners) {
-                const std::string n = std::to_string(c);
-                text += " " + n + (fields == "v" ? "" : fields == "v//vn" ? "//" + n : "/" + n + "/" + n);
-            }
-            text += "\n";
-        }
-        return text + last;
-    };
+    // Grids of 12 x 12 positions whose faces begin at the far corner.
     const std::string texts[] = {
-        grid("v", ""),
-        grid("v/vt/vn", ""),
-        grid("v//vn", ""),
-        grid("v/vt/vn", "f 1/1/1 2/2/2 13/13/14\n"),
-        grid("v//vn", "f 1//1 2//2 13//13\nf 2//2 3//3 14//1\n"),
+        GridElements(12) + GridFaces(12, "v", true),
+        GridElements(12) + GridFaces(12, "v/vt/vn", true),
+        GridElements(12) + GridFaces(12, "v//vn", true),
+        GridElements(12) + GridFaces(12, "v/vt/vn", true) + "f 1/1/1 2/2/2 13/13/14\n",
+        GridElements(12) + GridFaces(12, "v//vn", true) + "f 1//1 2//2 13//13\nf 2//2 3//3 14//1\n",
     };
     for (const std::string &text : texts) {
         const std::string path = dir_.write("own.obj", text);
@@ -546,25 +563,8 @@ TEST_F(OnePassLoad, FilesThatCountFromZeroOrCannotBeReadTakeTheTwoPasses)
 // two passes give, LoadOBJ's mesh with every list.
 TEST_F(OnePassLoad, ListsThatFollowThePositionsAgreeWithTwoPasses)
 {
-    std::string elements;
-    for (int i = 0; i < 16; ++i)
-        elements += "v " + std::to_string(i % 4) + " " + std::to_string(i / 4) + " 0\nvt 0." + std::to_string(i) +
-                    " 1\nvn 0 0." + std::to_string(i) + " 1\n";
-    // The cells of a 4 x 4 grid, each reference's fields of the form given.
-    auto cells = [](const std::string &form) {
-        std::string faces;
-        for (int cell = 0; cell < 11; ++cell) {
-            if (cell % 4 == 3)
-                continue;
-            faces += "f";
-            for (int corner : {cell + 1, cell + 2, cell + 6, cell + 5}) {
-                const std::string n = std::to_string(corner);
-                faces += " " + n + (form == "v//vn" ? "//" + n : "/" + n + "/" + n);
-            }
-            faces += "\n";
-        }
-        return faces;
-    };
+    const std::string elements = GridElements(4);
+    const auto cells = [](const std::string &form) { return GridFaces(4, form); };
     const struct {
         std::string text;
         FollowingLists following;
@@ -612,28 +612,8 @@ TEST_F(OnePassLoad, ModelsWithoutFollowingListsAgreeWithEveryList)
         return r;
     };
     std::vector<std::string> texts;
-    std::string grid;
-    for (int i = 0; i < 36; ++i)
-        grid += "v " + std::to_string(i % 6) + " " + std::to_string(i / 6) + " " + std::to_string(i % 4) + "\nvt 0." +
-                std::to_string(i) + " 1\nvn 0 0." + std::to_string(i) + " 1\n";
-    for (const std::string form : {"", "/", "//", "/vn"}) {
-        std::string text = grid;
-        for (int cell = 0; cell < 29; ++cell) {
-            if (cell % 6 == 5)
-                continue;
-            text += "f";
-            for (int corner : {cell + 1, cell + 2, cell + 8, cell + 7}) {
-                const std::string n = std::to_string(corner);
-                text += " " + n +
-                        (form == ""     ? ""
-                         : form == "/"  ? "/" + n
-                         : form == "//" ? "//" + n
-                                        : "/" + n + "/" + n);
-            }
-            text += "\n";
-        }
-        texts.push_back(text);
-    }
+    for (const std::string form : {"v", "v/vt", "v//vn", "v/vt/vn"})
+        texts.push_back(GridElements(6) + GridFaces(6, form));
     for (unsigned seed = 1; seed <= 20; ++seed)
         texts.push_back(RandomObj(seed, 80, false));
     // On four threads even these meshes are unified by ranges of references.
