@@ -106,10 +106,39 @@ bool FindChunkStarts(int fd, size_t size, size_t chunkBytes, std::vector<size_t>
     return true;
 }
 
+// The positions' entries of references [from, to) copied into list, as far
+// as the lists have slots.
+void CopyPositions(const Mesh *mesh, int *list, int from, int to)
+{
+    const int end = std::min(to, gParse.coordSlots);
+    if (from < end)
+        memcpy(list + from, mesh->coordIndex + from, static_cast<size_t>(end - from) * sizeof(int));
+}
+
+// The lists a face line from reference first on gave other entries than the
+// positions' written from here on, with the chunk's entries before the line;
+// whether there were any, and the line must be read again.
+bool EndFollowing(TextChunk *chunk, const Mesh *mesh, Mesh *into, int first)
+{
+    bool ended = false;
+    for (int k = 1; k < 3; ++k) {
+        if (!chunk->follows[k] || ListIsOwn(chunk->state, k))
+            continue;
+        int *list = *IndexList(const_cast<Mesh *>(mesh), k);
+        CopyPositions(mesh, list, chunk->startCounts[3], first);
+        *IndexList(into, k) = list;
+        chunk->follows[k] = false;
+        ended = true;
+    }
+    return ended;
+}
+
 // One chunk through the line reader of the one-thread passes, on a range of
 // the file: a chunk begins where a call of the reader begins and ends just
-// after a "\n" or at the file's end, so it gives the same lines.
-void ParseChunk(int fd, TextChunk *chunk, Mesh *mesh, bool filling)
+// after a "\n" or at the file's end, so it gives the same lines. A filling
+// pass that leaves followers writes through a record of its own, without the
+// lists the chunk has given only the positions' entries so far.
+void ParseChunk(int fd, TextChunk *chunk, const Mesh *mesh, bool filling, bool leavesFollowers)
 {
     TextSource src;
     bool atEnd = false;
@@ -117,10 +146,24 @@ void ParseChunk(int fd, TextChunk *chunk, Mesh *mesh, bool filling)
                   &atEnd);
     char spare[kLineSize], name[kTokenSize];
     ParseState *st = &chunk->state;
+    Mesh into = *mesh;
+    for (int k = 0; k < 3; ++k) {
+        chunk->follows[k] = k > 0 && filling && leavesFollowers && *IndexList(&into, k) != nullptr;
+        if (chunk->follows[k])
+            *IndexList(&into, k) = nullptr;
+    }
     while (!atEnd) {
         char *line = NextLine(&src, spare);
+        const int first = st->coordCount;
+        st->texCoordsOwn = st->normalsOwn = true;
         int pos;
-        switch (ParseElementLine(line, src.lineLength, st, mesh, &pos)) {
+        switch (ParseElementLine(line, src.lineLength, st, &into, &pos)) {
+        case kFace:
+            if (EndFollowing(chunk, mesh, &into, first)) {
+                st->coordCount = first;
+                ParseElementLine(line, src.lineLength, st, &into, &pos);
+            }
+            break;
         case kUseMaterial:
             if (filling)
                 ParseName(line, &pos, name);
@@ -149,7 +192,7 @@ bool RunChunks(ChunkedText *text, int threads, Mesh *mesh, bool filling)
     RunInParallel(workers, [&](int worker) {
         for (int c = worker; c < n; c += workers) {
             try {
-                ParseChunk(text->fd, &chunks[static_cast<size_t>(c)], mesh, filling);
+                ParseChunk(text->fd, &chunks[static_cast<size_t>(c)], mesh, filling, text->leavesFollowers);
             } catch (const std::bad_alloc &) {
                 chunks[static_cast<size_t>(c)].readError = ENOMEM;
             }
@@ -304,7 +347,7 @@ bool CountOBJInChunks(ChunkedText *text, int threads, Mesh *mesh)
     return true;
 }
 
-bool FillOBJInChunks(ChunkedText *text, int threads, Mesh *mesh)
+bool FillOBJInChunks(ChunkedText *text, int threads, Mesh *mesh, FollowingLists *unwritten)
 {
     for (TextChunk &chunk : text->chunks) {
         chunk.state = gParse;
@@ -322,5 +365,24 @@ bool FillOBJInChunks(ChunkedText *text, int threads, Mesh *mesh)
     SetCounts(&gParse, counts);
     SettleGroups(text->chunks, mesh, true);
     gParse.atFileEnd = true;
+    const auto leftByAll = [&](int k) {
+        return std::all_of(text->chunks.begin(), text->chunks.end(), [k](const TextChunk &c) { return c.follows[k]; });
+    };
+    *unwritten = {leftByAll(1), leftByAll(2)};
     return true;
+}
+
+void WriteFollowedEntries(const ChunkedText &text, int threads, Mesh *mesh)
+{
+    const std::vector<TextChunk> &chunks = text.chunks;
+    const int n = static_cast<int>(chunks.size());
+    const int workers = std::min(threads, n);
+    RunInParallel(workers, [&](int worker) {
+        for (int c = worker; c < n; c += workers) {
+            const TextChunk &chunk = chunks[static_cast<size_t>(c)];
+            for (int k = 1; k < 3; ++k)
+                if (chunk.follows[k] && *IndexList(mesh, k) != nullptr)
+                    CopyPositions(mesh, *IndexList(mesh, k), chunk.startCounts[3], chunk.state.coordCount);
+        }
+    });
 }

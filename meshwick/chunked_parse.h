@@ -25,6 +25,9 @@ struct TextChunk {
     bool namesLibrary;
     std::string library;  // its last "mtllib" name
     int readError;        // nonzero when the chunk could not be read whole
+    // Filling pass: per index list, left unwritten by the chunk, whose
+    // entries of it would all be the positions'.
+    bool follows[3];
     // Read through in both passes. Allocated on the loading thread: a thread's
     // first allocation costs it an arena of its own, and a block of this size
     // a mapping that its release takes from every thread again.
@@ -37,6 +40,9 @@ struct ChunkedText {
     int fd = -1;
     size_t size = 0;
     struct stat info;  // of the file when it was read
+    // Whether the filling pass leaves the texture and normal lists unwritten
+    // in chunks where they would hold the positions' entries.
+    bool leavesFollowers = false;
     std::vector<TextChunk> chunks;
 };
 
@@ -58,7 +64,11 @@ void FreeChunkedText(ChunkedText *text);
 // is then the one-thread reader's.
 bool CountOBJInChunks(ChunkedText *text, int threads, Mesh *mesh);
 // The filling pass into the mesh's arrays, after the counting pass; false
-// as above.
-bool FillOBJInChunks(ChunkedText *text, int threads, Mesh *mesh);
+// as above. With leavesFollowers, the lists left unwritten by every chunk
+// are returned, and the caller frees them or calls WriteFollowedEntries.
+bool FillOBJInChunks(ChunkedText *text, int threads, Mesh *mesh, FollowingLists *unwritten);
+// The entries the chunks left unwritten in the mesh's texture and normal
+// lists, where it still has them: the positions' entries.
+void WriteFollowedEntries(const ChunkedText &text, int threads, Mesh *mesh);
 
 #endif

@@ -86,6 +86,15 @@ Statement StatementOf(char *line, int *pos);
 // Applies a "v", "vt", "vn" or "f" line of length bytes to st and mesh;
 // returns the statement, *pos after its keyword, for the caller to apply others.
 Statement ParseElementLine(char *line, size_t length, ParseState *st, Mesh *mesh, int *pos);
+// The mesh's index list k: positions, texture coordinates, normals.
+inline int **IndexList(Mesh *mesh, int k)
+{
+    int **const lists[3] = {&mesh->coordIndex, &mesh->textureIndex, &mesh->normalsIndex};
+    return lists[k];
+}
+// Whether the face lines read since the flags were set gave list k (1 or 2)
+// only the positions' own entries.
+inline bool ListIsOwn(const ParseState &st, int k) { return k == 1 ? st.texCoordsOwn : st.normalsOwn; }
 // A "usemtl" with coordCount references before it: opens a group, or is
 // true when none came since the last one (the part is ignored); names the group.
 bool UseMaterialAt(int coordCount, const char *name, Mesh *mesh, int *lastCoordCount);

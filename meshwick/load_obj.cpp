@@ -165,19 +165,22 @@ bool CountingPass(const char *filename, Mesh *mesh, int threads, ChunkedText *te
 }
 
 // The filling pass, in chunks when the counting pass was and the file is
-// still the one it read; the file is read again otherwise.
-void FillingPass(const char *filename, Mesh *mesh, int threads, ChunkedText *text, bool chunked)
+// still the one it read; the file is read again otherwise. Whether it was in
+// chunks, and then the lists every chunk left unwritten.
+bool FillingPass(const char *filename, Mesh *mesh, int threads, ChunkedText *text, bool chunked,
+                 FollowingLists *unwritten)
 {
     const int reopened = chunked ? ReopenChunkedText(filename, text) : 0;
     if (reopened < 0) {
         fprintf(stderr, MESHWICK_MSG_CANNOT_OPEN, filename);
-        return;
+        return false;
     }
-    if (reopened == 0 || !FillOBJInChunks(text, threads, mesh)) {
+    if (reopened == 0 || !FillOBJInChunks(text, threads, mesh, unwritten)) {
         ParseOBJ(filename, mesh);
-        return;
+        return false;
     }
     LoadMaterialList(filename);
+    return true;
 }
 
 // The process-wide records as a load begins.
@@ -234,9 +237,28 @@ bool LoadInOnePass(const char *filename, Mesh *mesh, FollowingLists *following)
     return true;
 }
 
+// The lists the chunks left unwritten as following the positions: left out
+// where following takes them and every position has its element, their
+// entries written otherwise.
+void SettleUnwrittenLists(const ChunkedText &text, int threads, FollowingLists unwritten, Mesh *mesh,
+                          FollowingLists *following)
+{
+    const bool leaveTexCoords = following != nullptr && unwritten.texCoords && CanLeaveOut(gParse.texCount);
+    const bool leaveNormals = following != nullptr && unwritten.normals && CanLeaveOut(gParse.normalsCount);
+    for (int k = 1; k < 3; ++k)
+        if (k == 1 ? leaveTexCoords : leaveNormals) {
+            free(*IndexList(mesh, k));
+            *IndexList(mesh, k) = nullptr;
+        }
+    WriteFollowedEntries(text, threads, mesh);
+    if (following != nullptr)
+        *following = {leaveTexCoords, leaveNormals};
+}
+
 // The counting pass, arrays of its sizes, the filling pass. False when the
 // arrays cannot be had (the mesh is then left empty).
-bool LoadInTwoPasses(const char *filename, Mesh *mesh, int threads, ChunkedText *text, bool chunked)
+bool LoadInTwoPasses(const char *filename, Mesh *mesh, int threads, ChunkedText *text, bool chunked,
+                     FollowingLists *following)
 {
     const bool countedInChunks = CountingPass(filename, mesh, threads, text, chunked);
     if (!AllocateMeshArrays(mesh)) {
@@ -248,7 +270,10 @@ bool LoadInTwoPasses(const char *filename, Mesh *mesh, int threads, ChunkedText 
     // Cleared here too: a file gone by now leaves the second pass unread, and
     // the first pass's counts would describe arrays that were never filled.
     ClearElementCounts();
-    FillingPass(filename, mesh, threads, text, countedInChunks);
+    text->leavesFollowers = following != nullptr;
+    FollowingLists unwritten;
+    if (FillingPass(filename, mesh, threads, text, countedInChunks, &unwritten))
+        SettleUnwrittenLists(*text, threads, unwritten, mesh, following);
     return true;
 }
 
@@ -267,7 +292,7 @@ Mesh *LoadOBJLeavingFollowers(const char *filename, FollowingLists *following)
     ChunkedText text;
     const bool chunked = PrepareChunks(filename, threads, &text);
     const bool loaded = (!chunked && gOnePassLoads && LoadInOnePass(filename, mesh, following)) ||
-                        LoadInTwoPasses(filename, mesh, threads, &text, chunked);
+                        LoadInTwoPasses(filename, mesh, threads, &text, chunked, following);
     FreeChunkedText(&text);
     if (!loaded)
         return mesh;

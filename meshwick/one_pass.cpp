@@ -40,12 +40,6 @@ struct GrowingMesh {
     bool follows[3];
 };
 
-int **IndexList(Mesh *mesh, int k)
-{
-    int **const lists[3] = {&mesh->coordIndex, &mesh->textureIndex, &mesh->normalsIndex};
-    return lists[k];
-}
-
 // The slots an array of slots grows to for wanted: twice as many where that is more.
 size_t GrownSlots(int slots, size_t wanted)
 {
@@ -175,7 +169,7 @@ bool EndFollowing(GrowingMesh *g, int k, int first)
 
 bool HasIndices(int k) { return k == 1 ? gParse.hasTexCoordIndices : gParse.hasNormalIndices; }
 
-bool IsOwn(int k) { return k == 1 ? gParse.texCoordsOwn : gParse.normalsOwn; }
+bool IsOwn(int k) { return ListIsOwn(gParse, k); }
 
 // A face line again once its new lists are made, so that they get its
 // indices too; false when memory runs out. A list the first references need

@@ -488,11 +488,16 @@ Model *GenerateModelOf(Mesh *mesh, const Mtl *material, FollowingLists following
     // Parts that each pass over all references gain less than their extra
     // passes cost: up to that many threads, one part.
     const int parts = threads > kThreadsThatPassOverAll ? threads : 1;
+    // Without normal and texture lists, one part is numbered in a single pass
+    // over the positions, which beat the own vertices on up to four threads.
+    const bool positionsAlone = parts == 1 && mesh->coordIndex != nullptr && mesh->normalsIndex == nullptr &&
+                                mesh->textureIndex == nullptr && PositionsInRange(mesh);
     const int ownThreads = ThreadsForReferences(static_cast<long long>(mesh->coordCount) * kOwnThreadsScale);
     OwnFirstUses own;
     bool allOwn = false;
     try {
-        allOwn = ownThreads > 1 && mesh->coordIndex != nullptr && FindOwnFirstUses(mesh, ownThreads, &own);
+        allOwn = !positionsAlone && ownThreads > 1 && mesh->coordIndex != nullptr &&
+                 FindOwnFirstUses(mesh, ownThreads, &own);
     } catch (const std::bad_alloc &) {
         allOwn = false;  // the general way is tried, and reports what it cannot do
     }
@@ -508,11 +513,9 @@ Model *GenerateModelOf(Mesh *mesh, const Mtl *material, FollowingLists following
     model->numIndices = mesh->coordCount;
     bool unified = false;
     try {
-        const bool positionsAlone = !allOwn && takesPositions && mesh->normalsIndex == nullptr &&
-                                    mesh->textureIndex == nullptr && PositionsInRange(mesh);
-        unified = allOwn           ? UnifyOwn(mesh, ownThreads, following, &own, model)
-                  : positionsAlone ? UnifyPositions(mesh, following, model)
-                                   : Unify(mesh, threads, parts, following, model);
+        unified = positionsAlone ? UnifyPositions(mesh, following, model)
+                  : allOwn       ? UnifyOwn(mesh, ownThreads, following, &own, model)
+                                 : Unify(mesh, threads, parts, following, model);
     } catch (const std::bad_alloc &) {
         fprintf(stderr, MESHWICK_MSG_OUT_OF_MEMORY, "GenerateModel");
     }

@@ -31,13 +31,14 @@ int main(int argc, char **argv)
         double t[7];
         auto crew = std::make_unique<LoadThreadsScope>();  // as ModelFromOBJ keeps its threads from step to step
         t[0] = Now();
-        Mesh *mesh = LoadOBJ(argv[1]);
+        FollowingLists following;  // left out as LoadModel leaves them
+        Mesh *mesh = LoadOBJLeavingFollowers(argv[1], &following);
         t[1] = Now();
         DecomposeToTriangles(mesh);
         t[2] = Now();
         GenerateNormals(mesh);
         t[3] = Now();
-        Model *model = GenerateModel(mesh);
+        Model *model = GenerateModelFollowing(mesh, following);
         t[4] = Now();
         DisposeMesh(mesh);
         t[5] = Now();

@@ -317,6 +317,51 @@ std::string Repeated(const std::string &text, int times)
     return repeated;
 }
 
+// Files whose texture or normal lists follow the positions throughout, stop
+// following mid-file, or stop through a face the plain face reader cannot
+// tell; and the lists a single pass leaves out of each.
+struct FollowingCase {
+    std::string text;
+    FollowingLists following;
+};
+
+std::vector<FollowingCase> FollowingCases()
+{
+    const std::string elements = GridElements(4);
+    const auto cells = [](const std::string &form) { return GridFaces(4, form); };
+    return {
+        {elements + cells("v/vt/vn"), {true, true}},
+        {elements + cells("v//vn"), {false, true}},
+        {elements + cells("v/vt/vn") + "f 1/1/1 2/2/2 6/6/7\n" + cells("v/vt/vn"), {true, false}},
+        {elements + cells("v/vt/vn") + "\tf 1/1/1 2/2/2 6/6/6\n" + cells("v/vt/vn"), {true, true}},
+        {elements + cells("v/vt/vn") + "f -1/-1/-1 -2/-2/-2 -3/-3/-3\n" + cells("v//vn"), {false, false}},
+        {elements + "f 1 2 6\n" + cells("v/vt/vn"), {false, false}},
+        // Fewer normals or texture coordinates than positions: LoadModel's steps take the list too.
+        {elements + "v 9 9 9\nf 1//1 2//2 17//17\n", {false, true}},
+        {elements + "v 9 9 9\nf 1/1 2/2 17/17\n", {true, false}},
+    };
+}
+
+// The lists LoadModel's load leaves out of path on threads threads, in
+// chunks of chunkBytes (0: the library's choice).
+FollowingLists LeftOut(const std::string &path, int threads, size_t chunkBytes)
+{
+    setenv("MESHWICK_THREADS", std::to_string(threads).c_str(), 1);
+    gChunkBytes = chunkBytes;
+    FollowingLists following;
+    CapturedStderr([&] {
+        CapturedStdout([&] {
+            ReleaseLoadLeftovers();
+            MeshPtr mesh(LoadOBJLeavingFollowers(path.c_str(), &following));
+            mesh.reset();
+            ReleaseLoadLeftovers();
+        });
+    });
+    unsetenv("MESHWICK_THREADS");
+    gChunkBytes = 0;
+    return following;
+}
+
 }  // namespace
 
 // Small chunks put a boundary at every place where one may go.
@@ -401,6 +446,27 @@ TEST_F(ThreadedLoad, BoundariesInsideLongLinesAgreeWithOneThread)
         const Record one = LoadWith(path, 1, 0);
         for (size_t chunk : {1, 2, 5, 100, 1000, 2046, 2047, 2048, 4000})
             ExpectSame(one, LoadWith(path, 4, chunk), "chunks of " + std::to_string(chunk));
+    }
+}
+
+// Chunks leave a list that follows the positions unwritten while their own
+// face lines give it only the positions' entries: LoadModel's load leaves out
+// what the one-thread load leaves out, and where one chunk breaks a list the
+// others' entries are written after, so every mesh and model agrees.
+TEST_F(ThreadedLoad, ListsThatFollowThePositionsAgreeWithOneThread)
+{
+    for (const FollowingCase &c : FollowingCases()) {
+        const std::string path = dir_.write("following.obj", c.text);
+        const Record one = LoadWith(path, 1, 0);
+        const FollowingLists oneLeftOut = LeftOut(path, 1, 0);
+        for (size_t chunk : {7, 64, 1000}) {
+            const std::string what =
+                "chunks of " + std::to_string(chunk) + ", the file ending " + c.text.substr(c.text.size() - 60);
+            const FollowingLists leftOut = LeftOut(path, 4, chunk);
+            EXPECT_EQ(leftOut.texCoords, oneLeftOut.texCoords) << what;
+            EXPECT_EQ(leftOut.normals, oneLeftOut.normals) << what;
+            ExpectSame(one, LoadWith(path, 4, chunk), what);
+        }
     }
 }
 
@@ -563,22 +629,7 @@ TEST_F(OnePassLoad, FilesThatCountFromZeroOrCannotBeReadTakeTheTwoPasses)
 // two passes give, LoadOBJ's mesh with every list.
 TEST_F(OnePassLoad, ListsThatFollowThePositionsAgreeWithTwoPasses)
 {
-    const std::string elements = GridElements(4);
-    const auto cells = [](const std::string &form) { return GridFaces(4, form); };
-    const struct {
-        std::string text;
-        FollowingLists following;
-    } cases[] = {
-        {elements + cells("v/vt/vn"), {true, true}},
-        {elements + cells("v//vn"), {false, true}},
-        {elements + cells("v/vt/vn") + "f 1/1/1 2/2/2 6/6/7\n" + cells("v/vt/vn"), {true, false}},
-        {elements + cells("v/vt/vn") + "\tf 1/1/1 2/2/2 6/6/6\n" + cells("v/vt/vn"), {true, true}},
-        {elements + cells("v/vt/vn") + "f -1/-1/-1 -2/-2/-2 -3/-3/-3\n" + cells("v//vn"), {false, false}},
-        {elements + "f 1 2 6\n" + cells("v/vt/vn"), {false, false}},
-        // Fewer normals than positions: LoadModel's steps take the list too.
-        {elements + "v 9 9 9\nf 1//1 2//2 17//17\n", {false, true}},
-    };
-    for (const auto &c : cases) {
+    for (const FollowingCase &c : FollowingCases()) {
         const std::string path = dir_.write("following.obj", c.text);
         const std::string what = "the file ending " + c.text.substr(c.text.size() - 60);
         FollowingLists following;
