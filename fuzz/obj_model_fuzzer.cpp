@@ -5,8 +5,8 @@
 // scaling. The input is also the file's fallback MTL library, so that the
 // materials and the models' copies of them come from the same bytes. The
 // whole-file load runs on one thread (in one pass where that serves, and in
-// the two passes) and on four, in chunks of a size the input's first byte
-// picks, and all must give the same bytes.
+// the two passes) and on two and four, in chunks of a size the input's first
+// byte picks, and all must give the same bytes.
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -142,13 +142,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FinishModel(twoPasses);
     ReleaseLeftovers();
     gOnePassLoads = true;
-    setenv("MESHWICK_THREADS", "4", 1);
+    // Two threads read the chunks once, four count them and fill them.
     gChunkBytes = size > 0 ? 1 + data[0] % 97 : 1;
     gThreadedReferences = 1;
-    Model *four = ModelFromOBJ(obj.c_str());
-    FUZZ_CHECK(BytesOfLoad(four) == oneThread);
-    FinishModel(four);
-    ReleaseLeftovers();
+    for (const char *threads : {"2", "4"}) {
+        setenv("MESHWICK_THREADS", threads, 1);
+        Model *chunked = ModelFromOBJ(obj.c_str());
+        FUZZ_CHECK(BytesOfLoad(chunked) == oneThread);
+        FinishModel(chunked);
+        ReleaseLeftovers();
+    }
     gChunkBytes = 0;
     gThreadedReferences = 1 << 18;
     unsetenv("MESHWICK_THREADS");

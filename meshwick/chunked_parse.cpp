@@ -4,7 +4,8 @@
 // that depend on what came before (counts, groups, the zero-based fix,
 // relative indices, the last "mtllib") are settled afterwards from short
 // chunk summaries, in file order, so that every array, count, flag and
-// message comes out as the one-thread passes make them.
+// message comes out as the one-thread passes make them. On two threads the
+// chunks are rather read once each, into arrays of their own, joined after.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "meshwick/chunked_parse.h"
+#include "meshwick/one_pass.h"
 
 size_t gChunkBytes = 0;
 
@@ -124,7 +126,7 @@ bool EndFollowing(TextChunk *chunk, const Mesh *mesh, Mesh *into, int first)
     for (int k = 1; k < 3; ++k) {
         if (!chunk->follows[k] || ListIsOwn(chunk->state, k))
             continue;
-        int *list = *IndexList(const_cast<Mesh *>(mesh), k);
+        int *list = IndexListOf(*mesh, k);
         CopyPositions(mesh, list, chunk->startCounts[3], first);
         *IndexList(into, k) = list;
         chunk->follows[k] = false;
@@ -133,12 +135,18 @@ bool EndFollowing(TextChunk *chunk, const Mesh *mesh, Mesh *into, int first)
     return ended;
 }
 
+// The ways a chunk is read: counted, filled into the mesh's arrays at its
+// counts, or read once into arrays of its own.
+enum ChunkPass { kCountingPass, kFillingPass, kSinglePass };
+
 // One chunk through the line reader of the one-thread passes, on a range of
 // the file: a chunk begins where a call of the reader begins and ends just
 // after a "\n" or at the file's end, so it gives the same lines. A filling
 // pass that leaves followers writes through a record of its own, without the
-// lists the chunk has given only the positions' entries so far.
-void ParseChunk(int fd, TextChunk *chunk, const Mesh *mesh, bool filling, bool leavesFollowers)
+// lists the chunk has given only the positions' entries so far. A single pass
+// stops where it cannot serve, or another chunk's could not (unfitSeen).
+void ParseChunk(int fd, TextChunk *chunk, const Mesh *mesh, ChunkPass pass, bool leavesFollowers,
+                std::atomic<bool> *unfitSeen)
 {
     TextSource src;
     bool atEnd = false;
@@ -146,28 +154,38 @@ void ParseChunk(int fd, TextChunk *chunk, const Mesh *mesh, bool filling, bool l
                   &atEnd);
     char spare[kLineSize], name[kTokenSize];
     ParseState *st = &chunk->state;
-    Mesh into = *mesh;
+    Mesh own = *mesh;
+    Mesh *into = pass == kSinglePass ? &chunk->arrays : &own;
+    GrowingMesh g = {into, st, {0, 0, 0}, 0, {false, false, false}};
+    chunk->unfit = pass == kSinglePass && !StartArrays(&g, chunk->end - chunk->begin);
     for (int k = 0; k < 3; ++k) {
-        chunk->follows[k] = k > 0 && filling && leavesFollowers && *IndexList(&into, k) != nullptr;
+        chunk->follows[k] = k > 0 && pass == kFillingPass && leavesFollowers && *IndexList(&own, k) != nullptr;
         if (chunk->follows[k])
-            *IndexList(&into, k) = nullptr;
+            *IndexList(&own, k) = nullptr;
     }
-    while (!atEnd) {
+    while (!atEnd && !chunk->unfit) {
         char *line = NextLine(&src, spare);
+        const size_t length = src.lineLength;
         const int first = st->coordCount;
+        if (pass == kSinglePass && (!MakeRoom(&g, length) || unfitSeen->load(std::memory_order_relaxed))) {
+            chunk->unfit = true;
+            break;
+        }
         st->texCoordsOwn = st->normalsOwn = true;
         int pos;
-        switch (ParseElementLine(line, src.lineLength, st, &into, &pos)) {
+        switch (ParseElementLine(line, length, st, into, &pos)) {
         case kFace:
-            if (EndFollowing(chunk, mesh, &into, first)) {
+            if (pass == kSinglePass) {
+                chunk->unfit = st->zeroFix != 0 || st->relativeSeen || !ReadFaceIntoNewLists(&g, line, length, first);
+            } else if (EndFollowing(chunk, mesh, into, first)) {
                 st->coordCount = first;
-                ParseElementLine(line, src.lineLength, st, &into, &pos);
+                ParseElementLine(line, length, st, into, &pos);
             }
             break;
         case kUseMaterial:
-            if (filling)
+            if (pass != kCountingPass)
                 ParseName(line, &pos, name);
-            chunk->uses.push_back({st->coordCount, filling ? name : ""});
+            chunk->uses.push_back({st->coordCount, pass != kCountingPass ? name : ""});
             break;
         case kMaterialLibrary:
             ParseName(line, &pos, name);
@@ -178,27 +196,35 @@ void ParseChunk(int fd, TextChunk *chunk, const Mesh *mesh, bool filling, bool l
             break;
         }
     }
+    if (pass == kSinglePass)
+        std::copy(g.follows, g.follows + 3, chunk->follows);
+    if (chunk->unfit)
+        unfitSeen->store(true, std::memory_order_relaxed);
     chunk->readError = src.readError;
     chunk->zeroSeen = st->zeroFix != 0;
 }
 
 // False when a chunk could not be read whole (an error, a file that shrank,
-// no memory): the pass is then left to the one-thread reader.
-bool RunChunks(ChunkedText *text, int threads, Mesh *mesh, bool filling)
+// no memory), or read once where that cannot serve: the pass is then left to
+// the one-thread reader, or the load to the two passes.
+bool RunChunks(ChunkedText *text, int threads, Mesh *mesh, ChunkPass pass)
 {
     std::vector<TextChunk> &chunks = text->chunks;
     const int n = static_cast<int>(chunks.size());
     const int workers = std::min(threads, n);
+    std::atomic<bool> unfitSeen{false};
     RunInParallel(workers, [&](int worker) {
         for (int c = worker; c < n; c += workers) {
+            TextChunk &chunk = chunks[static_cast<size_t>(c)];
             try {
-                ParseChunk(text->fd, &chunks[static_cast<size_t>(c)], mesh, filling, text->leavesFollowers);
+                ParseChunk(text->fd, &chunk, mesh, pass, text->leavesFollowers, &unfitSeen);
             } catch (const std::bad_alloc &) {
-                chunks[static_cast<size_t>(c)].readError = ENOMEM;
+                chunk.readError = ENOMEM;
             }
         }
     });
-    return std::none_of(chunks.begin(), chunks.end(), [](const TextChunk &c) { return c.readError != 0; });
+    return !unfitSeen.load() &&
+           std::none_of(chunks.begin(), chunks.end(), [](const TextChunk &c) { return c.readError != 0; });
 }
 
 void SetCounts(ParseState *st, const int counts[4])
@@ -222,14 +248,15 @@ void GetCounts(const ParseState &st, int counts[4])
 bool MarginGivesIndex(long long margin, int countBefore, int zeroFix) { return margin + countBefore + zeroFix > 0; }
 
 // The pass's materials and groups in file order, as the one-thread pass
-// meets them.
-void SettleGroups(const std::vector<TextChunk> &chunks, Mesh *mesh, bool filling)
+// meets them; the chunks' uses count references from the chunk's start, or
+// (a filling pass) from the file's.
+void SettleGroups(const std::vector<TextChunk> &chunks, Mesh *mesh, bool countedFromFileStart)
 {
     int lastCoordCount = -1;
     for (const TextChunk &chunk : chunks) {
         for (const MaterialUse &use : chunk.uses)
-            if (UseMaterialAt(filling ? use.coordCount : chunk.startCounts[3] + use.coordCount, use.name.c_str(), mesh,
-                              &lastCoordCount))
+            if (UseMaterialAt(use.coordCount + (countedFromFileStart ? 0 : chunk.startCounts[3]), use.name.c_str(),
+                              mesh, &lastCoordCount))
                 SayIgnoredPart();
         if (chunk.namesLibrary)
             NameMaterialLibrary(chunk.library.c_str());
@@ -242,6 +269,16 @@ void ResetSummary(TextChunk *chunk)
     chunk->uses.clear();
     chunk->namesLibrary = false;
     chunk->readError = 0;
+}
+
+// A chunk's state and summary as a pass over it begins: counts from 0.
+void BeginChunkPass(TextChunk *chunk)
+{
+    chunk->state = ParseState();
+    chunk->state.relativeDeferred = true;
+    for (auto &slot : chunk->state.relativeMargin)
+        slot[0] = slot[1] = LLONG_MIN / 4;
+    ResetSummary(chunk);
 }
 
 }  // namespace
@@ -313,14 +350,9 @@ void FreeChunkedText(ChunkedText *text)
 
 bool CountOBJInChunks(ChunkedText *text, int threads, Mesh *mesh)
 {
-    for (TextChunk &chunk : text->chunks) {
-        chunk.state = ParseState();
-        chunk.state.relativeDeferred = true;
-        for (auto &slot : chunk.state.relativeMargin)
-            slot[0] = slot[1] = LLONG_MIN / 4;
-        ResetSummary(&chunk);
-    }
-    if (!RunChunks(text, threads, mesh, false))
+    for (TextChunk &chunk : text->chunks)
+        BeginChunkPass(&chunk);
+    if (!RunChunks(text, threads, mesh, kCountingPass))
         return false;
     int counts[4] = {0, 0, 0, 0};
     int zeroFix = gParse.zeroFix;
@@ -354,7 +386,7 @@ bool FillOBJInChunks(ChunkedText *text, int threads, Mesh *mesh, FollowingLists 
         SetCounts(&chunk.state, chunk.startCounts);
         ResetSummary(&chunk);
     }
-    if (!RunChunks(text, threads, mesh, true))
+    if (!RunChunks(text, threads, mesh, kFillingPass))
         return false;
     for (const TextChunk &chunk : text->chunks) {
         gParse.hasTexCoordIndices = gParse.hasTexCoordIndices || chunk.state.hasTexCoordIndices;
@@ -385,4 +417,204 @@ void WriteFollowedEntries(const ChunkedText &text, int threads, Mesh *mesh)
                     CopyPositions(mesh, *IndexList(mesh, k), chunk.startCounts[3], chunk.state.coordCount);
         }
     });
+}
+
+namespace {
+
+void FreeChunkArrays(std::vector<TextChunk> *chunks)
+{
+    for (TextChunk &chunk : *chunks) {
+        FreeMeshArrays(&chunk.arrays);
+        chunk.arrays = Mesh();
+    }
+}
+
+// Whether a chunk read once gives list k only the positions' entries: it
+// made no such list, and followed them or has no references.
+bool GaveOnlyPositions(const TextChunk &chunk, int k)
+{
+    return IndexListOf(chunk.arrays, k) == nullptr && (chunk.follows[k] || chunk.state.coordCount == 0);
+}
+
+// *array resized to count elements of size bytes, freed for none; false
+// when memory runs out.
+bool Refit(void **array, size_t count, size_t size)
+{
+    if (count == 0) {
+        free(*array);
+        *array = nullptr;
+        return true;
+    }
+    void *fitted = realloc(*array, count * size);
+    if (fitted != nullptr)
+        *array = fitted;
+    return fitted != nullptr;
+}
+
+// One stretch of the joined arrays: count elements of size bytes copied from
+// from, or (terminators) -1 where the positions at from hold -1 and 0 elsewhere.
+struct JoinStretch {
+    char *to;
+    const char *from;
+    size_t count, size;
+    bool terminators;
+};
+
+void CopyStretch(const JoinStretch &s, size_t first, size_t last)
+{
+    if (!s.terminators) {
+        memcpy(s.to + first * s.size, s.from + first * s.size, (last - first) * s.size);
+        return;
+    }
+    int *to = reinterpret_cast<int *>(s.to);
+    const int *positions = reinterpret_cast<const int *>(s.from);
+    for (size_t i = first; i < last; ++i)
+        to[i] = positions[i] == -1 ? -1 : 0;
+}
+
+// The stretches shared out by their bytes, a run of them for each worker:
+// the chunks differ in size, and the first has nearly nothing to copy.
+void CopyStretches(const std::vector<JoinStretch> &stretches, int workers)
+{
+    size_t total = 0;
+    for (const JoinStretch &s : stretches)
+        total += s.count * s.size;
+    RunInParallel(workers, [&](int w) {
+        const size_t from = total * static_cast<size_t>(w) / static_cast<size_t>(workers);
+        const size_t to = total * static_cast<size_t>(w + 1) / static_cast<size_t>(workers);
+        size_t at = 0;
+        for (const JoinStretch &s : stretches) {
+            const size_t bytes = s.count * s.size, begin = std::max(from, at), end = std::min(to, at + bytes);
+            if (begin < end)
+                CopyStretch(s, (begin - at) / s.size, (end - at) / s.size);
+            at += bytes;
+        }
+    });
+}
+
+// A chunk's part of the mesh's arrays, at its starting counts, from its own
+// arrays (the first chunk's are the mesh's already); a list it did not make
+// holds the positions' entries where it followed them, and otherwise 0 at
+// each reference and -1 at each polygon's end, as the two passes leave it.
+void AddChunkStretches(const TextChunk &chunk, Mesh *mesh, bool isFirst, std::vector<JoinStretch> *stretches)
+{
+    const Mesh &own = chunk.arrays;
+    const int *start = chunk.startCounts;
+    const auto add = [&](void *to, const void *from, int count, size_t size, bool terminators) {
+        if (count > 0)
+            stretches->push_back({static_cast<char *>(to), static_cast<const char *>(from), static_cast<size_t>(count),
+                                  size, terminators});
+    };
+    const ParseState &st = chunk.state;
+    if (!isFirst) {
+        add(mesh->vertices + start[0], own.vertices, st.vertCount, sizeof(vec3), false);
+        add(mesh->textureCoords + start[1], own.textureCoords, st.texCount, sizeof(vec2), false);
+        add(mesh->vertexNormals + start[2], own.vertexNormals, st.normalsCount, sizeof(vec3), false);
+        add(mesh->coordIndex + start[3], own.coordIndex, st.coordCount, sizeof(int), false);
+    }
+    for (int k = 1; k < 3; ++k) {
+        int *list = *IndexList(mesh, k);
+        const int *ownList = IndexListOf(own, k);
+        if (list != nullptr && !(isFirst && ownList != nullptr))
+            add(list + start[3], ownList != nullptr ? ownList : own.coordIndex, st.coordCount, sizeof(int),
+                ownList == nullptr && !chunk.follows[k]);
+    }
+}
+
+// The first chunk's arrays grown into the mesh's, and the lists the mesh
+// needs that it did not make; false when memory runs out.
+bool TakeFirstArrays(Mesh *first, Mesh *mesh, const bool lists[3])
+{
+    const size_t references = static_cast<size_t>(gParse.coordCount) + 1;
+    bool taken =
+        Refit(reinterpret_cast<void **>(&first->vertices), static_cast<size_t>(gParse.vertCount), sizeof(vec3)) &&
+        Refit(reinterpret_cast<void **>(&first->textureCoords), static_cast<size_t>(gParse.texCount), sizeof(vec2)) &&
+        Refit(reinterpret_cast<void **>(&first->vertexNormals), static_cast<size_t>(gParse.normalsCount), sizeof(vec3));
+    mesh->vertices = first->vertices;
+    mesh->textureCoords = first->textureCoords;
+    mesh->vertexNormals = first->vertexNormals;
+    for (int k = 0; k < 3; ++k) {
+        int **list = IndexList(mesh, k), **own = IndexList(first, k);
+        if (!lists[k]) {
+            *list = nullptr;
+            continue;
+        }
+        bool fitted = *own == nullptr || Refit(reinterpret_cast<void **>(own), references, sizeof(int));
+        *list = *own != nullptr ? *own : static_cast<int *>(malloc(references * sizeof(int)));
+        fitted = fitted && *list != nullptr;
+        if (fitted)
+            (*list)[references - 1] = 0;
+        taken = taken && fitted;
+    }
+    return taken;
+}
+
+}  // namespace
+
+bool ReadChunksOnce(ChunkedText *text, int threads)
+{
+    for (TextChunk &chunk : text->chunks)
+        BeginChunkPass(&chunk);
+    Mesh none = Mesh();
+    const bool read = RunChunks(text, threads, &none, kSinglePass);
+    if (!read)
+        FreeChunkArrays(&text->chunks);
+    return read;
+}
+
+void CountChunksReadOnce(ChunkedText *text, Mesh *mesh)
+{
+    int counts[4] = {0, 0, 0, 0};
+    for (TextChunk &chunk : text->chunks) {
+        std::copy(counts, counts + 4, chunk.startCounts);
+        gParse.hasTexCoordIndices = gParse.hasTexCoordIndices || chunk.state.hasTexCoordIndices;
+        gParse.hasNormalIndices = gParse.hasNormalIndices || chunk.state.hasNormalIndices;
+        int own[4];
+        GetCounts(chunk.state, own);
+        for (int k = 0; k < 4; ++k)
+            counts[k] += own[k];
+    }
+    SetCounts(&gParse, counts);
+    SettleGroups(text->chunks, mesh, false);
+    gParse.atFileEnd = true;
+}
+
+bool JoinChunksReadOnce(ChunkedText *text, int threads, Mesh *mesh, FollowingLists leavable, FollowingLists *leftOut)
+{
+    std::vector<TextChunk> &chunks = text->chunks;
+    const auto leftOutOf = [&](int k, bool has, bool leave) {
+        return has && leave &&
+               std::all_of(chunks.begin(), chunks.end(), [k](const TextChunk &c) { return GaveOnlyPositions(c, k); });
+    };
+    *leftOut = {leftOutOf(1, gParse.hasTexCoordIndices, leavable.texCoords),
+                leftOutOf(2, gParse.hasNormalIndices, leavable.normals)};
+    const bool lists[3] = {true, gParse.hasTexCoordIndices && !leftOut->texCoords,
+                           gParse.hasNormalIndices && !leftOut->normals};
+    if (!TakeFirstArrays(&chunks[0].arrays, mesh, lists)) {
+        chunks[0].arrays = Mesh();  // what it held is the mesh's now
+        FreeChunkArrays(&chunks);
+        return false;
+    }
+    std::vector<JoinStretch> stretches;
+    bool listed = true;
+    try {
+        for (size_t c = 0; c < chunks.size(); ++c)
+            AddChunkStretches(chunks[c], mesh, c == 0, &stretches);
+    } catch (const std::bad_alloc &) {
+        listed = false;
+    }
+    if (listed)
+        CopyStretches(stretches, threads);
+    chunks[0].arrays = Mesh();  // the mesh's now
+    FreeChunkArrays(&chunks);
+    if (!listed)
+        return false;
+    gMtlNameList = static_cast<char **>(AllocateZeroed(mesh->groupCount + 1, sizeof(char *), "LoadOBJ"));
+    mesh->coordStarts = static_cast<int *>(AllocateZeroed(mesh->groupCount + 2, sizeof(int), "LoadOBJ"));
+    if (gMtlNameList == nullptr || mesh->coordStarts == nullptr)
+        return false;
+    SizeSlotsToCounts(mesh->groupCount);
+    mesh->groupCount = 0;
+    SettleGroups(chunks, mesh, false);
+    return true;
 }

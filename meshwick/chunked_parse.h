@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <atomic>
+
 #include "meshwick/internal.h"
 
 // One "usemtl": the references before it, and (filling pass) its name.
@@ -26,8 +28,13 @@ struct TextChunk {
     std::string library;  // its last "mtllib" name
     int readError;        // nonzero when the chunk could not be read whole
     // Filling pass: per index list, left unwritten by the chunk, whose
-    // entries of it would all be the positions'.
+    // entries of it would all be the positions'. Single pass: not made for
+    // that reason.
     bool follows[3];
+    // Single pass: the chunk's own arrays, counted by state from 0; and
+    // whether the pass could not give the two passes' result.
+    Mesh arrays;
+    bool unfit;
     // Read through in both passes. Allocated on the loading thread: a thread's
     // first allocation costs it an arena of its own, and a block of this size
     // a mapping that its release takes from every thread again.
@@ -70,5 +77,21 @@ bool FillOBJInChunks(ChunkedText *text, int threads, Mesh *mesh, FollowingLists 
 // The entries the chunks left unwritten in the mesh's texture and normal
 // lists, where it still has them: the positions' entries.
 void WriteFollowedEntries(const ChunkedText &text, int threads, Mesh *mesh);
+
+// The two passes' work in a single pass over the chunks, each into arrays of
+// its own, then joined. False, with nothing changed, where that cannot give
+// the two passes' result (the file counts from 0 or back from its last
+// elements, a chunk cannot be read whole, memory runs out): the load is then
+// the two passes'.
+bool ReadChunksOnce(ChunkedText *text, int threads);
+// What the counting pass settles and says, of chunks read once: the counts
+// and flags in gParse, the groups counted and the ignored parts said.
+void CountChunksReadOnce(ChunkedText *text, Mesh *mesh);
+// What the filling pass gives, of chunks read once: their arrays joined into
+// the mesh's, the groups and their names, the parts said once more. A list
+// of leavable whose every chunk gave only the positions' entries is left
+// out and set in *leftOut. False when memory runs out; the chunks' arrays
+// are freed either way.
+bool JoinChunksReadOnce(ChunkedText *text, int threads, Mesh *mesh, FollowingLists leavable, FollowingLists *leftOut);
 
 #endif

@@ -41,6 +41,7 @@ struct ParseState {
     // texture and normal slot and per zeroFix, the largest value + count + 1.
     bool relativeDeferred;
     long long relativeMargin[2][2];
+    bool relativeSeen;  // a negative field met while deferred
     // Cleared by a face line with a reference whose texture coordinate (or
     // normal) field is not its position's own, or that the line's plain form
     // cannot tell: how a single pass sees that a list follows the positions.
@@ -92,6 +93,11 @@ inline int **IndexList(Mesh *mesh, int k)
     int **const lists[3] = {&mesh->coordIndex, &mesh->textureIndex, &mesh->normalsIndex};
     return lists[k];
 }
+inline int *IndexListOf(const Mesh &mesh, int k)
+{
+    int *const lists[3] = {mesh.coordIndex, mesh.textureIndex, mesh.normalsIndex};
+    return lists[k];
+}
 // Whether the face lines read since the flags were set gave list k (1 or 2)
 // only the positions' own entries.
 inline bool ListIsOwn(const ParseState &st, int k) { return k == 1 ? st.texCoordsOwn : st.normalsOwn; }
@@ -115,8 +121,8 @@ void ParseOBJText(TextSource *src, Mesh *theMesh);
 // Both passes into a new mesh (null only when out of memory for the record);
 // reports out-of-range references on standard error.
 Mesh *LoadOBJ(const char *filename);
-// Whether a load that stays on one thread reads its file once (tests turn it
-// off to hold that to the two passes).
+// Whether a load that stays on one thread, or reads chunks on two, reads its
+// file once (tests turn it off to hold that to the two passes).
 extern bool gOnePassLoads;
 // Index lists a mesh is given without, because they would hold the position
 // list's entries: each reference's texture coordinate or normal is its

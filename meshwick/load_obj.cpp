@@ -255,6 +255,53 @@ void SettleUnwrittenLists(const ChunkedText &text, int threads, FollowingLists u
         *following = {leaveTexCoords, leaveNormals};
 }
 
+// The load in one pass over the file's chunks on threads, with what the two
+// passes say and load between and after them, the lists that follow the
+// positions left out where following takes them. Whether it served (false:
+// nothing said or changed); *loaded then says whether the arrays could be had.
+bool LoadChunksOnce(const char *filename, Mesh *mesh, int threads, ChunkedText *text, FollowingLists *following,
+                    bool *loaded)
+{
+    if (!ReadChunksOnce(text, threads))
+        return false;
+    CountChunksReadOnce(text, mesh);
+    LoadMaterialList(filename);
+    FollowingLists leavable;
+    if (following != nullptr)
+        leavable = {CanLeaveOut(gParse.texCount), CanLeaveOut(gParse.normalsCount)};
+    FollowingLists leftOut;
+    *loaded = JoinChunksReadOnce(text, threads, mesh, leavable, &leftOut);
+    if (!*loaded) {
+        fprintf(stderr, MESHWICK_MSG_TOO_LARGE, filename);
+        ClearMesh(mesh);
+        return true;
+    }
+    LoadMaterialList(filename);
+    if (following != nullptr)
+        *following = leftOut;
+    return true;
+}
+
+// Chunks are read once on up to this many threads. On more, joining their
+// arrays (copies into fresh pages, the chunks' own pages freed) took as long
+// as the counting pass it saves: the v/vt/vn sphere on two cores 158 to 130 ms,
+// on four 101 to 108, on fifteen 55 either way.
+const int kMostThreadsReadingChunksOnce = 2;
+
+// A single pass where one serves: over the whole file on this thread, or
+// over its chunks on threads. Whether it served, and *loaded as above.
+bool LoadOnce(const char *filename, Mesh *mesh, int threads, ChunkedText *text, bool chunked, FollowingLists *following,
+              bool *loaded)
+{
+    if (!gOnePassLoads)
+        return false;
+    if (chunked)
+        return threads <= kMostThreadsReadingChunksOnce &&
+               LoadChunksOnce(filename, mesh, threads, text, following, loaded);
+    *loaded = LoadInOnePass(filename, mesh, following);
+    return *loaded;
+}
+
 // The counting pass, arrays of its sizes, the filling pass. False when the
 // arrays cannot be had (the mesh is then left empty).
 bool LoadInTwoPasses(const char *filename, Mesh *mesh, int threads, ChunkedText *text, bool chunked,
@@ -291,8 +338,9 @@ Mesh *LoadOBJLeavingFollowers(const char *filename, FollowingLists *following)
     const int threads = LoadThreadCount();
     ChunkedText text;
     const bool chunked = PrepareChunks(filename, threads, &text);
-    const bool loaded = (!chunked && gOnePassLoads && LoadInOnePass(filename, mesh, following)) ||
-                        LoadInTwoPasses(filename, mesh, threads, &text, chunked, following);
+    bool loaded = false;
+    if (!LoadOnce(filename, mesh, threads, &text, chunked, following, &loaded))
+        loaded = LoadInTwoPasses(filename, mesh, threads, &text, chunked, following);
     FreeChunkedText(&text);
     if (!loaded)
         return mesh;

@@ -86,8 +86,10 @@ void ResolveField(FieldText text, int field, ParseState *st, Mesh *mesh)
     if (value == 0)
         st->zeroFix = 1;
     if (value < 0 && st->relativeDeferred) {
-        // A chunk's counting pass knows its counts only from its start: the
-        // flag this field may set is decided once the counts before it are known.
+        st->relativeSeen = true;
+        // A chunk knows its counts only from its start: its counting pass
+        // leaves the flag this field may set until the counts before it are
+        // known, and its single pass gives the load back to the two passes.
         if (field > 0) {
             long long &margin = st->relativeMargin[field - 1][st->zeroFix];
             margin = std::max(margin, value + st->*kCounts[field] + 1);

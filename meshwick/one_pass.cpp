@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "meshwick/internal.h"
+#include "meshwick/one_pass.h"
 
 bool gOnePassLoads = true;
 
@@ -29,16 +29,6 @@ const size_t kMostSlots = INT_MAX / 3;
 // Grown list slots are cleared this far ahead of the references that fill
 // them: a reference the faces give no index for keeps a 0 there.
 const size_t kClearedAhead = 16384;
-
-struct GrowingMesh {
-    Mesh *mesh;
-    // Per index list (positions, texture coordinates, normals): its slots
-    // below this are 0 or written; and the least of them over the lists.
-    size_t cleared[3];
-    size_t leastCleared;
-    // Per list: not made, every entry so far being the position's.
-    bool follows[3];
-};
 
 // The slots an array of slots grows to for wanted: twice as many where that is more.
 size_t GrownSlots(int slots, size_t wanted)
@@ -86,7 +76,7 @@ void ClearAhead(GrowingMesh *g, size_t wanted)
 {
     if (wanted <= g->leastCleared)
         return;
-    const size_t slots = static_cast<size_t>(gParse.coordSlots) + 1;
+    const size_t slots = static_cast<size_t>(g->st->coordSlots) + 1;
     g->leastCleared = slots;
     for (int k = 0; k < 3; ++k) {
         int *list = *IndexList(g->mesh, k);
@@ -101,35 +91,33 @@ void ClearAhead(GrowingMesh *g, size_t wanted)
     }
 }
 
-// Room for one more element of each kind and for the references a line of
-// length bytes can give: one per two bytes, and its terminator.
-bool MakeRoom(GrowingMesh *g, size_t length)
+}  // namespace
+
+bool MakeMoreRoom(GrowingMesh *g, size_t length)
 {
-    // Nearly every line finds room: cleared slots lie below the list slots.
-    const size_t wanted = static_cast<size_t>(gParse.coordCount) + length / 2 + 2;
-    if (gParse.vertCount < gParse.vertSlots && gParse.texCount < gParse.texSlots &&
-        gParse.normalsCount < gParse.normalsSlots && wanted < g->leastCleared)
-        return true;
+    ParseState *st = g->st;
+    const size_t wanted = RoomWanted(*st, length);
     Mesh *mesh = g->mesh;
     const auto more = [](int count) { return static_cast<size_t>(count) + 1; };
-    if (!Grow(reinterpret_cast<void **>(&mesh->vertices), &gParse.vertSlots, more(gParse.vertCount), sizeof(vec3), 0) ||
-        !Grow(reinterpret_cast<void **>(&mesh->textureCoords), &gParse.texSlots, more(gParse.texCount), sizeof(vec2),
-              0) ||
-        !Grow(reinterpret_cast<void **>(&mesh->vertexNormals), &gParse.normalsSlots, more(gParse.normalsCount),
-              sizeof(vec3), 0))
+    if (!Grow(reinterpret_cast<void **>(&mesh->vertices), &st->vertSlots, more(st->vertCount), sizeof(vec3), 0) ||
+        !Grow(reinterpret_cast<void **>(&mesh->textureCoords), &st->texSlots, more(st->texCount), sizeof(vec2), 0) ||
+        !Grow(reinterpret_cast<void **>(&mesh->vertexNormals), &st->normalsSlots, more(st->normalsCount), sizeof(vec3),
+              0))
         return false;
-    if (wanted > static_cast<size_t>(gParse.coordSlots)) {
-        const size_t grown = GrownSlots(gParse.coordSlots, wanted);
+    if (wanted > static_cast<size_t>(st->coordSlots)) {
+        const size_t grown = GrownSlots(st->coordSlots, wanted);
         for (int k = 0; k < 3; ++k) {
             int **list = IndexList(mesh, k);
             if (*list != nullptr && !Resize(reinterpret_cast<void **>(list), grown + 1, sizeof(int)))
                 return false;
         }
-        gParse.coordSlots = static_cast<int>(grown);
+        st->coordSlots = static_cast<int>(grown);
     }
     ClearAhead(g, wanted + 1);
     return true;
 }
+
+namespace {
 
 // Room for the group a "usemtl" may open and for its name.
 bool MakeGroupRoom(Mesh *mesh)
@@ -145,7 +133,7 @@ bool MakeGroupRoom(Mesh *mesh)
 bool AddList(GrowingMesh *g, int k, int first)
 {
     const int *positions = g->mesh->coordIndex;
-    const size_t slots = static_cast<size_t>(gParse.coordSlots) + 1;
+    const size_t slots = static_cast<size_t>(g->st->coordSlots) + 1;
     int *list = static_cast<int *>(calloc(slots, sizeof(int)));  // fresh pages need no clearing
     if (list == nullptr)
         return false;
@@ -167,25 +155,19 @@ bool EndFollowing(GrowingMesh *g, int k, int first)
     return true;
 }
 
-bool HasIndices(int k) { return k == 1 ? gParse.hasTexCoordIndices : gParse.hasNormalIndices; }
+}  // namespace
 
-bool IsOwn(int k) { return ListIsOwn(gParse, k); }
-
-// A face line again once its new lists are made, so that they get its
-// indices too; false when memory runs out. A list the first references need
-// follows the positions while their entries are the positions'; a following
-// list is made where a line's are not.
-bool ReadFaceIntoNewLists(GrowingMesh *g, char *line, size_t length, int first)
+bool MakeNewLists(GrowingMesh *g, char *line, size_t length, int first)
 {
     Mesh *mesh = g->mesh;
     bool again = false;
     for (int k = 1; k < 3; ++k) {
-        if (!HasIndices(k) || *IndexList(mesh, k) != nullptr || (g->follows[k] && IsOwn(k)))
+        if (!NeedsNewList(*g, k))
             continue;
         bool made = true;
         if (g->follows[k])
             made = EndFollowing(g, k, first);
-        else if (first == 0 && IsOwn(k))
+        else if (first == 0 && ListIsOwn(*g->st, k))
             g->follows[k] = true;
         else
             made = AddList(g, k, first);
@@ -195,11 +177,13 @@ bool ReadFaceIntoNewLists(GrowingMesh *g, char *line, size_t length, int first)
     }
     if (!again)
         return true;
-    gParse.coordCount = first;
+    g->st->coordCount = first;
     int pos;
-    ParseElementLine(line, length, &gParse, mesh, &pos);
+    ParseElementLine(line, length, g->st, mesh, &pos);
     return true;
 }
+
+namespace {
 
 // Fits an array to count elements of size bytes; none for none.
 void Fit(void **array, size_t count, size_t size)
@@ -229,22 +213,29 @@ void FitArrays(Mesh *mesh)
     SizeSlotsToCounts(mesh->groupCount);
 }
 
-// The first arrays, sized by the file's bytes.
-bool StartArrays(GrowingMesh *g, FILE *file)
+}  // namespace
+
+bool StartArrays(GrowingMesh *g, size_t bytes)
 {
-    struct stat info;
-    const size_t bytes = fstat(fileno(file), &info) == 0 && info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0;
+    ParseState *st = g->st;
+    Mesh *mesh = g->mesh;
     const size_t references = std::min(std::max(bytes / kFileBytesPerReference, kLeastSlots), kMostSlots);
-    g->mesh->coordIndex = static_cast<int *>(calloc(references + 1, sizeof(int)));
-    gParse.coordSlots = static_cast<int>(references);
+    mesh->coordIndex = static_cast<int *>(calloc(references + 1, sizeof(int)));
+    st->coordSlots = static_cast<int>(references);
     g->cleared[0] = g->leastCleared = references + 1;
     const size_t elements = std::min(std::max(bytes / kFileBytesPerElement, kLeastSlots), kMostSlots);
-    Mesh *mesh = g->mesh;
-    return g->mesh->coordIndex != nullptr &&
-           Grow(reinterpret_cast<void **>(&mesh->vertices), &gParse.vertSlots, elements, sizeof(vec3), 0) &&
-           Grow(reinterpret_cast<void **>(&mesh->textureCoords), &gParse.texSlots, elements, sizeof(vec2), 0) &&
-           Grow(reinterpret_cast<void **>(&mesh->vertexNormals), &gParse.normalsSlots, elements, sizeof(vec3), 0) &&
-           MakeGroupRoom(mesh);
+    return mesh->coordIndex != nullptr &&
+           Grow(reinterpret_cast<void **>(&mesh->vertices), &st->vertSlots, elements, sizeof(vec3), 0) &&
+           Grow(reinterpret_cast<void **>(&mesh->textureCoords), &st->texSlots, elements, sizeof(vec2), 0) &&
+           Grow(reinterpret_cast<void **>(&mesh->vertexNormals), &st->normalsSlots, elements, sizeof(vec3), 0);
+}
+
+namespace {
+
+size_t FileBytes(FILE *file)
+{
+    struct stat info;
+    return fstat(fileno(file), &info) == 0 && info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0;
 }
 
 // The pass over the lines; false where it cannot give the two passes' result.
@@ -282,8 +273,8 @@ bool ReadOBJOnce(const char *filename, Mesh *mesh, int *ignoredParts, FollowingL
     TextSource src;
     if (!OpenTextFile(&src, filename))
         return false;
-    GrowingMesh g = {mesh, {0, 0, 0}, 0, {false, false, false}};
-    const bool read = StartArrays(&g, src.file) && ReadLines(&src, &g, ignoredParts);
+    GrowingMesh g = {mesh, &gParse, {0, 0, 0}, 0, {false, false, false}};
+    const bool read = StartArrays(&g, FileBytes(src.file)) && MakeGroupRoom(mesh) && ReadLines(&src, &g, ignoredParts);
     CloseText(&src);
     if (read)
         FitArrays(mesh);

@@ -362,6 +362,33 @@ FollowingLists LeftOut(const std::string &path, int threads, size_t chunkBytes)
     return following;
 }
 
+// Whether the chunks of path, cut every chunkBytes for two threads, are read
+// in a single pass, rather than giving the load back to the two passes.
+bool ChunksReadOnce(const std::string &path, size_t chunkBytes)
+{
+    ReleaseLoadLeftovers();
+    gParse = ParseState();
+    gParse.hasPositionIndices = true;
+    gChunkBytes = chunkBytes;
+    ChunkedText text;
+    bool once = false;
+    if (PrepareChunks(path.c_str(), 2, &text)) {
+        MeshPtr mesh(static_cast<Mesh *>(calloc(1, sizeof(Mesh))));
+        once = ReadChunksOnce(&text, 2);
+        CapturedStdout([&] {
+            FollowingLists leftOut;
+            if (once) {
+                CountChunksReadOnce(&text, mesh.get());
+                JoinChunksReadOnce(&text, 2, mesh.get(), FollowingLists(), &leftOut);
+            }
+        });
+    }
+    FreeChunkedText(&text);
+    gChunkBytes = 0;
+    ReleaseLoadLeftovers();
+    return once;
+}
+
 }  // namespace
 
 // Small chunks put a boundary at every place where one may go.
@@ -370,15 +397,40 @@ TEST_F(ThreadedLoad, RandomFilesAgreeWithOneThreadAtEveryChunkBoundary)
     for (unsigned seed = 1; seed <= 40; ++seed) {
         const std::string path = dir_.write("random.obj", RandomObj(seed, 60));
         const Record one = LoadWith(path, 1, 0);
-        // Four threads each pass over all references and triangles; six sort them by stretch first.
-        for (size_t chunk : {1, 3, 17, 64, 500, 4096}) {
-            const int threads = chunk % 2 == 1 ? 4 : 6;
+        // Two threads read the chunks once; four each pass over all
+        // references and triangles; six sort them by stretch first.
+        const size_t chunks[] = {1, 3, 17, 64, 500, 4096};
+        for (size_t k = 0; k < 6; ++k) {
+            const size_t chunk = chunks[k];
+            const int threads = 2 + 2 * static_cast<int>(k % 3);
             ExpectSame(one, LoadWith(path, threads, chunk),
                        "seed " + std::to_string(seed) + ", chunks of " + std::to_string(chunk) + " on " +
                            std::to_string(threads) + " threads");
             if (HasFatalFailure() || HasFailure())
                 return;
         }
+    }
+}
+
+// Two threads read the chunks once, unless the file counts from 0 or back
+// from its last elements somewhere: a chunk cannot tell those indices alone.
+TEST_F(ThreadedLoad, ChunksAreReadOnceUnlessTheFileCountsFromZeroOrBack)
+{
+    const std::string plain = "mtllib lib0.mtl\n" + GridElements(6) + "usemtl m1\n" + GridFaces(6, "v/vt/vn");
+    const struct {
+        std::string text;
+        bool once;
+    } cases[] = {
+        {plain, true},
+        {plain + "f 1 2 3\n", true},
+        {plain + "f 0 1 2\n", false},
+        {plain + "f -1 -2 -3\n", false},
+        {plain + "f 1/-1 2/-1 3/-1\n", false},
+        {"f 1//0\n" + plain, false},
+    };
+    for (const auto &c : cases) {
+        const std::string path = dir_.write("once.obj", c.text);
+        EXPECT_EQ(ChunksReadOnce(path, 200), c.once) << "the file ending " << c.text.substr(c.text.size() - 30);
     }
 }
 
@@ -396,8 +448,10 @@ TEST_F(ThreadedLoad, RelativeIndicesAcrossChunksAgreeWithOneThread)
     for (const std::string &text : texts) {
         const std::string path = dir_.write("relative.obj", "mtllib lib0.mtl\n" + text);
         const Record one = LoadWith(path, 1, 0);
+        // Two threads begin with a single pass over the chunks and give the load back.
         for (size_t chunk = 1; chunk < text.size(); ++chunk)
-            ExpectSame(one, LoadWith(path, 3, chunk), text + " in chunks of " + std::to_string(chunk));
+            ExpectSame(one, LoadWith(path, chunk % 2 == 1 ? 2 : 3, chunk),
+                       text + " in chunks of " + std::to_string(chunk));
     }
 }
 
@@ -445,7 +499,7 @@ TEST_F(ThreadedLoad, BoundariesInsideLongLinesAgreeWithOneThread)
         const std::string path = dir_.write("long.obj", text);
         const Record one = LoadWith(path, 1, 0);
         for (size_t chunk : {1, 2, 5, 100, 1000, 2046, 2047, 2048, 4000})
-            ExpectSame(one, LoadWith(path, 4, chunk), "chunks of " + std::to_string(chunk));
+            ExpectSame(one, LoadWith(path, chunk % 2 == 1 ? 2 : 4, chunk), "chunks of " + std::to_string(chunk));
     }
 }
 
@@ -459,14 +513,15 @@ TEST_F(ThreadedLoad, ListsThatFollowThePositionsAgreeWithOneThread)
         const std::string path = dir_.write("following.obj", c.text);
         const Record one = LoadWith(path, 1, 0);
         const FollowingLists oneLeftOut = LeftOut(path, 1, 0);
-        for (size_t chunk : {7, 64, 1000}) {
-            const std::string what =
-                "chunks of " + std::to_string(chunk) + ", the file ending " + c.text.substr(c.text.size() - 60);
-            const FollowingLists leftOut = LeftOut(path, 4, chunk);
-            EXPECT_EQ(leftOut.texCoords, oneLeftOut.texCoords) << what;
-            EXPECT_EQ(leftOut.normals, oneLeftOut.normals) << what;
-            ExpectSame(one, LoadWith(path, 4, chunk), what);
-        }
+        for (int threads : {2, 4})
+            for (size_t chunk : {7, 64, 1000}) {
+                const std::string what = std::to_string(threads) + " threads, chunks of " + std::to_string(chunk) +
+                                         ", the file ending " + c.text.substr(c.text.size() - 60);
+                const FollowingLists leftOut = LeftOut(path, threads, chunk);
+                EXPECT_EQ(leftOut.texCoords, oneLeftOut.texCoords) << what;
+                EXPECT_EQ(leftOut.normals, oneLeftOut.normals) << what;
+                ExpectSame(one, LoadWith(path, threads, chunk), what);
+            }
     }
 }
 
@@ -506,8 +561,9 @@ TEST_F(ThreadedLoad, EmptyAndTinyFilesAgreeWithOneThread)
     for (const std::string text : {"", "\n", "\n\n\r\n", "v 1 2 3", "v 1 2 3\n\n\n", "f\n\n"}) {
         const std::string path = dir_.write("tiny.obj", text);
         for (size_t chunk : {1, 2, 3, 100})
-            ExpectSame(LoadWith(path, 1, 0), LoadWith(path, 4, chunk),
-                       "'" + text + "' in chunks of " + std::to_string(chunk));
+            for (int threads : {2, 4})
+                ExpectSame(LoadWith(path, 1, 0), LoadWith(path, threads, chunk),
+                           "'" + text + "' in chunks of " + std::to_string(chunk) + " on " + std::to_string(threads));
     }
 }
 
@@ -516,7 +572,8 @@ TEST_F(ThreadedLoad, EmptyAndTinyFilesAgreeWithOneThread)
 TEST_F(ThreadedLoad, UnreadableFilesAgreeWithOneThread)
 {
     for (const std::string &path : {dir_.folder() + "/absent.obj", dir_.folder(), std::string("/proc/self/mem")})
-        ExpectSame(LoadWith(path, 1, 0), LoadWith(path, 4, 1), path);
+        for (int threads : {2, 4})
+            ExpectSame(LoadWith(path, 1, 0), LoadWith(path, threads, 1), path + " on " + std::to_string(threads));
 }
 
 // The fuzz targets' seeds and regressions: groups, materials, relative and
@@ -545,7 +602,9 @@ TEST_F(ThreadedLoad, FuzzSeedsAgreeWithOneThread)
         const Record one = LoadWith(copy, 1, 0);
         ExpectSame(LoadWith(copy, 1, 0, false), one, path + " in two passes");
         for (size_t chunk : {1, 7, 64, 1000})
-            ExpectSame(one, LoadWith(copy, 4, chunk), path + " in chunks of " + std::to_string(chunk));
+            for (int threads : {2, 4})
+                ExpectSame(one, LoadWith(copy, threads, chunk),
+                           path + " in chunks of " + std::to_string(chunk) + " on " + std::to_string(threads));
     }
 }
 
@@ -565,6 +624,7 @@ TEST_F(ThreadedLoad, RealModelsAgreeWithOneThread)
         ExpectSame(LoadWith(path, 1, 0, false), one, path + " in two passes");
         ExpectSame(one, LoadWith(path, 4, 0), path + ", the library's chunks");
         ExpectSame(one, LoadWith(path, 5, 40000), path + ", chunks of 40000 bytes");
+        ExpectSame(one, LoadWith(path, 2, 40000), path + ", chunks of 40000 bytes read once");
     }
 }
 
