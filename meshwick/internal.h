@@ -217,6 +217,9 @@ extern int gThreadedReferences;
 inline constexpr char kLoadThreadName[] = "meshwick load";
 int ThreadsForReferences(long long references);
 int LoadThreadCount();
+// The threads a load's crew may give the calling thread's steps: its count
+// on the loading thread while a load scope is open, else 1.
+int ThreadsOfTheLoad();
 // work(0) to work(count - 1), work(0) on the calling thread and each other
 // on a thread of its own; returns when all are done.
 void RunInParallel(int count, const std::function<void(int)> &work);

@@ -1,4 +1,5 @@
 // The library's process-wide state and the release of its records.
+#include <algorithm>
 #include <cstdlib>
 
 #include "common/page_hints.h"
@@ -20,6 +21,22 @@ namespace {
 // few pages, not worth a system call.
 const size_t kLeastMappedBytes = 64u << 10, kMostMappedBytes = 8u << 20;
 
+// A block is mapped by the load's threads where it has them, a share of at
+// least this many bytes each: mapping the blocks on the loading thread alone
+// took 6 ms of the quads' 35 ms load on 15 cores while the others waited.
+const size_t kLeastMappedShare = 256u << 10;
+
+void MapBlock(void *block, size_t bytes)
+{
+    const size_t shares = std::min(static_cast<size_t>(ThreadsOfTheLoad()), bytes / kLeastMappedShare);
+    const int threads = static_cast<int>(std::max<size_t>(shares, 1));
+    RunInParallel(threads, [&](int k) {
+        const size_t from = bytes * static_cast<size_t>(k) / static_cast<size_t>(threads);
+        const size_t to = bytes * static_cast<size_t>(k + 1) / static_cast<size_t>(threads);
+        globeshine::MapForWriting(static_cast<char *>(block) + from, to - from);
+    });
+}
+
 // Reports a failed allocation and maps the block where that pays. Blocks get
 // no huge-page hint: after other programs' loads (as in any interleaved
 // benchmark) the kernel first compacted memory for hinted blocks, and the
@@ -36,7 +53,7 @@ void *Allocated(void *block, size_t count, size_t size, const char *operation)
         return nullptr;
     const size_t bytes = count * size;  // fits: it was allocated
     if (bytes >= kLeastMappedBytes && bytes <= kMostMappedBytes)
-        globeshine::MapForWriting(block, bytes);
+        MapBlock(block, bytes);
     return block;
 }
 

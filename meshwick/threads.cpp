@@ -176,6 +176,11 @@ LoadThreadsScope::~LoadThreadsScope()
     gCrew = nullptr;
 }
 
+int ThreadsOfTheLoad()
+{
+    return gCrew != nullptr && pthread_equal(gCrew->owner, pthread_self()) ? LoadThreadCount() : 1;
+}
+
 void RunInParallel(int count, const std::function<void(int)> &work)
 {
     count = count < kMaxLoadThreads ? count : kMaxLoadThreads;

@@ -75,31 +75,93 @@ bool FanIntoNewList(Mesh *mesh, int **list, int count, int triangles)
 // Lists that grow (quads: six entries out for five in) fit from the back
 // instead, grown first, where every polygon's triangles begin at or after
 // its first corner and no triangle is left out.
+// Kept as margins, in entries, so that the plans of stretches add up to the
+// plan of them all: the most a triangle's end lies past the place after its
+// last corner, and the least a polygon's first triangle begins past its first
+// corner, each counted from the place the stretch is written from.
 struct FanPlan {
     long long triangles;
-    bool fitsInPlace, fitsFromTheBack;
+    long long overrun, lead;
+    bool allKept;  // no triangle is left out for a corner out of range
 };
+
+// Margins of a plan without triangles or polygons.
+const long long kNoOverrun = LLONG_MIN / 4, kNoLead = LLONG_MAX / 4;
 
 bool EndsWithTerminator(const Mesh *mesh)
 {
     return mesh->coordCount == 0 || mesh->coordIndex[mesh->coordCount - 1] == -1;
 }
 
+bool FitsInPlace(const Mesh *mesh, const FanPlan &plan) { return EndsWithTerminator(mesh) && plan.overrun <= 0; }
+
+bool FitsFromTheBack(const Mesh *mesh, const FanPlan &plan)
+{
+    return EndsWithTerminator(mesh) && plan.allKept && plan.lead >= 0;
+}
+
 // The plan for the polygons of [from, to), written from from on.
 FanPlan PlanFan(const Mesh *mesh, int from, int to)
 {
-    FanPlan plan = {0, EndsWithTerminator(mesh), EndsWithTerminator(mesh)};
+    FanPlan plan = {0, kNoOverrun, kNoLead, true};
     ForEachFanTriangle(mesh, from, to, [&](int a, int b, int c) {
-        const bool polygonBegins = b == a + 1;
-        plan.fitsFromTheBack = plan.fitsFromTheBack && (!polygonBegins || plan.triangles * 3 >= a - from);
+        if (b == a + 1)
+            plan.lead = std::min(plan.lead, plan.triangles * 3 - (a - from));
         if (PositionsInRange(mesh, a, b, c)) {
             ++plan.triangles;
-            plan.fitsInPlace = plan.fitsInPlace && plan.triangles * 3 <= c + 1 - from;
+            plan.overrun = std::max(plan.overrun, plan.triangles * 3 - (c + 1 - from));
         } else {
-            plan.fitsFromTheBack = false;
+            plan.allKept = false;
         }
     });
     return plan;
+}
+
+// Where each of threads stretches of whole polygons begins, then the end.
+std::vector<int> PolygonStretches(const Mesh *mesh, int threads)
+{
+    const int references = mesh->coordCount;
+    std::vector<int> starts(static_cast<size_t>(threads) + 1, references);
+    starts[0] = 0;
+    for (int j = 1; j < threads; ++j) {
+        int at = std::max(starts[static_cast<size_t>(j) - 1],
+                          static_cast<int>(static_cast<long long>(references) * j / threads));
+        while (at < references && (at == 0 || mesh->coordIndex[at - 1] != -1))
+            ++at;
+        starts[static_cast<size_t>(j)] = at;
+    }
+    return starts;
+}
+
+// The plans of stretches of whole polygons, made on threads, and the plan of
+// all of them, written from 0: a stretch's margins move by where its
+// triangles begin less where it begins.
+struct StretchPlans {
+    std::vector<int> starts;
+    std::vector<FanPlan> plans;
+    FanPlan whole;
+};
+
+StretchPlans PlanStretches(const Mesh *mesh, int threads)
+{
+    StretchPlans s = {PolygonStretches(mesh, threads),
+                      std::vector<FanPlan>(static_cast<size_t>(threads)),
+                      {0, kNoOverrun, kNoLead, true}};
+    RunInParallel(threads, [&](int j) {
+        s.plans[static_cast<size_t>(j)] =
+            PlanFan(mesh, s.starts[static_cast<size_t>(j)], s.starts[static_cast<size_t>(j) + 1]);
+    });
+    for (size_t j = 0; j < s.plans.size(); ++j) {
+        const FanPlan &plan = s.plans[j];
+        const long long shift = s.whole.triangles * 3 - s.starts[j];
+        if (plan.overrun != kNoOverrun)
+            s.whole.overrun = std::max(s.whole.overrun, plan.overrun + shift);
+        if (plan.lead != kNoLead)
+            s.whole.lead = std::min(s.whole.lead, plan.lead + shift);
+        s.whole.allKept = s.whole.allKept && plan.allKept;
+        s.whole.triangles += plan.triangles;
+    }
+    return s;
 }
 
 // FanList's triangles of the polygons of [from, to) written over every list
@@ -225,42 +287,17 @@ bool FanFromTheBack(Mesh *mesh, long long triangles)
     return true;
 }
 
-// Where each of threads stretches of whole polygons begins, then the end.
-std::vector<int> PolygonStretches(const Mesh *mesh, int threads)
-{
-    const int references = mesh->coordCount;
-    std::vector<int> starts(static_cast<size_t>(threads) + 1, references);
-    starts[0] = 0;
-    for (int j = 1; j < threads; ++j) {
-        int at = std::max(starts[static_cast<size_t>(j) - 1],
-                          static_cast<int>(static_cast<long long>(references) * j / threads));
-        while (at < references && (at == 0 || mesh->coordIndex[at - 1] != -1))
-            ++at;
-        starts[static_cast<size_t>(j)] = at;
-    }
-    return starts;
-}
-
 // The fan written over the lists on threads, where every stretch of polygons
 // fits in place: each stretch's triangles over its own start, then moved
 // down behind the stretch before it, in order. False, with nothing changed,
 // where a stretch does not fit or the triangles do not fit an int.
-bool FanWithinListsOnThreads(Mesh *mesh, int threads)
+bool FanWithinListsOnThreads(Mesh *mesh, int threads, const StretchPlans &stretches)
 {
-    if (!EndsWithTerminator(mesh))
-        return false;
-    const std::vector<int> starts = PolygonStretches(mesh, threads);
-    std::vector<FanPlan> plans(static_cast<size_t>(threads));
-    RunInParallel(threads, [&](int j) {
-        plans[static_cast<size_t>(j)] =
-            PlanFan(mesh, starts[static_cast<size_t>(j)], starts[static_cast<size_t>(j) + 1]);
-    });
-    long long triangles = 0;
-    for (const FanPlan &plan : plans) {
-        if (!plan.fitsInPlace)
+    const std::vector<int> &starts = stretches.starts;
+    const long long triangles = stretches.whole.triangles;
+    for (const FanPlan &plan : stretches.plans)
+        if (!FitsInPlace(mesh, plan))
             return false;
-        triangles += plan.triangles;
-    }
     if (triangles * 3 > INT_MAX)
         return false;
     std::vector<int> written(static_cast<size_t>(threads));
@@ -287,12 +324,11 @@ struct FanLists {
 };
 
 // Fans the polygons of [from, to), which begins just after a terminator (or
-// at 0), as FanList does, into the lists from triangle out on. Returns the
-// triangles, only counting them when out is null.
-long long FanStretch(const Mesh *mesh, int from, int to, const FanLists *out, size_t firstTriangle)
+// at 0), as FanList does, into the lists from triangle firstTriangle on.
+void FanStretch(const Mesh *mesh, int from, int to, const FanLists &out, size_t firstTriangle)
 {
     const int *const p = mesh->coordIndex, *const n = mesh->normalsIndex, *const t = mesh->textureIndex;
-    long long triangles = 0;
+    size_t at = 3 * firstTriangle;
     int first = from;
     for (int i = from; i < to; ++i) {
         if (p[i] != -1)
@@ -300,37 +336,29 @@ long long FanStretch(const Mesh *mesh, int from, int to, const FanLists *out, si
         for (int k = first + 2; k < i; ++k) {
             if (!PositionsInRange(mesh, first, k - 1, k))
                 continue;
-            if (out != nullptr) {
-                size_t at = 3 * (firstTriangle + static_cast<size_t>(triangles));
-                for (int v : {first, k - 1, k}) {
-                    out->positions[at] = p[v];
-                    if (out->normals != nullptr)
-                        out->normals[at] = InRange(n[v], mesh->normalsCount) ? n[v] : -1;
-                    if (out->texCoords != nullptr)
-                        out->texCoords[at] = InRange(t[v], mesh->texCount) ? t[v] : -1;
-                    ++at;
-                }
+            for (int v : {first, k - 1, k}) {
+                out.positions[at] = p[v];
+                if (out.normals != nullptr)
+                    out.normals[at] = InRange(n[v], mesh->normalsCount) ? n[v] : -1;
+                if (out.texCoords != nullptr)
+                    out.texCoords[at] = InRange(t[v], mesh->texCount) ? t[v] : -1;
+                ++at;
             }
-            ++triangles;
         }
         first = i + 1;
     }
-    return triangles;
 }
 
 // The triangle lists made on threads, each over a stretch of whole polygons,
 // into new lists placed by the sums of the stretches' triangles. False when
 // the triangles do not fit an int or memory runs out (nothing changed then).
-bool FanOnThreads(Mesh *mesh, int threads)
+bool FanOnThreads(Mesh *mesh, int threads, const StretchPlans &stretches)
 {
-    const std::vector<int> starts = PolygonStretches(mesh, threads);
+    const std::vector<int> &starts = stretches.starts;
     std::vector<long long> triangles(static_cast<size_t>(threads) + 1, 0);
-    RunInParallel(threads, [&](int j) {
-        triangles[static_cast<size_t>(j) + 1] =
-            FanStretch(mesh, starts[static_cast<size_t>(j)], starts[static_cast<size_t>(j) + 1], nullptr, 0);
-    });
     for (int j = 0; j < threads; ++j)
-        triangles[static_cast<size_t>(j) + 1] += triangles[static_cast<size_t>(j)];
+        triangles[static_cast<size_t>(j) + 1] =
+            triangles[static_cast<size_t>(j)] + stretches.plans[static_cast<size_t>(j)].triangles;
     const long long total = triangles.back();
     if (total * 3 > INT_MAX)
         return false;
@@ -349,7 +377,7 @@ bool FanOnThreads(Mesh *mesh, int threads)
         return false;
     }
     RunInParallel(threads, [&](int j) {
-        FanStretch(mesh, starts[static_cast<size_t>(j)], starts[static_cast<size_t>(j) + 1], &out,
+        FanStretch(mesh, starts[static_cast<size_t>(j)], starts[static_cast<size_t>(j) + 1], out,
                    static_cast<size_t>(triangles[static_cast<size_t>(j)]));
     });
     for (int *list : {out.positions, out.normals, out.texCoords})
@@ -405,24 +433,25 @@ void DecomposeToTriangles(Mesh *theMesh)
     if (theMesh == nullptr || theMesh->coordIndex == nullptr)
         return;
     const int threads = ThreadsForReferences(theMesh->coordCount);
-    if (threads >= 2 && FanWithinListsOnThreads(theMesh, threads))
+    const StretchPlans stretches = PlanStretches(theMesh, threads);
+    if (threads >= 2 && FanWithinListsOnThreads(theMesh, threads, stretches))
         return;
-    const FanPlan plan = PlanFan(theMesh, 0, theMesh->coordCount);
+    const FanPlan &plan = stretches.whole;
     const long long triangles = plan.triangles;
     const int kept = triangles * 3 > INT_MAX ? 0 : static_cast<int>(triangles);
-    if (triangles * 3 <= INT_MAX && plan.fitsInPlace) {
+    if (triangles * 3 <= INT_MAX && FitsInPlace(theMesh, plan)) {
         FanWithinLists(theMesh, 0, theMesh->coordCount);
         CutLists(theMesh, kept);
         return;
     }
-    if (triangles * 3 <= INT_MAX && plan.fitsFromTheBack && threads <= kThreadsFromTheBack &&
+    if (triangles * 3 <= INT_MAX && FitsFromTheBack(theMesh, plan) && threads <= kThreadsFromTheBack &&
         FanFromTheBack(theMesh, triangles))
         return;
     // New lists: on threads where the mesh is large (in place, one thread is
     // faster than many filling fresh pages).
     bool fannedOnThreads = false;
     try {
-        fannedOnThreads = threads > 1 && FanOnThreads(theMesh, threads);
+        fannedOnThreads = threads > 1 && FanOnThreads(theMesh, threads, stretches);
     } catch (const std::bad_alloc &) {
         fannedOnThreads = false;  // its lists are made before anything changes
     }

@@ -90,6 +90,42 @@ TEST_F(Processing, PolygonsBecomeFans)
     EXPECT_EQ(ListOf(mesh->normalsIndex, mesh->coordCount), (std::vector<int>{0, 0, -1, 0, -1, 0, 0, 0, 0, 0, 0, 0}));
 }
 
+// On threads each stretch of polygons is planned on its own and the plans are
+// added up: the fans are those of one thread, whether the whole fits in place
+// where a stretch alone does not (triangles, then quads), fits from the back
+// (quads, then triangles) or fits neither way (a few triangles, then quads).
+TEST_F(Processing, PolygonsBecomeTheSameFansOnThreads)
+{
+    const auto repeated = [](const std::string &face, int times) {
+        std::string text;
+        for (int i = 0; i < times; ++i)
+            text += face;
+        return text;
+    };
+    const std::string texts[] = {
+        repeated("f 1/1/1 2/2/2 3/1/2\n", 12) + repeated("f 1/1/1 2/2/2 3/1/2 4/2/1\n", 6),
+        repeated("f 4/1/1 3/2/2 2/1/2 1/2/1\n", 8) + repeated("f 5/1/1 2/2/2 3/1/2\n", 8),
+        repeated("f 1/2/1 2/2/2 3/1/2\n", 2) + repeated("f 2/2/2 3/1/2 5/1/1 1/2/1\n", 12),
+        repeated("f 1/1/1 2/2/2 3/1/2 4/2/1 5/1/1\n", 5) + "f 1 2 9\n" + repeated("f 1/1/1 2/2/2 3/1/2\n", 5),
+    };
+    const auto lists = [&](const std::string &text, int threads) {
+        setenv("MESHWICK_THREADS", std::to_string(threads).c_str(), 1);
+        gThreadedReferences = 1;
+        MeshPtr mesh;
+        CapturedStderr([&] { mesh = Triangles(kSquare + "vt 0 0\nvt 1 1\nvn 0 0 1\nvn 1 0 0\n" + text); });
+        unsetenv("MESHWICK_THREADS");
+        gThreadedReferences = 1 << 18;
+        return std::vector<std::vector<int>>{ListOf(mesh->coordIndex, mesh->coordCount),
+                                             ListOf(mesh->textureIndex, mesh->coordCount),
+                                             ListOf(mesh->normalsIndex, mesh->coordCount)};
+    };
+    for (const std::string &text : texts) {
+        const auto one = lists(text, 1);
+        for (int threads : {2, 3, 5})
+            EXPECT_EQ(lists(text, threads), one) << threads << " threads, the faces beginning " << text.substr(0, 30);
+    }
+}
+
 // Indices outside their arrays never reach an array: a triangle with such a
 // position is left out, such a normal or texture index reads as zero, and one
 // line per load says how many references were out of range.
