@@ -141,6 +141,9 @@ bool ReadOBJOnce(const char *filename, Mesh *mesh, int *ignoredParts, FollowingL
 // position has its texture coordinate and normal (GenerateModelOf is then
 // told); all lists when following is null.
 Mesh *LoadOBJLeavingFollowers(const char *filename, FollowingLists *following);
+// GenerateNormals, leaving the normal list out where following is given
+// (every reference takes its position's normal; following->normals is set).
+void GenerateNormalsFollowing(Mesh *mesh, FollowingLists *following);
 // A null-terminated material list owned by the caller, or null when the
 // library cannot be opened (nothing is printed then).
 Mtl **ParseMTL(const char *filename);

@@ -10,7 +10,7 @@ Model *ModelFromOBJ(const char *name)
     FollowingLists following;
     Mesh *mesh = LoadOBJLeavingFollowers(name, &following);
     DecomposeToTriangles(mesh);
-    GenerateNormals(mesh);
+    GenerateNormalsFollowing(mesh, &following);
     Model *model = GenerateModelFollowing(mesh, following);
     DisposeMesh(mesh);
     return model;

@@ -146,27 +146,34 @@ void SumOnThreads(Mesh *mesh, vec3 *normals, int threads);
 
 }  // namespace
 
-void GenerateNormals(Mesh *mesh)
+void GenerateNormals(Mesh *mesh) { GenerateNormalsFollowing(mesh, nullptr); }
+
+void GenerateNormalsFollowing(Mesh *mesh, FollowingLists *following)
 {
     if (mesh == nullptr || mesh->vertices == nullptr || mesh->vertexNormals != nullptr)
         return;
     vec3 *normals = static_cast<vec3 *>(AllocateZeroed(mesh->vertexCount, sizeof(vec3), "GenerateNormals"));
-    int *normalsIndex =
-        static_cast<int *>(AllocateZeroed(static_cast<size_t>(mesh->coordCount) + 1, sizeof(int), "GenerateNormals"));
-    if (normals == nullptr || normalsIndex == nullptr) {
+    int *normalsIndex = following != nullptr
+                            ? nullptr
+                            : static_cast<int *>(AllocateZeroed(static_cast<size_t>(mesh->coordCount) + 1, sizeof(int),
+                                                                "GenerateNormals"));
+    if (normals == nullptr || (normalsIndex == nullptr && following == nullptr)) {
         free(normals);
         free(normalsIndex);
         return;
     }
-    // Every reference takes the normal of its position.
+    // Every reference takes the normal of its position: a list that follows the positions.
     const int threads = ThreadsForReferences(static_cast<long long>(mesh->coordCount) * kNormalWorkPerReference);
-    RunInParallel(threads, [&](int k) {
-        const size_t from =
-            static_cast<size_t>(mesh->coordCount) * static_cast<size_t>(k) / static_cast<size_t>(threads);
-        const size_t to =
-            static_cast<size_t>(mesh->coordCount) * static_cast<size_t>(k + 1) / static_cast<size_t>(threads);
-        memcpy(normalsIndex + from, mesh->coordIndex + from, (to - from) * sizeof(int));
-    });
+    if (normalsIndex != nullptr)
+        RunInParallel(threads, [&](int k) {
+            const size_t from =
+                static_cast<size_t>(mesh->coordCount) * static_cast<size_t>(k) / static_cast<size_t>(threads);
+            const size_t to =
+                static_cast<size_t>(mesh->coordCount) * static_cast<size_t>(k + 1) / static_cast<size_t>(threads);
+            memcpy(normalsIndex + from, mesh->coordIndex + from, (to - from) * sizeof(int));
+        });
+    else
+        following->normals = true;
     free(mesh->normalsIndex);
     mesh->normalsIndex = normalsIndex;
     mesh->vertexNormals = normals;
