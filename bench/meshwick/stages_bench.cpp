@@ -36,7 +36,7 @@ int main(int argc, char **argv)
         t[1] = Now();
         DecomposeToTriangles(mesh);
         t[2] = Now();
-        GenerateNormals(mesh);
+        GenerateNormalsFollowing(mesh, &following);
         t[3] = Now();
         Model *model = GenerateModelFollowing(mesh, following);
         t[4] = Now();
