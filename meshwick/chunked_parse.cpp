@@ -5,7 +5,8 @@
 // relative indices, the last "mtllib") are settled afterwards from short
 // chunk summaries, in file order, so that every array, count, flag and
 // message comes out as the one-thread passes make them. On two threads the
-// chunks are rather read once each, into arrays of their own, joined after.
+// chunks are rather read once each, into arrays of their own, and then
+// joined (chunk_join.cpp).
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -247,23 +248,6 @@ void GetCounts(const ParseState &st, int counts[4])
 // margin plus the count before the chunk plus zeroFix above 0.
 bool MarginGivesIndex(long long margin, int countBefore, int zeroFix) { return margin + countBefore + zeroFix > 0; }
 
-// The pass's materials and groups in file order, as the one-thread pass
-// meets them; the chunks' uses count references from the chunk's start, or
-// (a filling pass) from the file's.
-void SettleGroups(const std::vector<TextChunk> &chunks, Mesh *mesh, bool countedFromFileStart)
-{
-    int lastCoordCount = -1;
-    for (const TextChunk &chunk : chunks) {
-        for (const MaterialUse &use : chunk.uses)
-            if (UseMaterialAt(use.coordCount + (countedFromFileStart ? 0 : chunk.startCounts[3]), use.name.c_str(),
-                              mesh, &lastCoordCount))
-                SayIgnoredPart();
-        if (chunk.namesLibrary)
-            NameMaterialLibrary(chunk.library.c_str());
-    }
-    CloseLastGroup(gParse.coordCount, mesh, lastCoordCount);
-}
-
 void ResetSummary(TextChunk *chunk)
 {
     chunk->uses.clear();
@@ -282,6 +266,20 @@ void BeginChunkPass(TextChunk *chunk)
 }
 
 }  // namespace
+
+void SettleChunkGroups(const std::vector<TextChunk> &chunks, Mesh *mesh, bool countedFromFileStart)
+{
+    int lastCoordCount = -1;
+    for (const TextChunk &chunk : chunks) {
+        for (const MaterialUse &use : chunk.uses)
+            if (UseMaterialAt(use.coordCount + (countedFromFileStart ? 0 : chunk.startCounts[3]), use.name.c_str(),
+                              mesh, &lastCoordCount))
+                SayIgnoredPart();
+        if (chunk.namesLibrary)
+            NameMaterialLibrary(chunk.library.c_str());
+    }
+    CloseLastGroup(gParse.coordCount, mesh, lastCoordCount);
+}
 
 bool PrepareChunks(const char *filename, int threads, ChunkedText *text)
 {
@@ -374,7 +372,7 @@ bool CountOBJInChunks(ChunkedText *text, int threads, Mesh *mesh)
     }
     gParse.zeroFix = zeroFix;
     SetCounts(&gParse, counts);
-    SettleGroups(text->chunks, mesh, false);
+    SettleChunkGroups(text->chunks, mesh, false);
     gParse.atFileEnd = true;
     return true;
 }
@@ -395,7 +393,7 @@ bool FillOBJInChunks(ChunkedText *text, int threads, Mesh *mesh, FollowingLists 
     int counts[4];
     GetCounts(text->chunks.back().state, counts);
     SetCounts(&gParse, counts);
-    SettleGroups(text->chunks, mesh, true);
+    SettleChunkGroups(text->chunks, mesh, true);
     gParse.atFileEnd = true;
     const auto leftByAll = [&](int k) {
         return std::all_of(text->chunks.begin(), text->chunks.end(), [k](const TextChunk &c) { return c.follows[k]; });
@@ -418,138 +416,6 @@ void WriteFollowedEntries(const ChunkedText &text, int threads, Mesh *mesh)
         }
     });
 }
-
-namespace {
-
-void FreeChunkArrays(std::vector<TextChunk> *chunks)
-{
-    for (TextChunk &chunk : *chunks) {
-        FreeMeshArrays(&chunk.arrays);
-        chunk.arrays = Mesh();
-    }
-}
-
-// Whether a chunk read once gives list k only the positions' entries: it
-// made no such list, and followed them or has no references.
-bool GaveOnlyPositions(const TextChunk &chunk, int k)
-{
-    return IndexListOf(chunk.arrays, k) == nullptr && (chunk.follows[k] || chunk.state.coordCount == 0);
-}
-
-// *array resized to count elements of size bytes, freed for none; false
-// when memory runs out.
-bool Refit(void **array, size_t count, size_t size)
-{
-    if (count == 0) {
-        free(*array);
-        *array = nullptr;
-        return true;
-    }
-    void *fitted = realloc(*array, count * size);
-    if (fitted != nullptr)
-        *array = fitted;
-    return fitted != nullptr;
-}
-
-// One stretch of the joined arrays: count elements of size bytes copied from
-// from, or (terminators) -1 where the positions at from hold -1 and 0 elsewhere.
-struct JoinStretch {
-    char *to;
-    const char *from;
-    size_t count, size;
-    bool terminators;
-};
-
-void CopyStretch(const JoinStretch &s, size_t first, size_t last)
-{
-    if (!s.terminators) {
-        memcpy(s.to + first * s.size, s.from + first * s.size, (last - first) * s.size);
-        return;
-    }
-    int *to = reinterpret_cast<int *>(s.to);
-    const int *positions = reinterpret_cast<const int *>(s.from);
-    for (size_t i = first; i < last; ++i)
-        to[i] = positions[i] == -1 ? -1 : 0;
-}
-
-// The stretches shared out by their bytes, a run of them for each worker:
-// the chunks differ in size, and the first has nearly nothing to copy.
-void CopyStretches(const std::vector<JoinStretch> &stretches, int workers)
-{
-    size_t total = 0;
-    for (const JoinStretch &s : stretches)
-        total += s.count * s.size;
-    RunInParallel(workers, [&](int w) {
-        const size_t from = total * static_cast<size_t>(w) / static_cast<size_t>(workers);
-        const size_t to = total * static_cast<size_t>(w + 1) / static_cast<size_t>(workers);
-        size_t at = 0;
-        for (const JoinStretch &s : stretches) {
-            const size_t bytes = s.count * s.size, begin = std::max(from, at), end = std::min(to, at + bytes);
-            if (begin < end)
-                CopyStretch(s, (begin - at) / s.size, (end - at) / s.size);
-            at += bytes;
-        }
-    });
-}
-
-// A chunk's part of the mesh's arrays, at its starting counts, from its own
-// arrays (the first chunk's are the mesh's already); a list it did not make
-// holds the positions' entries where it followed them, and otherwise 0 at
-// each reference and -1 at each polygon's end, as the two passes leave it.
-void AddChunkStretches(const TextChunk &chunk, Mesh *mesh, bool isFirst, std::vector<JoinStretch> *stretches)
-{
-    const Mesh &own = chunk.arrays;
-    const int *start = chunk.startCounts;
-    const auto add = [&](void *to, const void *from, int count, size_t size, bool terminators) {
-        if (count > 0)
-            stretches->push_back({static_cast<char *>(to), static_cast<const char *>(from), static_cast<size_t>(count),
-                                  size, terminators});
-    };
-    const ParseState &st = chunk.state;
-    if (!isFirst) {
-        add(mesh->vertices + start[0], own.vertices, st.vertCount, sizeof(vec3), false);
-        add(mesh->textureCoords + start[1], own.textureCoords, st.texCount, sizeof(vec2), false);
-        add(mesh->vertexNormals + start[2], own.vertexNormals, st.normalsCount, sizeof(vec3), false);
-        add(mesh->coordIndex + start[3], own.coordIndex, st.coordCount, sizeof(int), false);
-    }
-    for (int k = 1; k < 3; ++k) {
-        int *list = *IndexList(mesh, k);
-        const int *ownList = IndexListOf(own, k);
-        if (list != nullptr && !(isFirst && ownList != nullptr))
-            add(list + start[3], ownList != nullptr ? ownList : own.coordIndex, st.coordCount, sizeof(int),
-                ownList == nullptr && !chunk.follows[k]);
-    }
-}
-
-// The first chunk's arrays grown into the mesh's, and the lists the mesh
-// needs that it did not make; false when memory runs out.
-bool TakeFirstArrays(Mesh *first, Mesh *mesh, const bool lists[3])
-{
-    const size_t references = static_cast<size_t>(gParse.coordCount) + 1;
-    bool taken =
-        Refit(reinterpret_cast<void **>(&first->vertices), static_cast<size_t>(gParse.vertCount), sizeof(vec3)) &&
-        Refit(reinterpret_cast<void **>(&first->textureCoords), static_cast<size_t>(gParse.texCount), sizeof(vec2)) &&
-        Refit(reinterpret_cast<void **>(&first->vertexNormals), static_cast<size_t>(gParse.normalsCount), sizeof(vec3));
-    mesh->vertices = first->vertices;
-    mesh->textureCoords = first->textureCoords;
-    mesh->vertexNormals = first->vertexNormals;
-    for (int k = 0; k < 3; ++k) {
-        int **list = IndexList(mesh, k), **own = IndexList(first, k);
-        if (!lists[k]) {
-            *list = nullptr;
-            continue;
-        }
-        bool fitted = *own == nullptr || Refit(reinterpret_cast<void **>(own), references, sizeof(int));
-        *list = *own != nullptr ? *own : static_cast<int *>(malloc(references * sizeof(int)));
-        fitted = fitted && *list != nullptr;
-        if (fitted)
-            (*list)[references - 1] = 0;
-        taken = taken && fitted;
-    }
-    return taken;
-}
-
-}  // namespace
 
 bool ReadChunksOnce(ChunkedText *text, int threads)
 {
@@ -575,46 +441,6 @@ void CountChunksReadOnce(ChunkedText *text, Mesh *mesh)
             counts[k] += own[k];
     }
     SetCounts(&gParse, counts);
-    SettleGroups(text->chunks, mesh, false);
+    SettleChunkGroups(text->chunks, mesh, false);
     gParse.atFileEnd = true;
-}
-
-bool JoinChunksReadOnce(ChunkedText *text, int threads, Mesh *mesh, FollowingLists leavable, FollowingLists *leftOut)
-{
-    std::vector<TextChunk> &chunks = text->chunks;
-    const auto leftOutOf = [&](int k, bool has, bool leave) {
-        return has && leave &&
-               std::all_of(chunks.begin(), chunks.end(), [k](const TextChunk &c) { return GaveOnlyPositions(c, k); });
-    };
-    *leftOut = {leftOutOf(1, gParse.hasTexCoordIndices, leavable.texCoords),
-                leftOutOf(2, gParse.hasNormalIndices, leavable.normals)};
-    const bool lists[3] = {true, gParse.hasTexCoordIndices && !leftOut->texCoords,
-                           gParse.hasNormalIndices && !leftOut->normals};
-    if (!TakeFirstArrays(&chunks[0].arrays, mesh, lists)) {
-        chunks[0].arrays = Mesh();  // what it held is the mesh's now
-        FreeChunkArrays(&chunks);
-        return false;
-    }
-    std::vector<JoinStretch> stretches;
-    bool listed = true;
-    try {
-        for (size_t c = 0; c < chunks.size(); ++c)
-            AddChunkStretches(chunks[c], mesh, c == 0, &stretches);
-    } catch (const std::bad_alloc &) {
-        listed = false;
-    }
-    if (listed)
-        CopyStretches(stretches, threads);
-    chunks[0].arrays = Mesh();  // the mesh's now
-    FreeChunkArrays(&chunks);
-    if (!listed)
-        return false;
-    gMtlNameList = static_cast<char **>(AllocateZeroed(mesh->groupCount + 1, sizeof(char *), "LoadOBJ"));
-    mesh->coordStarts = static_cast<int *>(AllocateZeroed(mesh->groupCount + 2, sizeof(int), "LoadOBJ"));
-    if (gMtlNameList == nullptr || mesh->coordStarts == nullptr)
-        return false;
-    SizeSlotsToCounts(mesh->groupCount);
-    mesh->groupCount = 0;
-    SettleGroups(chunks, mesh, false);
-    return true;
 }

@@ -78,6 +78,12 @@ bool FillOBJInChunks(ChunkedText *text, int threads, Mesh *mesh, FollowingLists 
 // lists, where it still has them: the positions' entries.
 void WriteFollowedEntries(const ChunkedText &text, int threads, Mesh *mesh);
 
+// The pass's materials and groups in file order, as the one-thread pass
+// meets them: the chunks' uses count references from the chunk's start, or
+// (a filling pass) from the file's.
+void SettleChunkGroups(const std::vector<TextChunk> &chunks, Mesh *mesh, bool countedFromFileStart);
+void FreeChunkArrays(std::vector<TextChunk> *chunks);
+
 // The two passes' work in a single pass over the chunks, each into arrays of
 // its own, then joined. False, with nothing changed, where that cannot give
 // the two passes' result (the file counts from 0 or back from its last
