@@ -92,12 +92,12 @@ bool SureLineStart(int fd, size_t first, size_t limit, size_t *start)
 
 // The chunk starts: the first at 0, the others at the first sure line start
 // from each nominal cut on, those that find none before the next cut dropped.
-bool FindChunkStarts(int fd, size_t size, size_t chunkBytes, std::vector<size_t> *starts)
+bool FindChunkStarts(int fd, size_t size, const std::vector<size_t> &cuts, std::vector<size_t> *starts)
 {
     *starts = {0};
-    for (size_t cut = chunkBytes; cut < size; cut += chunkBytes) {
-        const size_t first = std::max(cut, starts->back() + 1);
-        const size_t limit = std::min(size, cut + chunkBytes);
+    for (size_t i = 0; i < cuts.size(); ++i) {
+        const size_t first = std::max(cuts[i], starts->back() + 1);
+        const size_t limit = i + 1 < cuts.size() ? cuts[i + 1] : size;
         if (first >= limit)
             continue;
         size_t start;
@@ -107,6 +107,73 @@ bool FindChunkStarts(int fd, size_t size, size_t chunkBytes, std::vector<size_t>
             starts->push_back(start);
     }
     return true;
+}
+
+// A byte of element lines ("v", "vt", "vn": numbers with a fraction) costs a
+// single pass about one and a half times a byte of other lines: the first
+// half of a file of elements, then faces, took 58 ms where the second took 41.
+const int kElementByteCost = 3, kOtherByteCost = 2;
+// The samples of a file that tell how its lines' costs spread over it.
+const size_t kCostSamples = 32, kCostSampleBytes = 16u << 10;
+
+// The cost per byte of the whole lines in bytes [from, to) of the file, the
+// other lines' cost where none can be read.
+double CostPerByte(int fd, size_t from, size_t to)
+{
+    std::vector<char> bytes;
+    if (!ReadBytes(fd, from, to, &bytes))
+        return kOtherByteCost;
+    const char *text = bytes.data(), *end = text + bytes.size();
+    const char *line = from == 0 ? text : static_cast<const char *>(memchr(text, '\n', bytes.size()));
+    long long cost = 0, counted = 0;
+    while (line != nullptr && line < end) {
+        line += *line == '\n';
+        const char *lineEnd = static_cast<const char *>(memchr(line, '\n', static_cast<size_t>(end - line)));
+        if (lineEnd == nullptr)
+            break;
+        const long long length = lineEnd - line + 1;
+        cost += length * (*line == 'v' ? kElementByteCost : kOtherByteCost);
+        counted += length;
+        line = lineEnd;
+    }
+    return counted > 0 ? static_cast<double>(cost) / static_cast<double>(counted) : kOtherByteCost;
+}
+
+// Where a single pass over the bytes before it would take about as long as
+// over those after it, by samples of the file; each side keeps at least
+// kLeastChunkBytes.
+size_t BalancedCut(int fd, size_t size)
+{
+    std::vector<double> costs(kCostSamples);
+    double total = 0;
+    for (size_t k = 0; k < kCostSamples; ++k) {
+        const size_t from = size * k / kCostSamples, to = size * (k + 1) / kCostSamples;
+        costs[k] = CostPerByte(fd, from, std::min(to, from + kCostSampleBytes)) * static_cast<double>(to - from);
+        total += costs[k];
+    }
+    double before = 0;
+    size_t cut = size / 2;
+    for (size_t k = 0; k < kCostSamples; ++k) {
+        const size_t from = size * k / kCostSamples, to = size * (k + 1) / kCostSamples;
+        if (before + costs[k] >= total / 2) {
+            cut = from + static_cast<size_t>(static_cast<double>(to - from) * (total / 2 - before) / costs[k]);
+            break;
+        }
+        before += costs[k];
+    }
+    return std::min(std::max(cut, kLeastChunkBytes), size - kLeastChunkBytes);
+}
+
+// The nominal cuts of the chunks: for chunks read once on two threads, the
+// one that balances their costs; else every chunkBytes.
+std::vector<size_t> NominalCuts(int fd, size_t size, size_t chunkBytes, int threads)
+{
+    if (gChunkBytes == 0 && threads <= kMostThreadsReadingChunksOnce && size > chunkBytes)
+        return {BalancedCut(fd, size)};
+    std::vector<size_t> cuts;
+    for (size_t cut = chunkBytes; cut < size; cut += chunkBytes)
+        cuts.push_back(cut);
+    return cuts;
 }
 
 // The positions' entries of references [from, to) copied into list, as far
@@ -304,7 +371,7 @@ bool PrepareChunks(const char *filename, int threads, ChunkedText *text)
         char past;
         ready = static_cast<size_t>(text->info.st_size) == size &&
                 pread(text->fd, &past, 1, static_cast<off_t>(size)) == 0 &&
-                FindChunkStarts(text->fd, size, chunkBytes, &starts);
+                FindChunkStarts(text->fd, size, NominalCuts(text->fd, size, chunkBytes, threads), &starts);
         for (size_t i = 0; ready && i < starts.size(); ++i) {
             text->chunks.emplace_back();
             TextChunk &chunk = text->chunks.back();

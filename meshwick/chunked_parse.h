@@ -53,6 +53,12 @@ struct ChunkedText {
     std::vector<TextChunk> chunks;
 };
 
+// Chunks are read once on up to this many threads. On more, joining their
+// arrays (copies into fresh pages, the chunks' own pages freed) took as long
+// as the counting pass it saves: the v/vt/vn sphere on two cores 158 to 130 ms,
+// on four 101 to 108, on fifteen 55 either way.
+const int kMostThreadsReadingChunksOnce = 2;
+
 // The chunks' size in bytes for tests; 0 (the default) chooses by the
 // file's size and the threads, and leaves small files to one thread.
 extern size_t gChunkBytes;

@@ -282,12 +282,6 @@ bool LoadChunksOnce(const char *filename, Mesh *mesh, int threads, ChunkedText *
     return true;
 }
 
-// Chunks are read once on up to this many threads. On more, joining their
-// arrays (copies into fresh pages, the chunks' own pages freed) took as long
-// as the counting pass it saves: the v/vt/vn sphere on two cores 158 to 130 ms,
-// on four 101 to 108, on fifteen 55 either way.
-const int kMostThreadsReadingChunksOnce = 2;
-
 // A single pass where one serves: over the whole file on this thread, or
 // over its chunks on threads. Whether it served, and *loaded as above.
 bool LoadOnce(const char *filename, Mesh *mesh, int threads, ChunkedText *text, bool chunked, FollowingLists *following,

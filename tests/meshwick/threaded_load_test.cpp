@@ -525,6 +525,18 @@ TEST_F(ThreadedLoad, ListsThatFollowThePositionsAgreeWithOneThread)
     }
 }
 
+// A file large enough for the library's own chunks: on two threads it is cut
+// where the lines before and after cost about alike (the elements, then the
+// faces, as exporters write them), on four every quarter of its bytes.
+TEST_F(ThreadedLoad, LargeFilesInTheLibrarysChunksAgreeWithOneThread)
+{
+    const std::string path = dir_.write("large.obj", GridElements(150) + GridFaces(150, "v/vt/vn"));
+    ASSERT_GT(std::filesystem::file_size(path), 1u << 20);
+    const Record one = LoadWith(path, 1, 0);
+    for (int threads : {2, 4})
+        ExpectSame(one, LoadWith(path, threads, 0), std::to_string(threads) + " threads");
+}
+
 // The loads' threads, kept from step to step, end with each load, also one
 // that reads nothing of its file. The kernel may list an ended thread a
 // moment longer: its count is given a second to reach zero.
@@ -623,6 +635,7 @@ TEST_F(ThreadedLoad, RealModelsAgreeWithOneThread)
         const Record one = LoadWith(path, 1, 0);
         ExpectSame(LoadWith(path, 1, 0, false), one, path + " in two passes");
         ExpectSame(one, LoadWith(path, 4, 0), path + ", the library's chunks");
+        ExpectSame(one, LoadWith(path, 2, 0), path + ", the library's chunks on two threads");
         ExpectSame(one, LoadWith(path, 5, 40000), path + ", chunks of 40000 bytes");
         ExpectSame(one, LoadWith(path, 2, 40000), path + ", chunks of 40000 bytes read once");
     }
