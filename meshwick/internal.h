@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <sched.h>
+
 #include <functional>
 #include <string_view>
 #include <unordered_map>
@@ -220,6 +222,10 @@ extern int gThreadedReferences;
 inline constexpr char kLoadThreadName[] = "meshwick load";
 int ThreadsForReferences(long long references);
 int LoadThreadCount();
+// The core a load's worker of this share starts on: the share-th of the
+// allowed cores after the loading thread's, in turn; -1 where there is none
+// but the loading thread's.
+int CoreForWorker(const cpu_set_t &allowed, int loadingCore, int share);
 // The threads a load's crew may give the calling thread's steps: its count
 // on the loading thread while a load scope is open, else 1.
 int ThreadsOfTheLoad();

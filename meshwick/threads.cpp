@@ -42,7 +42,8 @@ struct Crew;
 struct CrewMember {
     Crew *crew;
     int share;
-    unsigned seen;  // the last step this worker has looked at
+    int loadingCore;  // where the loading thread ran as it made the worker
+    unsigned seen;    // the last step this worker has looked at
 };
 
 // Threads that stay for the length of one load, so that its many steps on
@@ -67,10 +68,30 @@ struct Crew {
 Crew *gCrew = nullptr;  // while a load scope is open
 int gLoadScopes = 0;
 
+// A new worker starts on the core it was made from, the loading thread's,
+// and the scheduler took up to 35 ms to move one of two: the v/vt/vn sphere
+// on two cores took 74 to 117 ms, 68 to 72 with each worker moved once to a
+// core of its own among those the process may use, and then left free again.
+void StartOnACoreOfItsOwn(int share, int loadingCore)
+{
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return;
+    const int core = CoreForWorker(allowed, loadingCore, share);
+    if (core < 0)
+        return;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(core, &one);
+    if (sched_setaffinity(0, sizeof one, &one) == 0)
+        sched_setaffinity(0, sizeof allowed, &allowed);
+}
+
 void *Serve(void *argument)
 {
     CrewMember *member = static_cast<CrewMember *>(argument);
     Crew &crew = *member->crew;
+    StartOnACoreOfItsOwn(member->share, member->loadingCore);
     std::unique_lock<std::mutex> hold(crew.lock);
     for (;;) {
         crew.wake.wait(hold, [&] { return crew.ending || crew.step != member->seen; });
@@ -93,7 +114,7 @@ void GrowCrew(Crew *crew, int wanted)
 {
     while (crew->size < wanted) {
         CrewMember *member = &crew->members[crew->size];
-        *member = CrewMember{crew, crew->size + 1, crew->step};
+        *member = CrewMember{crew, crew->size + 1, sched_getcpu(), crew->step};
         if (!StartLoadThread(&crew->workers[crew->size], Serve, member))
             return;
         ++crew->size;
@@ -132,6 +153,23 @@ int CoresOfThisProcess()
 }
 
 }  // namespace
+
+int CoreForWorker(const cpu_set_t &allowed, int loadingCore, int share)
+{
+    const bool loadingAllowed = loadingCore >= 0 && loadingCore < CPU_SETSIZE && CPU_ISSET(loadingCore, &allowed);
+    const int others = CPU_COUNT(&allowed) - (loadingAllowed ? 1 : 0);
+    if (others < 1 || share < 1)
+        return -1;
+    // The cores after the loading thread's, in turn, from the next one on;
+    // fewer than the others are skipped, so the loading thread's is never reached.
+    int wanted = (share - 1) % others;
+    for (int step = 1; step <= CPU_SETSIZE; ++step) {
+        const int core = (loadingCore + step) % CPU_SETSIZE;
+        if (CPU_ISSET(core, &allowed) && wanted-- == 0)
+            return core;
+    }
+    return -1;
+}
 
 int LoadThreadCount()
 {

@@ -567,6 +567,35 @@ TEST_F(ThreadedLoad, NoThreadOutlivesALoad)
     EXPECT_EQ(loadThreadsLeft(), 0) << "a file that cannot be opened";
 }
 
+// Each worker starts on a core of its own, the cores after the loading
+// thread's in turn, where the process may run on more than one.
+TEST(LoadThreads, WorkersStartOnCoresOfTheirOwn)
+{
+    const auto cores = [](std::initializer_list<int> list) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (int core : list)
+            CPU_SET(core, &set);
+        return set;
+    };
+    const cpu_set_t all = cores({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14});
+    std::vector<int> spread;
+    for (int share = 1; share <= 14; ++share)
+        spread.push_back(CoreForWorker(all, 3, share));
+    EXPECT_EQ(spread, (std::vector<int>{4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 0, 1, 2}));
+    const struct {
+        cpu_set_t allowed;
+        int loadingCore, share, core;
+    } cases[] = {
+        {cores({9, 10}), 10, 1, 9}, {cores({9, 10}), 9, 1, 10}, {cores({9, 10}), 9, 2, 10},
+        {cores({9, 10}), 7, 1, 9},  {cores({9, 10}), 7, 2, 10}, {cores({9, 10}), 7, 3, 9},
+        {cores({2, 4}), -1, 1, 2},  {cores({5}), 5, 1, -1},     {cores({5}), 6, 2, 5},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CoreForWorker(c.allowed, c.loadingCore, c.share), c.core)
+            << "loading core " << c.loadingCore << ", share " << c.share;
+}
+
 // Files of nothing, or of nothing but line breaks, read to their end in chunks too.
 TEST_F(ThreadedLoad, EmptyAndTinyFilesAgreeWithOneThread)
 {
