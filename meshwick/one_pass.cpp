@@ -157,6 +157,8 @@ bool EndFollowing(GrowingMesh *g, int k, int first)
 
 }  // namespace
 
+// A list the first references need follows the positions while their entries
+// are the positions'; a following list is made where a line's are not.
 bool MakeNewLists(GrowingMesh *g, char *line, size_t length, int first)
 {
     Mesh *mesh = g->mesh;

@@ -28,6 +28,7 @@ inline size_t RoomWanted(const ParseState &st, size_t length)
 {
     return static_cast<size_t>(st.coordCount) + length / 2 + 2;
 }
+// MakeRoom's growth of the arrays, for the few lines that need it.
 bool MakeMoreRoom(GrowingMesh *g, size_t length);
 // Room for one more element of each kind and for the references a line of
 // length bytes can give; false when memory runs out. Nearly every line finds
@@ -48,6 +49,7 @@ inline bool NeedsNewList(const GrowingMesh &g, int k)
     const bool hasIndices = k == 1 ? g.st->hasTexCoordIndices : g.st->hasNormalIndices;
     return hasIndices && *IndexList(g.mesh, k) == nullptr && !(g.follows[k] && ListIsOwn(*g.st, k));
 }
+// ReadFaceIntoNewLists's work where a list must be made.
 bool MakeNewLists(GrowingMesh *g, char *line, size_t length, int first);
 // After a face line whose references begin at first: the texture and normal
 // lists it needs first made, and the line read again into them where they
