@@ -5,6 +5,8 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <memory>
@@ -60,10 +62,41 @@ struct Crew {
     int size = 0;
     const std::function<void(int)> *work = nullptr;
     int shares = 0;
-    unsigned step = 0;   // counts the steps handed out
-    int unfinished = 0;  // workers still on the current step
-    bool ending = false;
+    // Read without the lock while waiting; written under it.
+    std::atomic<unsigned> step{0};   // counts the steps handed out
+    std::atomic<int> unfinished{0};  // workers still on the current step
+    std::atomic<bool> ending{false};
 };
+
+// A step's handing out and its end are awaited by spinning this long before
+// sleeping: most steps follow each other within that, and waking sleeping
+// threads is the loading thread's work. The quads on 15 cores took 34.3 ms
+// by the median without spinning, 33.8 with 50 us, 33.2 with 200 us and 32.7
+// with 1 ms, which would keep idle cores busy longer.
+constexpr std::chrono::microseconds kSpinning(200);
+
+inline void PauseSpinning()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+// Spins until done() or for kSpinning; whether done() came.
+template <class Done>
+bool SpinUntil(Done done)
+{
+    const auto until = std::chrono::steady_clock::now() + kSpinning;
+    for (int round = 0;; ++round) {
+        if (done())
+            return true;
+        if (round % 64 == 63 && std::chrono::steady_clock::now() > until)
+            return false;
+        PauseSpinning();
+    }
+}
 
 Crew *gCrew = nullptr;  // while a load scope is open
 int gLoadScopes = 0;
@@ -92,9 +125,11 @@ void *Serve(void *argument)
     CrewMember *member = static_cast<CrewMember *>(argument);
     Crew &crew = *member->crew;
     StartOnACoreOfItsOwn(member->share, member->loadingCore);
-    std::unique_lock<std::mutex> hold(crew.lock);
     for (;;) {
-        crew.wake.wait(hold, [&] { return crew.ending || crew.step != member->seen; });
+        const auto handedOut = [&] { return crew.ending.load() || crew.step.load() != member->seen; };
+        SpinUntil(handedOut);
+        std::unique_lock<std::mutex> hold(crew.lock);
+        crew.wake.wait(hold, handedOut);
         if (crew.ending)
             return nullptr;
         member->seen = crew.step;
@@ -103,9 +138,11 @@ void *Serve(void *argument)
         const std::function<void(int)> *work = crew.work;
         hold.unlock();
         (*work)(member->share);
-        hold.lock();
-        if (--crew.unfinished == 0)
+        if (crew.unfinished.fetch_sub(1) == 1) {
+            hold.lock();  // the loading thread either sees the count or is asleep and told
+            hold.unlock();
             crew.done.notify_one();
+        }
     }
 }
 
@@ -138,8 +175,11 @@ void RunOnCrew(Crew *crew, int count, const std::function<void(int)> &work)
     work(0);
     for (int i = taken + 1; i < count; ++i)
         work(i);
+    const auto finished = [&] { return crew->unfinished.load() == 0; };
+    if (SpinUntil(finished))
+        return;
     std::unique_lock<std::mutex> hold(crew->lock);
-    crew->done.wait(hold, [&] { return crew->unfinished == 0; });
+    crew->done.wait(hold, finished);
 }
 
 int CoresOfThisProcess()
