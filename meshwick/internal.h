@@ -245,5 +245,9 @@ struct LoadThreadsScope {
 void *AllocateZeroed(size_t count, size_t size, const char *operation);
 // The same without setting the bytes: pages never written cost no memory.
 void *AllocateBlock(size_t count, size_t size, const char *operation);
+// AllocateZeroed for a block that threads fill as they go, left to their page
+// faults: mapped first on the load's threads, the passes' arrays and the own
+// vertices' arrays took 1 to 3 ms longer on 15 cores.
+void *AllocateZeroedUnmapped(size_t count, size_t size, const char *operation);
 
 #endif

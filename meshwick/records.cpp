@@ -64,6 +64,12 @@ void *AllocateZeroed(size_t count, size_t size, const char *operation)
     return Allocated(calloc(count, size), count, size, operation);
 }
 
+void *AllocateZeroedUnmapped(size_t count, size_t size, const char *operation)
+{
+    void *block = calloc(count, size);
+    return block != nullptr ? block : Allocated(nullptr, count, size, operation);
+}
+
 void *AllocateBlock(size_t count, size_t size, const char *operation)
 {
     const bool fits = size == 0 || count <= SIZE_MAX / size;

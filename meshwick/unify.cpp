@@ -47,10 +47,10 @@ Vector ElementOrZero(const Vector *array, int count, int index)
 // A vertex array of count elements and a zero after them, where the mesh
 // has the elements: made of an index list the model no longer reads where one
 // is left in *spare (taken from there), since the mesh would free it anyway
-// and its pages are mapped already; fresh otherwise. The caller writes every
-// element before the last.
+// and its pages are mapped already; fresh otherwise, mapped first where
+// asked. The caller writes every element before the last.
 template <class Vector>
-Vector *AllocateArray(const Vector *source, int count, int **spare)
+Vector *AllocateArray(const Vector *source, int count, int **spare, bool mapped)
 {
     if (source == nullptr)
         return nullptr;
@@ -63,7 +63,8 @@ Vector *AllocateArray(const Vector *source, int count, int **spare)
         *spare = nullptr;
     }
     if (array == nullptr)
-        return static_cast<Vector *>(AllocateZeroed(elements, sizeof(Vector), "GenerateModel"));
+        return static_cast<Vector *>(mapped ? AllocateZeroed(elements, sizeof(Vector), "GenerateModel")
+                                            : AllocateZeroedUnmapped(elements, sizeof(Vector), "GenerateModel"));
     memset(static_cast<void *>(&array[count]), 0, sizeof(Vector));
     return array;
 }
@@ -249,13 +250,15 @@ void NumberUses(const Unification &u, int from, int to, Model *model)
 
 // The vertex arrays for vertices, all or none of those the mesh has elements
 // for, once the normal and texture index lists are read no more: they are
-// taken from the mesh for the arrays.
-bool AllocateVertexArrays(Mesh *mesh, int vertices, Model *model)
+// taken from the mesh for the arrays. Fresh arrays are mapped first where
+// one thread fills them, or threads fill stretches of them from the start;
+// where threads fill them as they go, they are left to the page faults.
+bool AllocateVertexArrays(Mesh *mesh, int vertices, Model *model, bool mapped)
 {
     const auto spare = [mesh] { return mesh->normalsIndex != nullptr ? &mesh->normalsIndex : &mesh->textureIndex; };
-    model->vertexArray = AllocateArray(mesh->vertices, vertices, spare());
-    model->normalArray = AllocateArray(mesh->vertexNormals, vertices, spare());
-    model->texCoordArray = AllocateArray(mesh->textureCoords, vertices, spare());
+    model->vertexArray = AllocateArray(mesh->vertices, vertices, spare(), mapped);
+    model->normalArray = AllocateArray(mesh->vertexNormals, vertices, spare(), mapped);
+    model->texCoordArray = AllocateArray(mesh->textureCoords, vertices, spare(), mapped);
     model->numVertices = vertices;
     return (mesh->vertices == nullptr || model->vertexArray != nullptr) &&
            (mesh->vertexNormals == nullptr || model->normalArray != nullptr) &&
@@ -331,7 +334,7 @@ bool UnifyOwn(Mesh *mesh, int threads, FollowingLists following, OwnFirstUses *o
     own->vertex.reset(new int[static_cast<size_t>(mesh->vertexCount)]);
     const bool normalsListed = mesh->normalsIndex != nullptr || following.normals;
     const bool texCoordsListed = mesh->textureIndex != nullptr || following.texCoords;
-    if (!AllocateVertexArrays(mesh, static_cast<int>(firstVertex.back()), model))
+    if (!AllocateVertexArrays(mesh, static_cast<int>(firstVertex.back()), model, false))
         return false;
     ForEachRange(references, threads, [&](int r, int from, int to) {
         int vertex = static_cast<int>(firstVertex[static_cast<size_t>(r)]);
@@ -370,7 +373,7 @@ bool PositionsInRange(const Mesh *mesh)
 bool UnifyPositions(Mesh *mesh, FollowingLists following, Model *model)
 {
     std::vector<int> vertexOf(static_cast<size_t>(mesh->vertexCount), -1);
-    if (!AllocateVertexArrays(mesh, mesh->vertexCount, model))
+    if (!AllocateVertexArrays(mesh, mesh->vertexCount, model, true))
         return false;
     int *index = reinterpret_cast<int *>(model->indexArray);  // the position list
     int vertices = 0;
@@ -428,7 +431,7 @@ bool Unify(Mesh *mesh, int threads, int wantedParts, FollowingLists following, M
 
     if (parts == 1) {
         const std::vector<Combination> &found = u.part[0].found;
-        if (!AllocateVertexArrays(mesh, static_cast<int>(found.size()), model))
+        if (!AllocateVertexArrays(mesh, static_cast<int>(found.size()), model, true))
             return false;
         const int vertices = static_cast<int>(found.size());
         ForEachRange(vertices, threads, [&](int, int from, int to) {
@@ -444,7 +447,7 @@ bool Unify(Mesh *mesh, int threads, int wantedParts, FollowingLists following, M
         return static_cast<GLuint>(
             std::count_if(u.combination + from, u.combination + to, [](int c) { return c < 0; }));
     });
-    if (!AllocateVertexArrays(mesh, static_cast<int>(firstNumbers.back()), model))
+    if (!AllocateVertexArrays(mesh, static_cast<int>(firstNumbers.back()), model, false))
         return false;
     ForEachRange(references, threads, [&](int r, int from, int to) {
         NumberFirstUses(&u, from, to, firstNumbers[static_cast<size_t>(r)], model);
