@@ -28,8 +28,13 @@ namespace {
 
 // Below this size the threads cost more than they gain.
 const size_t kChunkedFileSize = 512u << 10;
-// Per thread at least this much, so that a thread's start pays for itself.
+// Chunks of at least this much, so that a thread's start pays for itself.
 const size_t kLeastChunkBytes = 256u << 10;
+// The two passes cut a file into this many chunks per thread, taken by
+// whichever thread is free: some chunks' lines cost more, and some cores
+// are slower at times. The v/vt/vn sphere on 15 cores 41.4 to 35.0 ms by
+// the median, on eight 51.7 to 46.0, on four 83.2 to 76.4; the quads the same.
+const size_t kChunksPerThread = 3;
 
 bool IsBreak(char c) { return c == '\n' || c == '\r'; }
 
@@ -281,8 +286,9 @@ bool RunChunks(ChunkedText *text, int threads, Mesh *mesh, ChunkPass pass)
     const int n = static_cast<int>(chunks.size());
     const int workers = std::min(threads, n);
     std::atomic<bool> unfitSeen{false};
-    RunInParallel(workers, [&](int worker) {
-        for (int c = worker; c < n; c += workers) {
+    std::atomic<int> next{0};  // chunks go to whichever thread is free
+    RunInParallel(workers, [&](int) {
+        for (int c; (c = next.fetch_add(1)) < n;) {
             TextChunk &chunk = chunks[static_cast<size_t>(c)];
             try {
                 ParseChunk(text->fd, &chunk, mesh, pass, text->leavesFollowers, &unfitSeen);
@@ -363,7 +369,9 @@ bool PrepareChunks(const char *filename, int threads, ChunkedText *text)
     if (text->fd < 0)
         return false;
     text->size = size;
-    const size_t chunkBytes = gChunkBytes > 0 ? gChunkBytes : std::max(kLeastChunkBytes, size / threads + 1);
+    const size_t chunks =
+        static_cast<size_t>(threads) * (threads > kMostThreadsReadingChunksOnce ? kChunksPerThread : 1);
+    const size_t chunkBytes = gChunkBytes > 0 ? gChunkBytes : std::max(kLeastChunkBytes, size / chunks + 1);
     bool ready = false;
     try {
         std::vector<size_t> starts;
