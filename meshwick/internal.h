@@ -226,6 +226,13 @@ int LoadThreadCount();
 // allowed cores after the loading thread's, in turn; -1 where there is none
 // but the loading thread's.
 int CoreForWorker(const cpu_set_t &allowed, int loadingCore, int share);
+// A block the load no longer needs, kept (the largest such) for a later
+// allocation of the same load, whose pages are then mapped already; freed
+// now outside a load or off its loading thread, and at the load's end.
+void ReleaseForReuse(void *block, size_t bytes);
+// A kept block resized to bytes, its contents undefined; null where none of
+// at least that size is kept.
+void *ReuseBlock(size_t bytes);
 // The threads a load's crew may give the calling thread's steps: its count
 // on the loading thread while a load scope is open, else 1.
 int ThreadsOfTheLoad();
@@ -245,6 +252,9 @@ struct LoadThreadsScope {
 void *AllocateZeroed(size_t count, size_t size, const char *operation);
 // The same without setting the bytes: pages never written cost no memory.
 void *AllocateBlock(size_t count, size_t size, const char *operation);
+// AllocateZeroed from a block the load kept (ReleaseForReuse), zeroed on the
+// load's threads, where one is big enough: its pages are mapped already.
+void *AllocateZeroedReusing(size_t count, size_t size, const char *operation);
 // AllocateZeroed for a block that threads fill as they go, left to their page
 // faults: mapped first on the load's threads, the passes' arrays and the own
 // vertices' arrays took 1 to 3 ms longer on 15 cores.

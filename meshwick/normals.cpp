@@ -152,7 +152,7 @@ void GenerateNormalsFollowing(Mesh *mesh, FollowingLists *following)
 {
     if (mesh == nullptr || mesh->vertices == nullptr || mesh->vertexNormals != nullptr)
         return;
-    vec3 *normals = static_cast<vec3 *>(AllocateZeroed(mesh->vertexCount, sizeof(vec3), "GenerateNormals"));
+    vec3 *normals = static_cast<vec3 *>(AllocateZeroedReusing(mesh->vertexCount, sizeof(vec3), "GenerateNormals"));
     int *normalsIndex = following != nullptr
                             ? nullptr
                             : static_cast<int *>(AllocateZeroed(static_cast<size_t>(mesh->coordCount) + 1, sizeof(int),

@@ -1,6 +1,7 @@
 // The library's process-wide state and the release of its records.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "common/page_hints.h"
 #include "meshwick/internal.h"
@@ -62,6 +63,23 @@ void *Allocated(void *block, size_t count, size_t size, const char *operation)
 void *AllocateZeroed(size_t count, size_t size, const char *operation)
 {
     return Allocated(calloc(count, size), count, size, operation);
+}
+
+void *AllocateZeroedReusing(size_t count, size_t size, const char *operation)
+{
+    const bool fits = size == 0 || count <= SIZE_MAX / size;
+    const size_t bytes = fits ? count * size : 0;
+    void *kept = bytes > 0 ? ReuseBlock(bytes) : nullptr;
+    if (kept == nullptr)
+        return AllocateZeroed(count, size, operation);
+    const size_t shares = std::min(static_cast<size_t>(ThreadsOfTheLoad()), bytes / kLeastMappedShare);
+    const int threads = static_cast<int>(std::max<size_t>(shares, 1));
+    RunInParallel(threads, [&](int k) {
+        const size_t from = bytes * static_cast<size_t>(k) / static_cast<size_t>(threads);
+        const size_t to = bytes * static_cast<size_t>(k + 1) / static_cast<size_t>(threads);
+        memset(static_cast<char *>(kept) + from, 0, to - from);
+    });
+    return kept;
 }
 
 void *AllocateZeroedUnmapped(size_t count, size_t size, const char *operation)

@@ -66,6 +66,9 @@ struct Crew {
     std::atomic<unsigned> step{0};   // counts the steps handed out
     std::atomic<int> unfinished{0};  // workers still on the current step
     std::atomic<bool> ending{false};
+    // A block a step no longer needed, kept for a later step's allocation.
+    void *spare = nullptr;
+    size_t spareBytes = 0;
 };
 
 // A step's handing out and its end are awaited by spinning this long before
@@ -250,14 +253,37 @@ LoadThreadsScope::~LoadThreadsScope()
     gCrew->wake.notify_all();
     for (int w = 0; w < gCrew->size; ++w)
         pthread_join(gCrew->workers[w], nullptr);
+    free(gCrew->spare);  // no thread runs now: unmapping it stops none
     delete gCrew;
     gCrew = nullptr;
 }
 
-int ThreadsOfTheLoad()
+bool OnTheLoadingThread() { return gCrew != nullptr && pthread_equal(gCrew->owner, pthread_self()); }
+
+void ReleaseForReuse(void *block, size_t bytes)
 {
-    return gCrew != nullptr && pthread_equal(gCrew->owner, pthread_self()) ? LoadThreadCount() : 1;
+    if (!OnTheLoadingThread() || bytes <= gCrew->spareBytes) {
+        free(block);
+        return;
+    }
+    free(gCrew->spare);
+    gCrew->spare = block;
+    gCrew->spareBytes = bytes;
 }
+
+void *ReuseBlock(size_t bytes)
+{
+    if (!OnTheLoadingThread() || gCrew->spare == nullptr || gCrew->spareBytes < bytes)
+        return nullptr;
+    void *block = realloc(gCrew->spare, bytes);
+    if (block == nullptr)
+        return nullptr;  // the spare is kept
+    gCrew->spare = nullptr;
+    gCrew->spareBytes = 0;
+    return block;
+}
+
+int ThreadsOfTheLoad() { return OnTheLoadingThread() ? LoadThreadCount() : 1; }
 
 void RunInParallel(int count, const std::function<void(int)> &work)
 {

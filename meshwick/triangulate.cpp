@@ -383,7 +383,9 @@ bool FanOnThreads(Mesh *mesh, int threads, const StretchPlans &stretches)
     for (int *list : {out.positions, out.normals, out.texCoords})
         if (list != nullptr)
             list[entries - 1] = 0;  // the spare entry every list keeps, zero as calloc leaves it
-    free(mesh->coordIndex);
+    // The position list's pages serve the load again: the generated normals
+    // come next, and unmapping a block stops every thread of the load.
+    ReleaseForReuse(mesh->coordIndex, (static_cast<size_t>(mesh->coordCount) + 1) * sizeof(int));
     free(mesh->normalsIndex);
     free(mesh->textureIndex);
     mesh->coordIndex = out.positions;
