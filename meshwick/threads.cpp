@@ -66,6 +66,10 @@ struct Crew {
     std::atomic<unsigned> step{0};   // counts the steps handed out
     std::atomic<int> unfinished{0};  // workers still on the current step
     std::atomic<bool> ending{false};
+    // Only while every thread of the crew has a core of its own: a spinning
+    // thread would otherwise keep the one it waits for off the core (the
+    // quads with 8 threads on two cores 125.3 to 130.4 ms).
+    std::atomic<bool> spins{false};
     // A block a step no longer needed, kept for a later step's allocation.
     void *spare = nullptr;
     size_t spareBytes = 0;
@@ -87,10 +91,13 @@ inline void PauseSpinning()
 #endif
 }
 
-// Spins until done() or for kSpinning; whether done() came.
+// Spins until done() or for kSpinning, where the crew spins at all; whether
+// done() came.
 template <class Done>
-bool SpinUntil(Done done)
+bool SpinUntil(const Crew &crew, Done done)
 {
+    if (!crew.spins.load())
+        return done();
     const auto until = std::chrono::steady_clock::now() + kSpinning;
     for (int round = 0;; ++round) {
         if (done())
@@ -130,7 +137,7 @@ void *Serve(void *argument)
     StartOnACoreOfItsOwn(member->share, member->loadingCore);
     for (;;) {
         const auto handedOut = [&] { return crew.ending.load() || crew.step.load() != member->seen; };
-        SpinUntil(handedOut);
+        SpinUntil(crew, handedOut);
         std::unique_lock<std::mutex> hold(crew.lock);
         crew.wake.wait(hold, handedOut);
         if (crew.ending)
@@ -149,16 +156,21 @@ void *Serve(void *argument)
     }
 }
 
+int CoresOfThisProcess();
+
 // Up to wanted workers; fewer where the system gives no more threads.
 void GrowCrew(Crew *crew, int wanted)
 {
+    if (crew->size >= wanted)
+        return;
     while (crew->size < wanted) {
         CrewMember *member = &crew->members[crew->size];
         *member = CrewMember{crew, crew->size + 1, sched_getcpu(), crew->step};
         if (!StartLoadThread(&crew->workers[crew->size], Serve, member))
-            return;
+            break;
         ++crew->size;
     }
+    crew->spins = crew->size + 1 <= CoresOfThisProcess();
 }
 
 // RunInParallel's work on the crew: the shares no worker takes are the caller's.
@@ -179,7 +191,7 @@ void RunOnCrew(Crew *crew, int count, const std::function<void(int)> &work)
     for (int i = taken + 1; i < count; ++i)
         work(i);
     const auto finished = [&] { return crew->unfinished.load() == 0; };
-    if (SpinUntil(finished))
+    if (SpinUntil(*crew, finished))
         return;
     std::unique_lock<std::mutex> hold(crew->lock);
     crew->done.wait(hold, finished);
