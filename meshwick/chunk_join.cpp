@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "meshwick/chunked_parse.h"
+#include "meshwick/one_pass.h"
 
 void FreeChunkArrays(std::vector<TextChunk> *chunks)
 {
@@ -25,21 +26,6 @@ namespace {
 bool GaveOnlyPositions(const TextChunk &chunk, int k)
 {
     return IndexListOf(chunk.arrays, k) == nullptr && (chunk.follows[k] || chunk.state.coordCount == 0);
-}
-
-// *array resized to count elements of size bytes, freed for none; false
-// when memory runs out.
-bool Refit(void **array, size_t count, size_t size)
-{
-    if (count == 0) {
-        free(*array);
-        *array = nullptr;
-        return true;
-    }
-    void *fitted = realloc(*array, count * size);
-    if (fitted != nullptr)
-        *array = fitted;
-    return fitted != nullptr;
 }
 
 // One stretch of the joined arrays: count elements of size bytes copied from
@@ -117,10 +103,7 @@ void AddChunkStretches(const TextChunk &chunk, Mesh *mesh, bool isFirst, std::ve
 bool TakeFirstArrays(Mesh *first, Mesh *mesh, const bool lists[3])
 {
     const size_t references = static_cast<size_t>(gParse.coordCount) + 1;
-    bool taken =
-        Refit(reinterpret_cast<void **>(&first->vertices), static_cast<size_t>(gParse.vertCount), sizeof(vec3)) &&
-        Refit(reinterpret_cast<void **>(&first->textureCoords), static_cast<size_t>(gParse.texCount), sizeof(vec2)) &&
-        Refit(reinterpret_cast<void **>(&first->vertexNormals), static_cast<size_t>(gParse.normalsCount), sizeof(vec3));
+    bool taken = FitElementArrays(first);
     mesh->vertices = first->vertices;
     mesh->textureCoords = first->textureCoords;
     mesh->vertexNormals = first->vertexNormals;
@@ -130,7 +113,7 @@ bool TakeFirstArrays(Mesh *first, Mesh *mesh, const bool lists[3])
             *list = nullptr;
             continue;
         }
-        bool fitted = *own == nullptr || Refit(reinterpret_cast<void **>(own), references, sizeof(int));
+        bool fitted = *own == nullptr || FitBlock(reinterpret_cast<void **>(own), references, sizeof(int));
         *list = *own != nullptr ? *own : static_cast<int *>(malloc(references * sizeof(int)));
         fitted = fitted && *list != nullptr;
         if (fitted)

@@ -252,6 +252,9 @@ struct LoadThreadsScope {
 void *AllocateZeroed(size_t count, size_t size, const char *operation);
 // The same without setting the bytes: pages never written cost no memory.
 void *AllocateBlock(size_t count, size_t size, const char *operation);
+// *block resized to count elements of size bytes, freed for none; false, the
+// block as it was, when memory runs out.
+bool FitBlock(void **block, size_t count, size_t size);
 // AllocateZeroed from a block the load kept (ReleaseForReuse), zeroed on the
 // load's threads, where one is big enough: its pages are mapped already.
 void *AllocateZeroedReusing(size_t count, size_t size, const char *operation);

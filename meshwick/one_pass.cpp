@@ -185,33 +185,32 @@ bool MakeNewLists(GrowingMesh *g, char *line, size_t length, int first)
     return true;
 }
 
-namespace {
-
-// Fits an array to count elements of size bytes; none for none.
-void Fit(void **array, size_t count, size_t size)
+bool FitElementArrays(Mesh *mesh)
 {
-    if (count == 0) {
-        free(*array);
-        *array = nullptr;
-        return;
-    }
-    void *fitted = realloc(*array, count * size);
-    if (fitted != nullptr)
-        *array = fitted;
+    // Each is fitted whatever became of the others: an empty array must go.
+    const bool vertices =
+        FitBlock(reinterpret_cast<void **>(&mesh->vertices), static_cast<size_t>(gParse.vertCount), sizeof(vec3));
+    const bool texCoords =
+        FitBlock(reinterpret_cast<void **>(&mesh->textureCoords), static_cast<size_t>(gParse.texCount), sizeof(vec2));
+    const bool normals = FitBlock(reinterpret_cast<void **>(&mesh->vertexNormals),
+                                  static_cast<size_t>(gParse.normalsCount), sizeof(vec3));
+    return vertices && texCoords && normals;
 }
 
-// The arrays and their slots as the two passes size them.
+namespace {
+
+// The arrays and their slots as the two passes size them (a block that
+// cannot shrink serves as it is).
 void FitArrays(Mesh *mesh)
 {
-    Fit(reinterpret_cast<void **>(&mesh->vertices), static_cast<size_t>(gParse.vertCount), sizeof(vec3));
-    Fit(reinterpret_cast<void **>(&mesh->textureCoords), static_cast<size_t>(gParse.texCount), sizeof(vec2));
-    Fit(reinterpret_cast<void **>(&mesh->vertexNormals), static_cast<size_t>(gParse.normalsCount), sizeof(vec3));
+    FitElementArrays(mesh);
     for (int k = 0; k < 3; ++k)
         if (*IndexList(mesh, k) != nullptr)
-            Fit(reinterpret_cast<void **>(IndexList(mesh, k)), static_cast<size_t>(gParse.coordCount) + 1, sizeof(int));
+            FitBlock(reinterpret_cast<void **>(IndexList(mesh, k)), static_cast<size_t>(gParse.coordCount) + 1,
+                     sizeof(int));
     const size_t groups = static_cast<size_t>(mesh->groupCount);
-    Fit(reinterpret_cast<void **>(&gMtlNameList), groups + 1, sizeof(char *));
-    Fit(reinterpret_cast<void **>(&mesh->coordStarts), groups + 2, sizeof(int));
+    FitBlock(reinterpret_cast<void **>(&gMtlNameList), groups + 1, sizeof(char *));
+    FitBlock(reinterpret_cast<void **>(&mesh->coordStarts), groups + 2, sizeof(int));
     SizeSlotsToCounts(mesh->groupCount);
 }
 

@@ -27,15 +27,21 @@ const size_t kLeastMappedBytes = 64u << 10, kMostMappedBytes = 8u << 20;
 // took 6 ms of the quads' 35 ms load on 15 cores while the others waited.
 const size_t kLeastMappedShare = 256u << 10;
 
-void MapBlock(void *block, size_t bytes)
+// work(start, length) over shares of the block's bytes, on the load's threads.
+void OnSharesOfBlock(void *block, size_t bytes, void (*work)(char *, size_t))
 {
     const size_t shares = std::min(static_cast<size_t>(ThreadsOfTheLoad()), bytes / kLeastMappedShare);
     const int threads = static_cast<int>(std::max<size_t>(shares, 1));
     RunInParallel(threads, [&](int k) {
         const size_t from = bytes * static_cast<size_t>(k) / static_cast<size_t>(threads);
         const size_t to = bytes * static_cast<size_t>(k + 1) / static_cast<size_t>(threads);
-        globeshine::MapForWriting(static_cast<char *>(block) + from, to - from);
+        work(static_cast<char *>(block) + from, to - from);
     });
+}
+
+void MapBlock(void *block, size_t bytes)
+{
+    OnSharesOfBlock(block, bytes, [](char *start, size_t length) { globeshine::MapForWriting(start, length); });
 }
 
 // Reports a failed allocation and maps the block where that pays. Blocks get
@@ -72,14 +78,21 @@ void *AllocateZeroedReusing(size_t count, size_t size, const char *operation)
     void *kept = bytes > 0 ? ReuseBlock(bytes) : nullptr;
     if (kept == nullptr)
         return AllocateZeroed(count, size, operation);
-    const size_t shares = std::min(static_cast<size_t>(ThreadsOfTheLoad()), bytes / kLeastMappedShare);
-    const int threads = static_cast<int>(std::max<size_t>(shares, 1));
-    RunInParallel(threads, [&](int k) {
-        const size_t from = bytes * static_cast<size_t>(k) / static_cast<size_t>(threads);
-        const size_t to = bytes * static_cast<size_t>(k + 1) / static_cast<size_t>(threads);
-        memset(static_cast<char *>(kept) + from, 0, to - from);
-    });
+    OnSharesOfBlock(kept, bytes, [](char *start, size_t length) { memset(start, 0, length); });
     return kept;
+}
+
+bool FitBlock(void **block, size_t count, size_t size)
+{
+    if (count == 0) {
+        free(*block);
+        *block = nullptr;
+        return true;
+    }
+    void *fitted = realloc(*block, count * size);
+    if (fitted != nullptr)
+        *block = fitted;
+    return fitted != nullptr;
 }
 
 void *AllocateZeroedUnmapped(size_t count, size_t size, const char *operation)
