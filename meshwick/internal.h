@@ -167,6 +167,15 @@ int CountOutOfRangeReferences(const Mesh *mesh);
 // Area- and angle-weighted normals for a triangle mesh without normals.
 // Indices must be in range (as DecomposeToTriangles leaves them).
 void GenerateNormals(Mesh *mesh);
+// The angle of a triangle's corner from its cosine: acos in the variant's
+// precision rounded to float, 0 from 1 up and pi from -1 down.
+float CornerAngle(float cosine);
+// CornerAngle of count cosines, the same bits: the module variant's several at a time.
+void CornerAngles(const float *cosines, float *angles, int count);
+// The module variant's CornerAngle of count cosines two at a time, and four
+// at a time where the processor has AVX2 (false, and nothing done, elsewhere).
+void DoubleArcCosinesInPairs(const float *cosines, float *angles, int count);
+bool DoubleArcCosinesInFours(const float *cosines, float *angles, int count);
 // One index per distinct (position, normal, texture) combination. The mesh
 // must hold triangle lists as DecomposeToTriangles leaves them, and is only
 // to be disposed of afterwards: its position list may become the model's

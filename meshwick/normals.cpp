@@ -10,75 +10,142 @@
 #include <vector>
 
 #include "meshwick/internal.h"
+#include "meshwick/lanes.h"
 #include "meshwick/partition.h"
 
 namespace {
-
-const float kPi = static_cast<float>(3.141592653589793);
 
 // A reference's share of the normals (an arc cosine and more) is some sixteen
 // times its work in the other steps: meshes that much smaller pay for threads.
 const long long kNormalWorkPerReference = 16;
 
-// Edges shorter than 0.001 count as 0.001 long, so degenerate triangles
-// divide by something finite.
-float EdgeLength(float squaredLength)
+// The least float at or above 1e-6 in double: a float compares with it as
+// with 1e-6.
+float LeastFloatFrom(double bound)
 {
-    if (!(squaredLength >= 1e-6))
-        return 0.001f;
-    return static_cast<float>(std::sqrt(static_cast<NormalReal>(squaredLength)));
+    const float f = static_cast<float>(bound);
+    return static_cast<double>(f) < bound ? std::nextafter(f, 1.0f) : f;
 }
 
-// The corner angle of a cosine; rounding can push the cosine past +-1.
-float CornerAngle(float cosine)
+const float kShortestSquaredEdge = LeastFloatFrom(1e-6);
+
+// Edges shorter than 0.001 count as 0.001 long, so degenerate triangles
+// divide by something finite. A float's root in double, rounded to float, is
+// its root in float: 53 bits hold the float's 24 twice over.
+Floats4 EdgeLengths(Floats4 squaredLengths)
 {
-    if (cosine >= 1)
-        return 0.0f;
-    if (cosine <= -1)
-        return kPi;
-    return static_cast<float>(std::acos(static_cast<NormalReal>(cosine)));
+    const Floats4 roots = SquareRoots(squaredLengths);
+    return squaredLengths >= kShortestSquaredEdge ? roots : Floats4{} + 0.001f;
 }
+
+Floats4 Dots(const Floats4 (&a)[3], const Floats4 (&b)[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 void AddWeighted(vec3 *normal, vec3 faceNormal, float weight)
 {
     *normal = VectorAdd(*normal, ScalarMult(faceNormal, weight));
 }
 
-void AddTriangle(vec3 p0, vec3 p1, vec3 p2, vec3 *n0, vec3 *n1, vec3 *n2)
+// Triangles are summed kBatch at a time: their corners gathered side by side,
+// then their edges, cosines and face normals four at a time and their angles
+// two at a time, then the weighted normals added to the corners in order.
+const int kBatch = 64;
+
+struct TriangleBatch {
+    int count = 0;
+    int corners[3][kBatch];         // -1 for a corner outside the stretch summed
+    float positions[3][3][kBatch];  // corner, axis, triangle
+    float cosines[3][kBatch], angles[3][kBatch];
+    float faceNormals[3][kBatch];  // axis, triangle
+};
+
+// Takes triangle i into the batch; corners outside [from, to) take no sum.
+void Gather(const Mesh *mesh, size_t i, int from, int to, TriangleBatch *batch)
 {
-    const vec3 v0 = VectorSub(p1, p0), v1 = VectorSub(p2, p0), v2 = VectorSub(p2, p1);
-    const float len0 = EdgeLength(VariantDot(v0, v0));
-    const float len1 = EdgeLength(VariantDot(v1, v1));
-    const float len2 = EdgeLength(VariantDot(v2, v2));
-    const float influence0 = VariantDot(v0, v1) / (len0 * len1);
-    const float influence1 = -VariantDot(v0, v2) / (len0 * len2);
-    const float influence2 = VariantDot(v1, v2) / (len1 * len2);
-    // Twice the triangle's area long: larger faces weigh more.
-    const vec3 normal = VariantCross(v0, v1);
-    AddWeighted(n0, normal, CornerAngle(influence0));
-    AddWeighted(n1, normal, CornerAngle(influence1));
-    AddWeighted(n2, normal, CornerAngle(influence2));
+    const int t = batch->count++;
+    for (int corner = 0; corner < 3; ++corner) {
+        const int index = mesh->coordIndex[3 * i + static_cast<size_t>(corner)];
+        const vec3 p = mesh->vertices[index];
+        batch->corners[corner][t] = index >= from && index < to ? index : -1;
+        batch->positions[corner][0][t] = p.x;
+        batch->positions[corner][1][t] = p.y;
+        batch->positions[corner][2][t] = p.z;
+    }
+}
+
+// Lanes past the last triangle to a whole group of four, with zero positions.
+int PadToLanes(TriangleBatch *batch)
+{
+    const int lanes = (batch->count + 3) & ~3;
+    for (int t = batch->count; t < lanes; ++t)
+        for (auto &corner : batch->positions)
+            for (auto &axis : corner)
+                axis[t] = 0;
+    return lanes;
+}
+
+// Every triangle's cosines at its corners and its face normal, twice the
+// triangle's area long (larger faces weigh more), positions times scale.
+void ShapeTriangles(TriangleBatch *batch, int lanes, float scale)
+{
+    for (int t = 0; t < lanes; t += 4) {
+        Floats4 p[3][3];
+        for (int corner = 0; corner < 3; ++corner)
+            for (int axis = 0; axis < 3; ++axis)
+                p[corner][axis] = LoadLanes<Floats4>(&batch->positions[corner][axis][t]) * scale;
+        Floats4 v0[3], v1[3], v2[3];
+        for (int axis = 0; axis < 3; ++axis) {
+            v0[axis] = p[1][axis] - p[0][axis];
+            v1[axis] = p[2][axis] - p[0][axis];
+            v2[axis] = p[2][axis] - p[1][axis];
+        }
+        const Floats4 len0 = EdgeLengths(Dots(v0, v0)), len1 = EdgeLengths(Dots(v1, v1)),
+                      len2 = EdgeLengths(Dots(v2, v2));
+        StoreLanes(&batch->cosines[0][t], Dots(v0, v1) / (len0 * len1));
+        StoreLanes(&batch->cosines[1][t], -Dots(v0, v2) / (len0 * len2));
+        StoreLanes(&batch->cosines[2][t], Dots(v1, v2) / (len1 * len2));
+        StoreLanes(&batch->faceNormals[0][t], v0[1] * v1[2] - v0[2] * v1[1]);
+        StoreLanes(&batch->faceNormals[1][t], v0[2] * v1[0] - v0[0] * v1[2]);
+        StoreLanes(&batch->faceNormals[2][t], v0[0] * v1[1] - v0[1] * v1[0]);
+    }
+}
+
+// Adds the batch's weighted face normals to the sums of its corners, in
+// triangle order and corner by corner, then empties it.
+void SumBatch(TriangleBatch *batch, vec3 *sums, float scale)
+{
+    const int lanes = PadToLanes(batch);
+    ShapeTriangles(batch, lanes, scale);
+    for (int corner = 0; corner < 3; ++corner)
+        CornerAngles(batch->cosines[corner], batch->angles[corner], lanes);
+    for (int t = 0; t < batch->count; ++t) {
+        const vec3 faceNormal = {batch->faceNormals[0][t], batch->faceNormals[1][t], batch->faceNormals[2][t]};
+        for (int corner = 0; corner < 3; ++corner)
+            if (batch->corners[corner][t] >= 0)
+                AddWeighted(&sums[batch->corners[corner][t]], faceNormal, batch->angles[corner][t]);
+    }
+    batch->count = 0;
 }
 
 // Adds the weighted face normals of the triangles listed (all of them when
-// the list is null), in triangle order, to the normals of their corners in
+// the list is null), in triangle order, to the sums of their corners in
 // [from, to): the sums a pass over all triangles makes there, bit for bit, so
-// that stretches of the vertices can be summed on threads.
-void SumTriangles(const Mesh *mesh, vec3 *normals, const int *triangles, size_t count, int from, int to)
+// that stretches of the vertices can be summed on threads. Positions count
+// times scale.
+void SumTriangles(const Mesh *mesh, vec3 *sums, const int *triangles, size_t count, int from, int to, float scale = 1)
 {
     const int *c = mesh->coordIndex;
-    const vec3 *p = mesh->vertices;
-    vec3 elsewhere;  // takes the corners outside the stretch
+    TriangleBatch batch;
     for (size_t k = 0; k < count; ++k) {
-        const size_t i = 3 * static_cast<size_t>(triangles != nullptr ? triangles[k] : static_cast<int>(k));
-        const int a = c[i], b = c[i + 1], d = c[i + 2];
-        const bool inA = a >= from && a < to, inB = b >= from && b < to, inD = d >= from && d < to;
-        if (!(inA || inB || inD))
+        const size_t i = triangles != nullptr ? static_cast<size_t>(triangles[k]) : k;
+        const int a = c[3 * i], b = c[3 * i + 1], d = c[3 * i + 2];
+        if (!((a >= from && a < to) || (b >= from && b < to) || (d >= from && d < to)))
             continue;
-        elsewhere = vec3{0, 0, 0};
-        AddTriangle(p[a], p[b], p[d], inA ? &normals[a] : &elsewhere, inB ? &normals[b] : &elsewhere,
-                    inD ? &normals[d] : &elsewhere);
+        Gather(mesh, i, from, to, &batch);
+        if (batch.count == kBatch)
+            SumBatch(&batch, sums, scale);
     }
+    if (batch.count > 0)
+        SumBatch(&batch, sums, scale);
 }
 
 bool IsFinite(vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -108,8 +175,6 @@ void Normalize(vec3 *normal)
         *normal = ScalarMult(*normal, 1 / length);
 }
 
-vec3 Scaled(vec3 v, float scale) { return {v.x * scale, v.y * scale, v.z * scale}; }
-
 // The vector times the power of two that brings its largest component to
 // [0.5, 1): long enough to be normalised, pointing the same way.
 vec3 BroughtNearOne(vec3 v)
@@ -131,11 +196,7 @@ void ResumOverflowedNormals(const Mesh *mesh, vec3 *normals)
     vec3 *sums = static_cast<vec3 *>(AllocateZeroed(mesh->vertexCount, sizeof(vec3), "GenerateNormals"));
     if (sums == nullptr)
         return;
-    const int *c = mesh->coordIndex;
-    const vec3 *p = mesh->vertices;
-    for (int i = 0; i + 2 < mesh->coordCount; i += 3)
-        AddTriangle(Scaled(p[c[i]], scale), Scaled(p[c[i + 1]], scale), Scaled(p[c[i + 2]], scale), &sums[c[i]],
-                    &sums[c[i + 1]], &sums[c[i + 2]]);
+    SumTriangles(mesh, sums, nullptr, static_cast<size_t>(mesh->coordCount / 3), 0, mesh->vertexCount, scale);
     for (int i = 0; i < mesh->vertexCount; ++i)
         if (!IsFinite(normals[i]))
             normals[i] = IsFinite(sums[i]) ? BroughtNearOne(sums[i]) : vec3{0, 0, 0};

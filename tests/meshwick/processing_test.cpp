@@ -2,6 +2,9 @@
 // centring and scaling.
 #include <cmath>
 #include <cstring>
+#include <algorithm>
+#include <limits>
+#include <vector>
 
 #include "support.h"
 
@@ -281,6 +284,63 @@ TEST_F(Processing, GeneratedNormalsAreTheWrittenStepsBitForBit)
             << "normal " << i << ": (" << got.x << ", " << got.y << ", " << got.z << ") against (" << expected[i].x
             << ", " << expected[i].y << ", " << expected[i].z << ")";
     }
+}
+
+// Cosines of every kind, 4n + 3 of them so that each form's lanes leave a
+// tail: a spread over [-1, 1], both zeros, the ends and just inside them, the
+// smallest floats, beyond the ends, NaN, and four whose angle lies so near a
+// float's rounding boundary that an arc cosine good to 2^-42 rounds it the
+// other way (about 0, towards -1 and towards +1).
+std::vector<float> CornerCosines()
+{
+    std::vector<float> cosines = {0.0f,
+                                  -0.0f,
+                                  1.0f,
+                                  -1.0f,
+                                  std::nextafter(1.0f, 0.0f),
+                                  std::nextafter(-1.0f, 0.0f),
+                                  0.5f,
+                                  -0.5f,
+                                  std::nextafter(0.5f, 1.0f),
+                                  std::numeric_limits<float>::denorm_min(),
+                                  -std::numeric_limits<float>::min(),
+                                  1.5f,
+                                  -2.0f,
+                                  std::numeric_limits<float>::infinity(),
+                                  -std::numeric_limits<float>::infinity(),
+                                  std::numeric_limits<float>::quiet_NaN(),
+                                  -0x1.591f7ep-2f,
+                                  -0x1.16bd6p-1f,
+                                  0x1.222b1ap-1f,
+                                  0x1.3fa9cep-1f};
+    for (int k = -2000; k <= 2000; ++k)
+        cosines.push_back(static_cast<float>(k) / 2000.0f + 0.000123f);
+    while (cosines.size() % 4 != 3)
+        cosines.push_back(0.25f);
+    return cosines;
+}
+
+TEST_F(Processing, CornerAnglesAreTheWrittenStepsBitForBit)
+{
+    const std::vector<float> cosines = CornerCosines();
+    std::vector<float> angles(cosines.size());
+    const int count = static_cast<int>(cosines.size());
+    const auto expectSteps = [&](const char *form) {
+        for (size_t i = 0; i < cosines.size(); ++i)
+            EXPECT_TRUE(SameBits(angles[i], Steps::Angle(cosines[i])))
+                << form << ": the angle of " << cosines[i] << " is " << angles[i] << ", not "
+                << Steps::Angle(cosines[i]);
+    };
+    CornerAngles(cosines.data(), angles.data(), count);
+    expectSteps("CornerAngles");
+#if !MESHWICK_PROGRAM_VARIANT
+    std::fill(angles.begin(), angles.end(), -1.0f);
+    DoubleArcCosinesInPairs(cosines.data(), angles.data(), count);
+    expectSteps("two at a time");
+    std::fill(angles.begin(), angles.end(), -1.0f);
+    if (DoubleArcCosinesInFours(cosines.data(), angles.data(), count))
+        expectSteps("four at a time");
+#endif
 }
 
 TEST_F(Processing, ExistingNormalsAreKept)
