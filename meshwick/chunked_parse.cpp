@@ -114,20 +114,22 @@ bool FindChunkStarts(int fd, size_t size, const std::vector<size_t> &cuts, std::
     return true;
 }
 
-// A byte of element lines ("v", "vt", "vn": numbers with a fraction) costs a
-// single pass about one and a half times a byte of other lines: the first
-// half of a file of elements, then faces, took 58 ms where the second took 41.
-const int kElementByteCost = 3, kOtherByteCost = 2;
+// A line costs a single pass about as much as nine of its fields (the
+// numbers of an element, the references' fields of a face: about as many as
+// its spaces and slashes). One thread took 76 ns a line for quads of plain
+// references, 105 for triangles of three fields each and 66-76 for elements.
+const long long kLineCost = 9;
+// Bytes that cannot be read cost as those of 30-byte vertex lines.
+const double kUnreadCostPerByte = static_cast<double>(kLineCost + 3) / 30;
 // The samples of a file that tell how its lines' costs spread over it.
 const size_t kCostSamples = 32, kCostSampleBytes = 16u << 10;
 
-// The cost per byte of the whole lines in bytes [from, to) of the file, the
-// other lines' cost where none can be read.
+// The cost per byte of the whole lines in bytes [from, to) of the file.
 double CostPerByte(int fd, size_t from, size_t to)
 {
     std::vector<char> bytes;
     if (!ReadBytes(fd, from, to, &bytes))
-        return kOtherByteCost;
+        return kUnreadCostPerByte;
     const char *text = bytes.data(), *end = text + bytes.size();
     const char *line = from == 0 ? text : static_cast<const char *>(memchr(text, '\n', bytes.size()));
     long long cost = 0, counted = 0;
@@ -136,12 +138,11 @@ double CostPerByte(int fd, size_t from, size_t to)
         const char *lineEnd = static_cast<const char *>(memchr(line, '\n', static_cast<size_t>(end - line)));
         if (lineEnd == nullptr)
             break;
-        const long long length = lineEnd - line + 1;
-        cost += length * (*line == 'v' ? kElementByteCost : kOtherByteCost);
-        counted += length;
+        cost += kLineCost + std::count_if(line, lineEnd, [](char c) { return c == ' ' || c == '/'; });
+        counted += lineEnd - line + 1;
         line = lineEnd;
     }
-    return counted > 0 ? static_cast<double>(cost) / static_cast<double>(counted) : kOtherByteCost;
+    return counted > 0 ? static_cast<double>(cost) / static_cast<double>(counted) : kUnreadCostPerByte;
 }
 
 // Where a single pass over the bytes before it would take about as long as
