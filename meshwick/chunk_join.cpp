@@ -21,6 +21,8 @@ void FreeChunkArrays(std::vector<TextChunk> *chunks)
 
 namespace {
 
+const bool kNoneTaken[3] = {false, false, false};
+
 // Whether a chunk read once gives list k only the positions' entries: it
 // made no such list, and followed them or has no references.
 bool GaveOnlyPositions(const TextChunk &chunk, int k)
@@ -70,10 +72,12 @@ void CopyStretches(const std::vector<JoinStretch> &stretches, int workers)
 }
 
 // A chunk's part of the mesh's arrays, at its starting counts, from its own
-// arrays (the first chunk's are the mesh's already); a list it did not make
+// arrays (the first chunk's are the mesh's already, and so are the lists
+// taken from this one); a list it did not make
 // holds the positions' entries where it followed them, and otherwise 0 at
 // each reference and -1 at each polygon's end, as the two passes leave it.
-void AddChunkStretches(const TextChunk &chunk, Mesh *mesh, bool isFirst, std::vector<JoinStretch> *stretches)
+void AddChunkStretches(const TextChunk &chunk, Mesh *mesh, bool isFirst, const bool taken[3],
+                       std::vector<JoinStretch> *stretches)
 {
     const Mesh &own = chunk.arrays;
     const int *start = chunk.startCounts;
@@ -83,18 +87,52 @@ void AddChunkStretches(const TextChunk &chunk, Mesh *mesh, bool isFirst, std::ve
                                   size, terminators});
     };
     const ParseState &st = chunk.state;
+    const int *positions = taken[0] ? mesh->coordIndex + start[3] : own.coordIndex;  // the chunk's entries
     if (!isFirst) {
         add(mesh->vertices + start[0], own.vertices, st.vertCount, sizeof(vec3), false);
         add(mesh->textureCoords + start[1], own.textureCoords, st.texCount, sizeof(vec2), false);
         add(mesh->vertexNormals + start[2], own.vertexNormals, st.normalsCount, sizeof(vec3), false);
-        add(mesh->coordIndex + start[3], own.coordIndex, st.coordCount, sizeof(int), false);
+        if (!taken[0])
+            add(mesh->coordIndex + start[3], own.coordIndex, st.coordCount, sizeof(int), false);
     }
     for (int k = 1; k < 3; ++k) {
         int *list = *IndexList(mesh, k);
         const int *ownList = IndexListOf(own, k);
-        if (list != nullptr && !(isFirst && ownList != nullptr))
-            add(list + start[3], ownList != nullptr ? ownList : own.coordIndex, st.coordCount, sizeof(int),
+        if (list != nullptr && !taken[k] && !(isFirst && ownList != nullptr))
+            add(list + start[3], ownList != nullptr ? ownList : positions, st.coordCount, sizeof(int),
                 ownList == nullptr && !chunk.follows[k]);
+    }
+}
+
+// The mesh's reference lists (those of lists) that the second of two chunks
+// holds more of than the first: the second's grown in place (its pages are
+// mapped already) and its entries moved up behind the first's, copied in
+// front of them, which costs less than as many fresh pages. The first chunk
+// takes each such list, and taken[k] says so. A list that cannot grow, or
+// that the first chunk lacks while it has references, is joined as usual.
+void GiveLongerListsToFirst(std::vector<TextChunk> *chunks, const bool lists[3], bool taken[3])
+{
+    std::fill(taken, taken + 3, false);
+    if (chunks->size() != 2)
+        return;
+    Mesh &first = (*chunks)[0].arrays, &second = (*chunks)[1].arrays;
+    const size_t before = static_cast<size_t>((*chunks)[0].state.coordCount);
+    const size_t own = static_cast<size_t>((*chunks)[1].state.coordCount);
+    for (int k = 0; k < 3; ++k) {
+        int **from = IndexList(&first, k), **to = IndexList(&second, k);
+        if (!lists[k] || *to == nullptr || own <= before || (*from == nullptr && before > 0))
+            continue;
+        int *list = static_cast<int *>(realloc(*to, (before + own + 1) * sizeof(int)));
+        if (list == nullptr)
+            continue;
+        memmove(list + before, list, own * sizeof(int));
+        if (before > 0)
+            memcpy(list, *from, before * sizeof(int));
+        list[before + own] = 0;
+        free(*from);
+        *from = list;
+        *to = nullptr;
+        taken[k] = true;
     }
 }
 
@@ -136,6 +174,8 @@ bool JoinChunksReadOnce(ChunkedText *text, int threads, Mesh *mesh, FollowingLis
                 leftOutOf(2, gParse.hasNormalIndices, leavable.normals)};
     const bool lists[3] = {true, gParse.hasTexCoordIndices && !leftOut->texCoords,
                            gParse.hasNormalIndices && !leftOut->normals};
+    bool taken[3];
+    GiveLongerListsToFirst(&chunks, lists, taken);
     if (!TakeFirstArrays(&chunks[0].arrays, mesh, lists)) {
         chunks[0].arrays = Mesh();  // what it held is the mesh's now
         FreeChunkArrays(&chunks);
@@ -145,7 +185,7 @@ bool JoinChunksReadOnce(ChunkedText *text, int threads, Mesh *mesh, FollowingLis
     bool listed = true;
     try {
         for (size_t c = 0; c < chunks.size(); ++c)
-            AddChunkStretches(chunks[c], mesh, c == 0, &stretches);
+            AddChunkStretches(chunks[c], mesh, c == 0, c == 1 ? taken : kNoneTaken, &stretches);
     } catch (const std::bad_alloc &) {
         listed = false;
     }

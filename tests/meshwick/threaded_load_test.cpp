@@ -525,16 +525,26 @@ TEST_F(ThreadedLoad, ListsThatFollowThePositionsAgreeWithOneThread)
     }
 }
 
-// A file large enough for the library's own chunks: on two threads it is cut
-// where the lines before and after cost about alike (the elements, then the
-// faces, as exporters write them), on four every quarter of its bytes.
+// Files large enough for the library's own chunks: on two threads they are
+// cut where the lines before and after cost about alike, on four every
+// quarter of their bytes. The elements, then the faces, as exporters write
+// them: few faces, the cut among the elements; many, the cut among the faces,
+// where the second chunk's longer lists take the first's entries, and a
+// first face whose texture coordinates are not its positions' own makes the
+// first chunk a texture list that the second chunk's following faces extend.
 TEST_F(ThreadedLoad, LargeFilesInTheLibrarysChunksAgreeWithOneThread)
 {
-    const std::string path = dir_.write("large.obj", GridElements(150) + GridFaces(150, "v/vt/vn"));
-    ASSERT_GT(std::filesystem::file_size(path), 1u << 20);
-    const Record one = LoadWith(path, 1, 0);
-    for (int threads : {2, 4})
-        ExpectSame(one, LoadWith(path, threads, 0), std::to_string(threads) + " threads");
+    std::string manyFaces;
+    for (int copy = 0; copy < 4; ++copy)
+        manyFaces += GridFaces(150, "v/vt");
+    for (const std::string &faces : {GridFaces(150, "v/vt/vn"), "f 1/2 2/1 3/3\n" + manyFaces}) {
+        const std::string path = dir_.write("large.obj", GridElements(150) + faces);
+        ASSERT_GT(std::filesystem::file_size(path), 1u << 20);
+        const Record one = LoadWith(path, 1, 0);
+        for (int threads : {2, 4})
+            ExpectSame(one, LoadWith(path, threads, 0),
+                       std::to_string(threads) + " threads, the faces beginning " + faces.substr(0, 40));
+    }
 }
 
 // The loads' threads, kept from step to step, end with each load, also one
