@@ -146,6 +146,14 @@ Mesh *LoadOBJLeavingFollowers(const char *filename, FollowingLists *following);
 // GenerateNormals, leaving the normal list out where following is given
 // (every reference takes its position's normal; following->normals is set).
 void GenerateNormalsFollowing(Mesh *mesh, FollowingLists *following);
+// GenerateNormals for a model without normals whose every vertex is one
+// position of the mesh it was made of, in vertex order: the same sums from
+// the same triangles in the same order, in the model's normal array.
+void GenerateModelNormals(Model *model, const Mesh *mesh);
+// Whether a triangle mesh's normals are to be made so: it has none, and no
+// normal or texture list of its own, so each position used is one vertex.
+// The mesh's normal array, and its copy into the model, are then saved.
+bool NormalsAreMadeInTheModel(const Mesh *mesh);
 // A null-terminated material list owned by the caller, or null when the
 // library cannot be opened (nothing is printed then).
 Mtl **ParseMTL(const char *filename);

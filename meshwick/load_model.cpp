@@ -4,14 +4,24 @@
 
 #include "meshwick/internal.h"
 
+bool NormalsAreMadeInTheModel(const Mesh *mesh)
+{
+    return mesh != nullptr && mesh->vertexNormals == nullptr && mesh->normalsIndex == nullptr &&
+           mesh->textureIndex == nullptr;
+}
+
 Model *ModelFromOBJ(const char *name)
 {
     const LoadThreadsScope crew;
     FollowingLists following;
     Mesh *mesh = LoadOBJLeavingFollowers(name, &following);
     DecomposeToTriangles(mesh);
-    GenerateNormalsFollowing(mesh, &following);
+    const bool normalsInModel = NormalsAreMadeInTheModel(mesh);
+    if (!normalsInModel)
+        GenerateNormalsFollowing(mesh, &following);
     Model *model = GenerateModelFollowing(mesh, following);
+    if (normalsInModel)
+        GenerateModelNormals(model, mesh);
     DisposeMesh(mesh);
     return model;
 }

@@ -15,6 +15,14 @@
 
 namespace {
 
+// The triangles normals are summed over: three corners each, naming positions.
+struct TriangleSet {
+    const vec3 *positions;
+    int positionCount;
+    const int *corners;
+    size_t triangles;
+};
+
 // A reference's share of the normals (an arc cosine and more) is some sixteen
 // times its work in the other steps: meshes that much smaller pay for threads.
 const long long kNormalWorkPerReference = 16;
@@ -59,12 +67,12 @@ struct TriangleBatch {
 };
 
 // Takes triangle i into the batch; corners outside [from, to) take no sum.
-void Gather(const Mesh *mesh, size_t i, int from, int to, TriangleBatch *batch)
+void Gather(const TriangleSet &set, size_t i, int from, int to, TriangleBatch *batch)
 {
     const int t = batch->count++;
     for (int corner = 0; corner < 3; ++corner) {
-        const int index = mesh->coordIndex[3 * i + static_cast<size_t>(corner)];
-        const vec3 p = mesh->vertices[index];
+        const int index = set.corners[3 * i + static_cast<size_t>(corner)];
+        const vec3 p = set.positions[index];
         batch->corners[corner][t] = index >= from && index < to ? index : -1;
         batch->positions[corner][0][t] = p.x;
         batch->positions[corner][1][t] = p.y;
@@ -131,16 +139,17 @@ void SumBatch(TriangleBatch *batch, vec3 *sums, float scale)
 // [from, to): the sums a pass over all triangles makes there, bit for bit, so
 // that stretches of the vertices can be summed on threads. Positions count
 // times scale.
-void SumTriangles(const Mesh *mesh, vec3 *sums, const int *triangles, size_t count, int from, int to, float scale = 1)
+void SumTriangles(const TriangleSet &set, vec3 *sums, const int *triangles, size_t count, int from, int to,
+                  float scale = 1)
 {
-    const int *c = mesh->coordIndex;
+    const int *c = set.corners;
     TriangleBatch batch;
     for (size_t k = 0; k < count; ++k) {
         const size_t i = triangles != nullptr ? static_cast<size_t>(triangles[k]) : k;
         const int a = c[3 * i], b = c[3 * i + 1], d = c[3 * i + 2];
         if (!((a >= from && a < to) || (b >= from && b < to) || (d >= from && d < to)))
             continue;
-        Gather(mesh, i, from, to, &batch);
+        Gather(set, i, from, to, &batch);
         if (batch.count == kBatch)
             SumBatch(&batch, sums, scale);
     }
@@ -154,13 +163,13 @@ bool IsFinite(vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::
 // product of a triangle, and sums of millions of them, within the float range.
 const float kSafeCoordinate = 0x1p50f;
 
-// A power of two that brings every coordinate within kSafeCoordinate; being
-// a power of two, it changes no direction.
-float SafeScale(const Mesh *mesh)
+// A power of two that brings every coordinate of the positions within
+// kSafeCoordinate; being a power of two, it changes no direction.
+float SafeScale(const vec3 *positions, int count)
 {
     float largest = 0;
-    for (int i = 0; i < mesh->vertexCount; ++i)
-        for (float c : {mesh->vertices[i].x, mesh->vertices[i].y, mesh->vertices[i].z})
+    for (int i = 0; i < count; ++i)
+        for (float c : {positions[i].x, positions[i].y, positions[i].z})
             largest = std::fmax(largest, std::fabs(c));
     int exponent = 0;
     std::frexp(largest / kSafeCoordinate, &exponent);
@@ -189,21 +198,45 @@ vec3 BroughtNearOne(vec3 v)
 }
 
 // The sums that overflowed (products of coordinates above about 1e19) made
-// again from the triangles on scaled positions; every other sum keeps its bits.
-void ResumOverflowedNormals(const Mesh *mesh, vec3 *normals)
+// again from the triangles on positions times scale; every other sum keeps
+// its bits.
+void ResumOverflowedNormals(const TriangleSet &set, float scale, vec3 *normals)
 {
-    const float scale = SafeScale(mesh);
-    vec3 *sums = static_cast<vec3 *>(AllocateZeroed(mesh->vertexCount, sizeof(vec3), "GenerateNormals"));
+    const int count = set.positionCount;
+    vec3 *sums = static_cast<vec3 *>(AllocateZeroed(count, sizeof(vec3), "GenerateNormals"));
     if (sums == nullptr)
         return;
-    SumTriangles(mesh, sums, nullptr, static_cast<size_t>(mesh->coordCount / 3), 0, mesh->vertexCount, scale);
-    for (int i = 0; i < mesh->vertexCount; ++i)
+    SumTriangles(set, sums, nullptr, set.triangles, 0, count, scale);
+    for (int i = 0; i < count; ++i)
         if (!IsFinite(normals[i]))
             normals[i] = IsFinite(sums[i]) ? BroughtNearOne(sums[i]) : vec3{0, 0, 0};
     free(sums);
 }
 
-void SumOnThreads(Mesh *mesh, vec3 *normals, int threads);
+void SumOnThreads(const TriangleSet &set, vec3 *normals, int threads, bool *overflowed);
+
+// The normals of the set's positions into zeroed normals, scaled down where
+// a sum overflowed by what brings every one of scaleFrom's count positions
+// into range (the mesh's, of which the set's may be some), then normalised.
+void MakeNormals(const TriangleSet &set, const vec3 *scaleFrom, int scaleCount, vec3 *normals)
+{
+    const int threads = ThreadsForReferences(static_cast<long long>(set.triangles) * 3 * kNormalWorkPerReference);
+    bool overflowed = false;
+    try {
+        SumOnThreads(set, normals, threads, &overflowed);
+    } catch (const std::bad_alloc &) {
+        // Out of memory for the threads' lists (before any sum): one thread needs none.
+        SumTriangles(set, normals, nullptr, set.triangles, 0, set.positionCount);
+        overflowed = !std::all_of(normals, normals + set.positionCount, IsFinite);
+    }
+    if (overflowed)
+        ResumOverflowedNormals(set, SafeScale(scaleFrom, scaleCount), normals);
+    const Stretches stretches(set.positionCount, threads);
+    RunInParallel(stretches.parts, [&](int k) {
+        for (int i = stretches.firsts[static_cast<size_t>(k)]; i < stretches.firsts[static_cast<size_t>(k) + 1]; ++i)
+            Normalize(&normals[i]);
+    });
+}
 
 }  // namespace
 
@@ -224,40 +257,46 @@ void GenerateNormalsFollowing(Mesh *mesh, FollowingLists *following)
         return;
     }
     // Every reference takes the normal of its position: a list that follows the positions.
-    const int threads = ThreadsForReferences(static_cast<long long>(mesh->coordCount) * kNormalWorkPerReference);
-    if (normalsIndex != nullptr)
+    if (normalsIndex != nullptr) {
+        const size_t references = static_cast<size_t>(mesh->coordCount);
+        const int threads = ThreadsForReferences(mesh->coordCount);
         RunInParallel(threads, [&](int k) {
-            const size_t from =
-                static_cast<size_t>(mesh->coordCount) * static_cast<size_t>(k) / static_cast<size_t>(threads);
-            const size_t to =
-                static_cast<size_t>(mesh->coordCount) * static_cast<size_t>(k + 1) / static_cast<size_t>(threads);
+            const size_t from = references * static_cast<size_t>(k) / static_cast<size_t>(threads);
+            const size_t to = references * static_cast<size_t>(k + 1) / static_cast<size_t>(threads);
             memcpy(normalsIndex + from, mesh->coordIndex + from, (to - from) * sizeof(int));
         });
-    else
+    } else
         following->normals = true;
     free(mesh->normalsIndex);
     mesh->normalsIndex = normalsIndex;
     mesh->vertexNormals = normals;
     mesh->normalsCount = mesh->vertexCount;
+    const TriangleSet set = {mesh->vertices, mesh->vertexCount, mesh->coordIndex,
+                             static_cast<size_t>(mesh->coordCount / 3)};
+    MakeNormals(set, mesh->vertices, mesh->vertexCount, normals);
+}
 
-    try {
-        SumOnThreads(mesh, normals, threads);
-    } catch (const std::bad_alloc &) {
-        // Out of memory for the threads' lists (before any sum): one thread needs none.
-        SumTriangles(mesh, normals, nullptr, static_cast<size_t>(mesh->coordCount / 3), 0, mesh->vertexCount);
-        if (!std::all_of(normals, normals + mesh->vertexCount, IsFinite))
-            ResumOverflowedNormals(mesh, normals);
-        for (int i = 0; i < mesh->vertexCount; ++i)
-            Normalize(&normals[i]);
-    }
+void GenerateModelNormals(Model *model, const Mesh *mesh)
+{
+    if (model == nullptr || model->vertexArray == nullptr || model->normalArray != nullptr)
+        return;
+    const int vertices = model->numVertices;
+    vec3 *normals =
+        static_cast<vec3 *>(AllocateZeroedReusing(static_cast<size_t>(vertices) + 1, sizeof(vec3), "GenerateNormals"));
+    if (normals == nullptr)
+        return;
+    const TriangleSet set = {model->vertexArray, vertices, reinterpret_cast<const int *>(model->indexArray),
+                             static_cast<size_t>(model->numIndices / 3)};
+    MakeNormals(set, mesh->vertices, mesh->vertexCount, normals);
+    model->normalArray = normals;
 }
 
 namespace {
 
-void SumOnThreads(Mesh *mesh, vec3 *normals, int threads)
+void SumOnThreads(const TriangleSet &set, vec3 *normals, int threads, bool *overflowed)
 {
-    const Stretches stretches(mesh->vertexCount, threads);
-    const int parts = stretches.parts, triangles = mesh->coordCount / 3;
+    const Stretches stretches(set.positionCount, threads);
+    const int parts = stretches.parts, triangles = static_cast<int>(set.triangles);
     // Each stretch's triangles: those with a corner in it, in order. A few
     // threads rather each pass over all triangles: the lists cost them more.
     std::unique_ptr<int[]> listed;
@@ -267,7 +306,7 @@ void SumOnThreads(Mesh *mesh, vec3 *normals, int threads)
         PartitionItems(
             triangles, parts, threads,
             [&](int t, int *owners) {
-                const int *corners = mesh->coordIndex + 3 * static_cast<size_t>(t);
+                const int *corners = set.corners + 3 * static_cast<size_t>(t);
                 const int a = stretches.PartOf(corners[0]), b = stretches.PartOf(corners[1]),
                           c = stretches.PartOf(corners[2]);
                 int n = 1;
@@ -279,23 +318,18 @@ void SumOnThreads(Mesh *mesh, vec3 *normals, int threads)
                 return n;
             },
             &listed, &starts);
-    std::vector<char> overflowed(static_cast<size_t>(parts), 0);
+    std::vector<char> partOverflowed(static_cast<size_t>(parts), 0);
     RunInParallel(parts, [&](int k) {
         const int from = stretches.firsts[static_cast<size_t>(k)], to = stretches.firsts[static_cast<size_t>(k) + 1];
         if (listing)
-            SumTriangles(mesh, normals, listed.get() + starts[static_cast<size_t>(k)],
+            SumTriangles(set, normals, listed.get() + starts[static_cast<size_t>(k)],
                          starts[static_cast<size_t>(k) + 1] - starts[static_cast<size_t>(k)], from, to);
         else
-            SumTriangles(mesh, normals, nullptr, static_cast<size_t>(triangles), from, to);
-        for (int i = from; i < to && overflowed[static_cast<size_t>(k)] == 0; ++i)
-            overflowed[static_cast<size_t>(k)] = !IsFinite(normals[i]);
+            SumTriangles(set, normals, nullptr, set.triangles, from, to);
+        for (int i = from; i < to && partOverflowed[static_cast<size_t>(k)] == 0; ++i)
+            partOverflowed[static_cast<size_t>(k)] = !IsFinite(normals[i]);
     });
-    if (std::find(overflowed.begin(), overflowed.end(), 1) != overflowed.end())
-        ResumOverflowedNormals(mesh, normals);
-    RunInParallel(parts, [&](int k) {
-        for (int i = stretches.firsts[static_cast<size_t>(k)]; i < stretches.firsts[static_cast<size_t>(k) + 1]; ++i)
-            Normalize(&normals[i]);
-    });
+    *overflowed = std::find(partOverflowed.begin(), partOverflowed.end(), 1) != partOverflowed.end();
 }
 
 }  // namespace

@@ -28,24 +28,38 @@ int main(int argc, char **argv)
     const char *names[] = {"passes", "triangles", "normals", "unification", "release", "threads' end"};
     double best[6] = {1e300, 1e300, 1e300, 1e300, 1e300, 1e300};
     for (int round = 0; round < rounds; ++round) {
-        double t[7];
+        double took[6];
         auto crew = std::make_unique<LoadThreadsScope>();  // as ModelFromOBJ keeps its threads from step to step
-        t[0] = Now();
+        double at = Now();
+        const auto lap = [&at](double *into) {
+            const double now = Now();
+            *into = now - at;
+            at = now;
+        };
         FollowingLists following;  // left out as LoadModel leaves them
         Mesh *mesh = LoadOBJLeavingFollowers(argv[1], &following);
-        t[1] = Now();
+        lap(&took[0]);
         DecomposeToTriangles(mesh);
-        t[2] = Now();
-        GenerateNormalsFollowing(mesh, &following);
-        t[3] = Now();
-        Model *model = GenerateModelFollowing(mesh, following);
-        t[4] = Now();
+        lap(&took[1]);
+        // As ModelFromOBJ goes: the normals made in the model where they can be.
+        Model *model = nullptr;
+        if (NormalsAreMadeInTheModel(mesh)) {
+            model = GenerateModelFollowing(mesh, following);
+            lap(&took[3]);
+            GenerateModelNormals(model, mesh);
+            lap(&took[2]);
+        } else {
+            GenerateNormalsFollowing(mesh, &following);
+            lap(&took[2]);
+            model = GenerateModelFollowing(mesh, following);
+            lap(&took[3]);
+        }
         DisposeMesh(mesh);
-        t[5] = Now();
+        lap(&took[4]);
         crew.reset();
-        t[6] = Now();
+        lap(&took[5]);
         for (int k = 0; k < 6; ++k)
-            best[k] = std::min(best[k], t[k + 1] - t[k]);
+            best[k] = std::min(best[k], took[k]);
         free(model->vertexArray);
         free(model->normalArray);
         free(model->texCoordArray);

@@ -252,10 +252,10 @@ bool SameBits(float a, float b) { return memcmp(&a, &b, sizeof a) == 0; }
 
 }  // namespace
 
-TEST_F(Processing, GeneratedNormalsAreTheWrittenStepsBitForBit)
+// An uneven 7 x 5 grid of quads, a triangle of one point, and one with an
+// edge shorter than 0.001; its references of the form "a" or "a/a".
+std::string UnevenGrid(const std::string &form = "a")
 {
-    // An uneven 7 x 5 grid of quads, a triangle of one point, and one with an
-    // edge shorter than 0.001.
     std::string text;
     unsigned seed = 12345;
     for (int y = 0; y < 6; ++y)
@@ -264,15 +264,25 @@ TEST_F(Processing, GeneratedNormalsAreTheWrittenStepsBitForBit)
             const float jitter = static_cast<float>((seed >> 8) % 1000) / 3000.0f;
             text += "v " + std::to_string(x * 0.7 + jitter) + " " + std::to_string(y * 1.3 - jitter) + " " +
                     std::to_string(std::sin(x * 0.9 + y) * 0.6 + jitter) + "\n";
+            text += form == "a" ? "" : "vt " + std::to_string(x * 0.1) + " " + std::to_string(jitter) + "\n";
         }
     text += "v 3 3 3\nv 3.0001 3 3\n";
+    text += form == "a" ? "" : "vt 0 0\nvt 1 1\n";
+    const auto reference = [&](int a) {
+        return " " + std::to_string(a) + (form == "a" ? "" : "/" + std::to_string(a));
+    };
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 7; ++x) {
             const int a = y * 8 + x + 1;
-            text += "f " + std::to_string(a) + " " + std::to_string(a + 1) + " " + std::to_string(a + 9) + " " +
-                    std::to_string(a + 8) + "\n";
+            text += "f" + reference(a) + reference(a + 1) + reference(a + 9) + reference(a + 8) + "\n";
         }
-    text += "f 49 49 49\nf 49 50 1\n";
+    return text + "f" + reference(49) + reference(49) + reference(49) + "\nf" + reference(49) + reference(50) +
+           reference(1) + "\n";
+}
+
+TEST_F(Processing, GeneratedNormalsAreTheWrittenStepsBitForBit)
+{
+    const std::string text = UnevenGrid();
     MeshPtr mesh = Triangles(text);
     ASSERT_EQ(mesh->coordCount, (7 * 5 * 2 + 2) * 3);
     const std::vector<vec3> expected = Steps::Normals(mesh.get());
@@ -284,6 +294,48 @@ TEST_F(Processing, GeneratedNormalsAreTheWrittenStepsBitForBit)
             << "normal " << i << ": (" << got.x << ", " << got.y << ", " << got.z << ") against (" << expected[i].x
             << ", " << expected[i].y << ", " << expected[i].z << ")";
     }
+}
+
+// LoadModel makes the normals of a mesh without normals or texture
+// coordinates of its own in the model, in vertex order: the model is the
+// one that the mesh's generated normals, carried to its vertices, make, bit
+// for bit, on one thread and on several. Also with texture coordinates that
+// follow the positions, positions first used out of order, a seam of texture
+// coordinates (its positions two vertices each: the mesh's way), and sums that
+// overflow where the largest coordinate is a position no face uses (the
+// sums are made again at the scale of every position).
+TEST_F(Processing, NormalsMadeInTheModelAreTheMeshsCarriedToItsVertices)
+{
+    const std::string cases[] = {
+        UnevenGrid(),
+        UnevenGrid("a/a"),
+        "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0.5\nv 2 2 2\nf 5 3 1\nf 4 2 3 1\nf 3 5 4\n",
+        "v 0 0 0\nv 1 0 0\nv 1 1 0.5\nv 0 1 1\nvt 0 0\nvt 1 1\nf 1/1 2/1 3/1\nf 1/2 3/2 4/2\n",
+        "v 0 0 0\nv 3e30 0 0\nv 0 2e30 1e30\nv 1e30 1e30 -1e30\nv 3e38 0 0\nv 1e-20 3e-20 0\nv 2e-20 1e-20 1e-20\n"
+        "f 1 2 3\nf 1 3 4\nf 2 4 3\nf 1 6 7\nf 6 2 7\n",
+    };
+    for (const std::string &text : cases)
+        for (int threads : {1, 3}) {
+            setenv("MESHWICK_THREADS", std::to_string(threads).c_str(), 1);
+            gThreadedReferences = 1;
+            MeshPtr mesh = Triangles(text);
+            GenerateNormals(mesh.get());
+            ModelPtr expected(GenerateModel(mesh.get()));
+            ModelPtr model = ModelOfText(text);
+            unsetenv("MESHWICK_THREADS");
+            gThreadedReferences = 1 << 18;
+            const std::string what = std::to_string(threads) + " threads, the file beginning " + text.substr(0, 30);
+            ASSERT_EQ(model->numVertices, expected->numVertices) << what;
+            ASSERT_EQ(model->numIndices, expected->numIndices) << what;
+            const size_t vertices = static_cast<size_t>(model->numVertices) + 1;  // and the zero after them
+            EXPECT_EQ(memcmp(model->normalArray, expected->normalArray, vertices * sizeof(vec3)), 0) << what;
+            EXPECT_EQ(memcmp(model->vertexArray, expected->vertexArray, vertices * sizeof(vec3)), 0) << what;
+            EXPECT_EQ(model->texCoordArray == nullptr, expected->texCoordArray == nullptr) << what;
+            if (model->texCoordArray != nullptr && expected->texCoordArray != nullptr) {
+                EXPECT_EQ(memcmp(model->texCoordArray, expected->texCoordArray, vertices * sizeof(vec2)), 0) << what;
+            }
+            EXPECT_EQ(memcmp(model->indexArray, expected->indexArray, model->numIndices * sizeof(GLuint)), 0) << what;
+        }
 }
 
 // Cosines of every kind, 4n + 3 of them so that each form's lanes leave a
