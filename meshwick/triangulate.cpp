@@ -14,7 +14,7 @@
 namespace {
 
 // Up to this many threads, lists that grow are fanned over themselves from
-// the back on the calling thread: more threads fan into fresh lists faster.
+// the back, a stretch on each: more threads fan into fresh lists faster.
 const int kThreadsFromTheBack = 2;
 
 // Visits the fan triangles (first, k - 1, k) of every polygon of [from, to)
@@ -225,20 +225,27 @@ void CutLists(Mesh *mesh, int triangles)
     mesh->coordCount = triangles * 3;
 }
 
-// FanList's triangles of every list written over the lists from the back,
-// their plan fitting from there, into lists grown to hold them: each
-// polygon's triangles go last first, each read before its place is written,
-// and so its first corner and the corners of the triangles before are read
-// before they are written over.
+// The three lists of a mesh, or of the entries a stretch spills.
+struct FanLists {
+    int *positions, *normals, *texCoords;
+};
+
+// FanList's triangles of the polygons of [from, to) written over every list
+// from the back, down from entry outEnd, their plan fitting from there, into
+// lists grown to hold them: each polygon's triangles go last first, each read
+// before its place is written, and so its first corner and the corners of
+// the triangles before are read before they are written over. Entries from
+// spillFrom on go to spill instead, from its start: there the next stretch's
+// polygons lie, still to be read.
 template <bool kNormals, bool kTexCoords>
-void FanFromTheBack(Mesh *mesh, long long triangles)
+void FanFromTheBack(Mesh *mesh, int from, int to, size_t outEnd, size_t spillFrom, const FanLists &spill)
 {
     int *const positions = mesh->coordIndex, *const normals = mesh->normalsIndex, *const texCoords = mesh->textureIndex;
     const int normalsCount = mesh->normalsCount, texCount = mesh->texCount;
-    size_t out = static_cast<size_t>(triangles) * 3;
-    for (int end = mesh->coordCount - 1; end >= 0;) {
+    size_t out = outEnd;
+    for (int end = to - 1; end >= from;) {
         int first = end;
-        while (first > 0 && positions[first - 1] != -1)
+        while (first > from && positions[first - 1] != -1)
             --first;
         for (int k = end - 1; k >= first + 2; --k) {
             const int corners[3] = {first, k - 1, k};
@@ -250,22 +257,50 @@ void FanFromTheBack(Mesh *mesh, long long triangles)
             }
             out -= 3;
             for (int c = 0; c < 3; ++c) {
-                positions[out + c] = p[c];
+                const size_t at = out + static_cast<size_t>(c);
+                const bool spilled = at >= spillFrom;
+                const size_t place = spilled ? at - spillFrom : at;
+                (spilled ? spill.positions : positions)[place] = p[c];
                 if (kNormals)
-                    normals[out + c] = n[c];
+                    (spilled ? spill.normals : normals)[place] = n[c];
                 if (kTexCoords)
-                    texCoords[out + c] = t[c];
+                    (spilled ? spill.texCoords : texCoords)[place] = t[c];
             }
         }
         end = first - 1;
     }
 }
 
-// The lists grown to the plan's triangles and its fan written over them from
-// the back; false, with nothing but the lists' room changed, where memory runs out.
-bool FanFromTheBack(Mesh *mesh, long long triangles)
+void FanStretchFromTheBack(Mesh *mesh, int from, int to, size_t outEnd, size_t spillFrom, const FanLists &spill)
 {
-    const size_t entries = static_cast<size_t>(triangles) * 3 + 1;
+    if (mesh->normalsIndex != nullptr)
+        mesh->textureIndex != nullptr ? FanFromTheBack<true, true>(mesh, from, to, outEnd, spillFrom, spill)
+                                      : FanFromTheBack<true, false>(mesh, from, to, outEnd, spillFrom, spill);
+    else
+        mesh->textureIndex != nullptr ? FanFromTheBack<false, true>(mesh, from, to, outEnd, spillFrom, spill)
+                                      : FanFromTheBack<false, false>(mesh, from, to, outEnd, spillFrom, spill);
+}
+
+// The lists grown to the plan's triangles and its fan written over them from
+// the back, a stretch of polygons on each thread. A stretch's triangles
+// begin at or after its start, and end past the next stretch's start by what
+// the stretches before it grew: those entries are spilled, and copied in
+// once every stretch is read. False, with nothing but the lists' room
+// changed, where memory runs out.
+bool FanFromTheBack(Mesh *mesh, const StretchPlans &stretches)
+{
+    const std::vector<int> &starts = stretches.starts;
+    const size_t parts = stretches.plans.size();
+    std::vector<size_t> outEnds(parts), spills(parts, 0);  // where each stretch's triangles end, and how many spill
+    size_t out = 0, spilled = 0;
+    for (size_t j = 0; j < parts; ++j) {
+        out += static_cast<size_t>(stretches.plans[j].triangles) * 3;
+        outEnds[j] = out;
+        const size_t next = j + 1 < parts ? static_cast<size_t>(starts[j + 1]) : out;
+        spills[j] = out > next ? out - next : 0;
+        spilled += spills[j];
+    }
+    const size_t entries = out + 1;
     for (int **list : {&mesh->coordIndex, &mesh->normalsIndex, &mesh->textureIndex}) {
         if (*list == nullptr || entries <= static_cast<size_t>(mesh->coordCount) + 1)
             continue;
@@ -274,16 +309,28 @@ bool FanFromTheBack(Mesh *mesh, long long triangles)
             return false;
         *list = grown;
     }
-    if (mesh->normalsIndex != nullptr)
-        mesh->textureIndex != nullptr ? FanFromTheBack<true, true>(mesh, triangles)
-                                      : FanFromTheBack<true, false>(mesh, triangles);
-    else
-        mesh->textureIndex != nullptr ? FanFromTheBack<false, true>(mesh, triangles)
-                                      : FanFromTheBack<false, false>(mesh, triangles);
+    int *const spill = static_cast<int *>(malloc(std::max<size_t>(spilled, 1) * 3 * sizeof(int)));
+    if (spill == nullptr)
+        return false;
+    std::vector<FanLists> spillLists(parts);
+    for (size_t j = 0, at = 0; j < parts; at += spills[j++])
+        spillLists[j] = {spill + at, spill + spilled + at, spill + 2 * spilled + at};
+    RunInParallel(static_cast<int>(parts), [&](int j) {
+        const size_t k = static_cast<size_t>(j);
+        FanStretchFromTheBack(mesh, starts[k], starts[k + 1], outEnds[k], outEnds[k] - spills[k], spillLists[k]);
+    });
+    int *const lists[3] = {mesh->coordIndex, mesh->normalsIndex, mesh->textureIndex};
+    for (size_t j = 0; j < parts; ++j) {
+        const int *const kept[3] = {spillLists[j].positions, spillLists[j].normals, spillLists[j].texCoords};
+        for (int l = 0; l < 3; ++l)
+            if (lists[l] != nullptr && spills[j] > 0)
+                memcpy(lists[l] + outEnds[j] - spills[j], kept[l], spills[j] * sizeof(int));
+    }
+    free(spill);
     for (int *list : {mesh->coordIndex, mesh->normalsIndex, mesh->textureIndex})
         if (list != nullptr)
             list[entries - 1] = 0;  // the spare entry every list keeps, zero as calloc leaves it
-    CutLists(mesh, static_cast<int>(triangles));
+    CutLists(mesh, static_cast<int>(out / 3));
     return true;
 }
 
@@ -317,11 +364,6 @@ bool FanWithinListsOnThreads(Mesh *mesh, int threads, const StretchPlans &stretc
     CutLists(mesh, static_cast<int>(triangles));
     return true;
 }
-
-// The three triangle lists being written by FanOnThreads.
-struct FanLists {
-    int *positions, *normals, *texCoords;
-};
 
 // Fans the polygons of [from, to), which begins just after a terminator (or
 // at 0), as FanList does, into the lists from triangle firstTriangle on.
@@ -447,7 +489,7 @@ void DecomposeToTriangles(Mesh *theMesh)
         return;
     }
     if (triangles * 3 <= INT_MAX && FitsFromTheBack(theMesh, plan) && threads <= kThreadsFromTheBack &&
-        FanFromTheBack(theMesh, triangles))
+        FanFromTheBack(theMesh, stretches))
         return;
     // New lists: on threads where the mesh is large (in place, one thread is
     // faster than many filling fresh pages).
