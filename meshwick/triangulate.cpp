@@ -13,10 +13,6 @@
 
 namespace {
 
-// Up to this many threads, lists that grow are fanned over themselves from
-// the back, a stretch on each: more threads fan into fresh lists faster.
-const int kThreadsFromTheBack = 2;
-
 // Visits the fan triangles (first, k - 1, k) of every polygon of [from, to)
 // that its terminator closes, as positions in the index lists; from begins
 // a polygon.
@@ -284,7 +280,7 @@ void FanStretchFromTheBack(Mesh *mesh, int from, int to, size_t outEnd, size_t s
 // The lists grown to the plan's triangles and its fan written over them from
 // the back, a stretch of polygons on each thread. A stretch's triangles
 // begin at or after its start, and end past the next stretch's start by what
-// the stretches before it grew: those entries are spilled, and copied in
+// the stretches before it grew: its entries there are spilled, and copied in
 // once every stretch is read. False, with nothing but the lists' room
 // changed, where memory runs out.
 bool FanFromTheBack(Mesh *mesh, const StretchPlans &stretches)
@@ -294,9 +290,10 @@ bool FanFromTheBack(Mesh *mesh, const StretchPlans &stretches)
     std::vector<size_t> outEnds(parts), spills(parts, 0);  // where each stretch's triangles end, and how many spill
     size_t out = 0, spilled = 0;
     for (size_t j = 0; j < parts; ++j) {
+        // Past the next stretch's start, or past the stretch's first triangle if that lies beyond.
+        const size_t next = j + 1 < parts ? std::max(static_cast<size_t>(starts[j + 1]), out) : SIZE_MAX;
         out += static_cast<size_t>(stretches.plans[j].triangles) * 3;
         outEnds[j] = out;
-        const size_t next = j + 1 < parts ? static_cast<size_t>(starts[j + 1]) : out;
         spills[j] = out > next ? out - next : 0;
         spilled += spills[j];
     }
@@ -488,8 +485,8 @@ void DecomposeToTriangles(Mesh *theMesh)
         CutLists(theMesh, kept);
         return;
     }
-    if (triangles * 3 <= INT_MAX && FitsFromTheBack(theMesh, plan) && threads <= kThreadsFromTheBack &&
-        FanFromTheBack(theMesh, stretches))
+    // Over the lists, grown: fresh lists' pages cost more, on any number of threads.
+    if (triangles * 3 <= INT_MAX && FitsFromTheBack(theMesh, plan) && FanFromTheBack(theMesh, stretches))
         return;
     // New lists: on threads where the mesh is large (in place, one thread is
     // faster than many filling fresh pages).
