@@ -16,6 +16,7 @@
 
 namespace {
 
+#if MESHWICK_AVX2_ANGLES
 // Twice a SIMD register: for functions built for AVX2 (elsewhere the
 // compiler splits them, and slowly).
 typedef double Doubles4 __attribute__((vector_size(32)));
@@ -35,6 +36,7 @@ MESHWICK_LANES_INLINE Doubles4 SquareRoots(const Doubles4 &v)
     const Doubles2 low = SquareRoots(Doubles2{v[0], v[1]}), high = SquareRoots(Doubles2{v[2], v[3]});
     return Doubles4{low[0], low[1], high[0], high[1]};
 }
+#endif
 
 const double kHalfPi = 1.5707963267948966, kPi = 3.141592653589793;
 
