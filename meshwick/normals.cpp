@@ -55,7 +55,7 @@ void AddWeighted(vec3 *normal, vec3 faceNormal, float weight)
 
 // Triangles are summed kBatch at a time: their corners gathered side by side,
 // then their edges, cosines and face normals four at a time and their angles
-// two at a time, then the weighted normals added to the corners in order.
+// several at a time, then the weighted normals added to the corners in order.
 const int kBatch = 64;
 
 struct TriangleBatch {
