@@ -73,9 +73,9 @@ void CopyStretches(const std::vector<JoinStretch> &stretches, int workers)
 
 // A chunk's part of the mesh's arrays, at its starting counts, from its own
 // arrays (the first chunk's are the mesh's already, and so are the lists
-// taken from this one); a list it did not make
-// holds the positions' entries where it followed them, and otherwise 0 at
-// each reference and -1 at each polygon's end, as the two passes leave it.
+// taken from this one); a list it did not make holds the positions' entries
+// where it followed them, and otherwise 0 at each reference and -1 at each
+// polygon's end, as the two passes leave it.
 void AddChunkStretches(const TextChunk &chunk, Mesh *mesh, bool isFirst, const bool taken[3],
                        std::vector<JoinStretch> *stretches)
 {

@@ -221,7 +221,8 @@ void CutLists(Mesh *mesh, int triangles)
     mesh->coordCount = triangles * 3;
 }
 
-// The three lists of a mesh, or of the entries a stretch spills.
+// Three index lists being written: fresh triangle lists, or the entries a
+// stretch spills.
 struct FanLists {
     int *positions, *normals, *texCoords;
 };
