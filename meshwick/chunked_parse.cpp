@@ -150,17 +150,18 @@ double CostPerByte(int fd, size_t from, size_t to)
 // kLeastChunkBytes.
 size_t BalancedCut(int fd, size_t size)
 {
+    const auto begin = [size](size_t k) { return size * k / kCostSamples; };  // of sample k's stretch
     std::vector<double> costs(kCostSamples);
     double total = 0;
     for (size_t k = 0; k < kCostSamples; ++k) {
-        const size_t from = size * k / kCostSamples, to = size * (k + 1) / kCostSamples;
+        const size_t from = begin(k), to = begin(k + 1);
         costs[k] = CostPerByte(fd, from, std::min(to, from + kCostSampleBytes)) * static_cast<double>(to - from);
         total += costs[k];
     }
     double before = 0;
     size_t cut = size / 2;
     for (size_t k = 0; k < kCostSamples; ++k) {
-        const size_t from = size * k / kCostSamples, to = size * (k + 1) / kCostSamples;
+        const size_t from = begin(k), to = begin(k + 1);
         if (before + costs[k] >= total / 2) {
             cut = from + static_cast<size_t>(static_cast<double>(to - from) * (total / 2 - before) / costs[k]);
             break;

@@ -66,14 +66,13 @@ struct TriangleBatch {
     float faceNormals[3][kBatch];  // axis, triangle
 };
 
-// Takes triangle i into the batch; corners outside [from, to) take no sum.
-void Gather(const TriangleSet &set, size_t i, int from, int to, TriangleBatch *batch)
+// Takes a triangle into the batch: its corners, each to be summed or (-1) not.
+void Gather(const TriangleSet &set, const int (&corners)[3], const bool (&summed)[3], TriangleBatch *batch)
 {
     const int t = batch->count++;
     for (int corner = 0; corner < 3; ++corner) {
-        const int index = set.corners[3 * i + static_cast<size_t>(corner)];
-        const vec3 p = set.positions[index];
-        batch->corners[corner][t] = index >= from && index < to ? index : -1;
+        const vec3 p = set.positions[corners[corner]];
+        batch->corners[corner][t] = summed[corner] ? corners[corner] : -1;
         batch->positions[corner][0][t] = p.x;
         batch->positions[corner][1][t] = p.y;
         batch->positions[corner][2][t] = p.z;
@@ -146,10 +145,12 @@ void SumTriangles(const TriangleSet &set, vec3 *sums, const int *triangles, size
     TriangleBatch batch;
     for (size_t k = 0; k < count; ++k) {
         const size_t i = triangles != nullptr ? static_cast<size_t>(triangles[k]) : k;
-        const int a = c[3 * i], b = c[3 * i + 1], d = c[3 * i + 2];
-        if (!((a >= from && a < to) || (b >= from && b < to) || (d >= from && d < to)))
-            continue;
-        Gather(set, i, from, to, &batch);
+        const int corners[3] = {c[3 * i], c[3 * i + 1], c[3 * i + 2]};
+        const bool summed[3] = {corners[0] >= from && corners[0] < to, corners[1] >= from && corners[1] < to,
+                                corners[2] >= from && corners[2] < to};
+        if (!(summed[0] || summed[1] || summed[2]))
+            continue;  // before its positions are read: many lie in other threads' stretches
+        Gather(set, corners, summed, &batch);
         if (batch.count == kBatch)
             SumBatch(&batch, sums, scale);
     }

@@ -489,8 +489,8 @@ void DecomposeToTriangles(Mesh *theMesh)
     // Over the lists, grown: fresh lists' pages cost more, on any number of threads.
     if (triangles * 3 <= INT_MAX && FitsFromTheBack(theMesh, plan) && FanFromTheBack(theMesh, stretches))
         return;
-    // New lists: on threads where the mesh is large (in place, one thread is
-    // faster than many filling fresh pages).
+    // New lists, for polygons that fit neither in place nor from the back: on
+    // threads where the mesh is large.
     bool fannedOnThreads = false;
     try {
         fannedOnThreads = threads > 1 && FanOnThreads(theMesh, threads, stretches);
