@@ -9,21 +9,43 @@ set(GLOBESHINE_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Globeshine)
 # (globeshine_public_headers).
 
 # The GL usage every library shares, exported as Globeshine::gl.
-set_target_properties(globeshine_gl PROPERTIES EXPORT_NAME gl)
-install(TARGETS globeshine_gl EXPORT GlobeshineGLTargets)
-install(EXPORT GlobeshineGLTargets NAMESPACE Globeshine:: DESTINATION ${GLOBESHINE_CMAKE_DIR})
+if(TARGET globeshine_gl)
+  set_target_properties(globeshine_gl PROPERTIES EXPORT_NAME gl)
+  install(TARGETS globeshine_gl EXPORT GlobeshineGLTargets)
+  install(EXPORT GlobeshineGLTargets NAMESPACE Globeshine:: DESTINATION ${GLOBESHINE_CMAKE_DIR})
+endif()
 
 set(GLOBESHINE_COMPONENT_Tensorik tensorik tensorik_program)
 set(GLOBESHINE_COMPONENT_Meshwick meshwick meshwick_program)
 set(GLOBESHINE_COMPONENT_Pictor pictor)
 set(GLOBESHINE_COMPONENT_Shadrel shadrel)
 set(GLOBESHINE_COMPONENT_Fenestra fenestra)
+# The libraries this build has, with the package's components they make.
+set(GLOBESHINE_BUILT_LIBRARIES "")
+set(GLOBESHINE_BUILT_COMPONENTS "")
 foreach(component Tensorik Meshwick Pictor Shadrel Fenestra)
-  install(TARGETS ${GLOBESHINE_COMPONENT_${component}} EXPORT Globeshine${component}Targets
+  set(targets "")
+  foreach(target IN LISTS GLOBESHINE_COMPONENT_${component})
+    if(TARGET ${target})
+      list(APPEND targets ${target})
+    endif()
+  endforeach()
+  if(NOT targets)
+    continue()
+  endif()
+  list(APPEND GLOBESHINE_BUILT_LIBRARIES ${targets})
+  list(APPEND GLOBESHINE_BUILT_COMPONENTS ${component})
+  install(TARGETS ${targets} EXPORT Globeshine${component}Targets
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
   install(EXPORT Globeshine${component}Targets NAMESPACE Globeshine::
     DESTINATION ${GLOBESHINE_CMAKE_DIR})
 endforeach()
+
+# The reference pages, the README and the licence, beside one another.
+set(GLOBESHINE_DOCS README.md LICENSE CHANGELOG.md
+  docs/tensorik.md docs/meshwick.md docs/pictor.md docs/shadrel.md docs/fenestra.md)
+list(TRANSFORM GLOBESHINE_DOCS PREPEND ${PROJECT_SOURCE_DIR}/)
+install(FILES ${GLOBESHINE_DOCS} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/globeshine)
 
 # The C++ runtime that Meshwick and Fenestra use, beyond what the C compiler
 # links anyway: a program linked by cc (pkg-config, a C-only CMake project)
@@ -63,7 +85,7 @@ globeshine_pc_path(GLOBESHINE_PC_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR})
 # The prefix is known only at install time (cmake --install --prefix), so
 # each file is written with everything else now and the prefix then.
 set(GLOBESHINE_PC_PREFIX "@GLOBESHINE_PC_PREFIX@")
-foreach(library tensorik tensorik_program meshwick meshwick_program pictor shadrel fenestra)
+foreach(library IN LISTS GLOBESHINE_BUILT_LIBRARIES)
   set(staged ${PROJECT_BINARY_DIR}/cmake/pkgconfig/${library}.pc.in)
   set(written ${PROJECT_BINARY_DIR}/cmake/pkgconfig/${library}.pc)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/pkgconfig/${library}.pc.in ${staged} @ONLY)

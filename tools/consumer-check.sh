@@ -6,7 +6,9 @@
 # program as a C-only CMake project. From a fresh copy of the source tree: a
 # parent project that adds it with add_subdirectory, and one that gets it with
 # FetchContent from a git repository; neither may get a test, benchmark,
-# example or tool of ours, a forced build type or a private header. Every
+# example or tool of ours, a forced build type, a private header or macro.
+# Tensorik alone, from the package and inside a parent, on a machine without
+# GL or X11 development files (stand-ins that fail every search for them). Every
 # program draws in a window on a private Xvfb and checks its pixels; so does
 # the installed demo.
 # Usage: tools/consumer-check.sh [build folder, default build]
@@ -86,6 +88,12 @@ fi
 grep -q 'Globeshine has no component "Nonesuch"' "$work/unknown.log" ||
   { cat "$work/unknown.log" >&2; fail "no message naming the unknown component"; }
 
+step "Tensorik alone from the package, without GL or X11 development files"
+quietly "$work/alone-configure.log" cmake -S "$work/consumer/tensorik-alone" -B "$work/alone-build" \
+  -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+quietly "$work/alone-build.log" cmake --build "$work/alone-build"
+"$work/alone-build/tensorik_alone" || fail "Tensorik alone from the package gave wrong results"
+
 step "Plain Makefile with pkg-config: C on the module variants, C++ on the program variants"
 pkgconfig_dir=$(dirname "$(find "$prefix" -name tensorik.pc -print -quit)")
 export PKG_CONFIG_PATH=$pkgconfig_dir
@@ -135,6 +143,10 @@ check_parent_build() {
   [ "${targets# }" = "$expected_targets" ] ||
     fail "$name: the parent has the targets [${targets# }], expected [$expected_targets]"
 
+  # Macros our own sources need stay with them.
+  ! grep '"command": .*/consumer/programs/' "$dir/compile_commands.json" | grep -q MESHWICK_PROGRAM_VARIANT ||
+    fail "$name: MESHWICK_PROGRAM_VARIANT reaches the parent's programs"
+
   local tests
   tests=$(cd "$dir" && ctest -N | sed -n 's/^ *Test *#[0-9]*: //p' | sort | tr '\n' ' ')
   [ "$tests" = "parent_model_check parent_triangle_check " ] ||
@@ -169,6 +181,18 @@ build_parent() {
 step "Parent project with add_subdirectory of a fresh copy of the source tree"
 copy_source_tree "$work/globeshine"
 build_parent subdirectory "$work/subdirectory-build" -DGLOBESHINE_SOURCE="$work/globeshine"
+
+step "Tensorik alone with add_subdirectory, the other libraries off, without GL or X11 development files"
+quietly "$work/alone-subdirectory-configure.log" cmake -S "$work/consumer/tensorik-alone" \
+  -B "$work/alone-subdirectory-build" -DGLOBESHINE_SOURCE="$work/globeshine"
+alone_targets=$(cmake --build "$work/alone-subdirectory-build" --target help |
+  sed -n 's/^\.\.\. \([^ ]*\).*/\1/p' | grep -v '/' | sort | tr '\n' ' ')
+for target in $alone_targets; do
+  [[ $builtin_targets == *" $target "* ]] || [ "$target" = tensorik ] || [ "$target" = tensorik_alone ] ||
+    fail "Tensorik alone: the parent has the target $target"
+done
+quietly "$work/alone-subdirectory-build.log" cmake --build "$work/alone-subdirectory-build" -j"$jobs"
+"$work/alone-subdirectory-build/tensorik_alone" || fail "Tensorik alone inside a parent gave wrong results"
 
 step "Parent project with FetchContent from a git repository in a local folder"
 git -C "$work/globeshine" init -q

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Inside an X server: starts the demo, photographs its window after a few
-# seconds of turning, then closes it the way a window manager would.
+# Inside an X server: starts the demo of a build folder, photographs its
+# window after a few seconds of turning, then closes it the way a window
+# manager would.
+# Usage: tools/demo-headless.sh BUILD_FOLDER SCREENSHOT.png
 set -euo pipefail
-shot=$1
+build=$1
+shot=$2
 
-build/bin/globeshine &
+"$build/bin/globeshine" &
 demo=$!
-if ! build/bin/window_shot "Gloss mapping example" "$shot" --wait 3 --close; then
+if ! "$build/bin/window_shot" "Gloss mapping example" "$shot" --wait 3 --close; then
   kill "$demo" 2>/dev/null || true
   wait "$demo" 2>/dev/null || true
   exit 1

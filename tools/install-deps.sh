@@ -1,21 +1,33 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build, the demo and the tests need,
-# skipping what is already there. Runs apt-get as root or through sudo.
+# Installs the Debian 12 packages of one set, skipping what is already there:
+#   tools/install-deps.sh demo   what the libraries and the demo need to build
+#                                and run (tools/demo.sh)
+#   tools/install-deps.sh [test] everything the test command needs (tools/test.sh)
+# Runs apt-get as root or through sudo.
 set -euo pipefail
 
-packages=(
+set_name=${1:-test}
+demo_packages=(
   # build
-  build-essential cmake pkg-config git
-  # GL through libglvnd, Mesa's software renderer, EGL for headless tests
-  libgl-dev libopengl-dev libegl-dev libglx-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0
-  # X11 for the windowing layer; XTest for input, XFixes for the cursor and
-  # Composite for a redirected desktop in tests; a private X server
-  libx11-dev libxext-dev libxtst-dev libxfixes-dev libxcomposite-dev xvfb xauth x11-utils openbox
-  libxkbcommon-dev
-  # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev libglm-dev libtinyobjloader-dev freeglut3-dev
+  build-essential cmake
+  # GL through libglvnd and Mesa's software renderer
+  libgl-dev libopengl-dev libglx-dev libgl1-mesa-dri libglx-mesa0
+  # X11 and libxkbcommon for the windowing layer; a private X server, and
+  # xdpyinfo to tell whether a display is reachable
+  libx11-dev libxkbcommon-dev xvfb xauth x11-utils
   # image decoding for the demo's texture tool, and its source picture
   libstb-dev xplanet-images
+)
+test_packages=(
+  "${demo_packages[@]}"
+  pkg-config git
+  # EGL for headless tests
+  libegl-dev libegl-mesa0
+  # XTest for input, XFixes for the cursor and Composite for a redirected
+  # desktop in tests; a window manager
+  libxext-dev libxtst-dev libxfixes-dev libxcomposite-dev openbox
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev libglm-dev libtinyobjloader-dev freeglut3-dev
   # sanitizers and fuzzing
   clang libclang-rt-14-dev
   clang-format  # clang-format-14 on Debian 12, for tools/format-check.sh
@@ -30,6 +42,15 @@ packages=(
   libtinyobjloader-dev:arm64 libstb-dev:arm64
 )
 
+case $set_name in
+  demo) packages=("${demo_packages[@]}") ;;
+  test) packages=("${test_packages[@]}") ;;
+  *)
+    echo "usage: $0 [demo|test]" >&2
+    exit 2
+    ;;
+esac
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -41,6 +62,8 @@ as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
 export DEBIAN_FRONTEND=noninteractive
 # The :arm64 packages come from a second architecture of the same archive.
-dpkg --print-foreign-architectures | grep -qx arm64 || "${as_root[@]}" dpkg --add-architecture arm64
+if [[ " ${missing[*]}" == *:arm64* ]]; then
+  dpkg --print-foreign-architectures | grep -qx arm64 || "${as_root[@]}" dpkg --add-architecture arm64
+fi
 "${as_root[@]}" apt-get update -qq
 "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

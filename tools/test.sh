@@ -5,20 +5,32 @@
 # target for a bounded time, the suite with the portable forms of the SIMD
 # fast paths, the suite cross-built for arm64 under qemu, then the normal
 # suite, whose summary comes last.
+# Usage: tools/test.sh [quick]
+#   quick: for the edit loop, only the format check and the normal suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+form=${1:-full}
+case $form in
+  full | quick) ;;
+  *)
+    echo "usage: $0 [quick]" >&2
+    exit 2
+    ;;
+esac
 
-bash tools/install-deps.sh
+bash tools/install-deps.sh test
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"
 
 failed=""
 bash tools/format-check.sh || failed="$failed the format check,"
-bash tools/sanitize.sh || failed="$failed the sanitizer suite,"
-bash tools/tsan.sh || failed="$failed the thread sanitizer suite,"
-bash tools/fuzz.sh 30 || failed="$failed the fuzz runs,"
-bash tools/portable.sh || failed="$failed the portable forms' suite,"
-bash tools/arm64.sh || failed="$failed the arm64 suite,"
+if [ "$form" = full ]; then
+  bash tools/sanitize.sh || failed="$failed the sanitizer suite,"
+  bash tools/tsan.sh || failed="$failed the thread sanitizer suite,"
+  bash tools/fuzz.sh 30 || failed="$failed the fuzz runs,"
+  bash tools/portable.sh || failed="$failed the portable forms' suite,"
+  bash tools/arm64.sh || failed="$failed the arm64 suite,"
+fi
 [ -z "$failed" ] || echo "FAILED:${failed%,} (see above)."
 
 # Window tests start private X servers of their own; this one is the default display.
