@@ -5,8 +5,6 @@
 //
 // usage: render_to_texture [MODEL.obj]    (default: a cube with three materials)
 
-#include "example_scene.hpp"
-
 #include "fenestra/Fenestra.h"
 #include "meshwick/Meshwick.hpp"
 #include "shadrel/Shadrel.h"
@@ -19,6 +17,71 @@
 #include <string>
 
 namespace {
+
+// Where the models lie: the centre of their bounding box and the radius of a
+// sphere about it that holds them all.
+struct Framing {
+    vec3 centre;
+    float radius;
+};
+
+Framing frameModels(Model *const *models)
+{
+    vec3 low(1e30f, 1e30f, 1e30f), high(-1e30f, -1e30f, -1e30f);
+    for (Model *const *m = models; *m != nullptr; ++m)
+        for (int i = 0; i < (*m)->numVertices; ++i) {
+            const vec3 p = (*m)->vertexArray[i];
+            low = vec3(std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z));
+            high = vec3(std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z));
+        }
+    if (low.x > high.x)  // no vertices at all
+        return {vec3(0, 0, 0), 1};
+    const vec3 centre = (low + high) * 0.5f;
+    const float radius = Norm(high - centre);
+    return {centre, radius > 0 ? radius : 1};
+}
+
+// Model to eye space: the models' centre moved to the origin, turned by yaw
+// about the vertical axis and by pitch towards the viewer, then pushed
+// `distance` away from the eye. Angles in radians.
+mat4 cameraMatrix(const Framing &framing, float yaw, float pitch, float distance)
+{
+    return T(0, 0, -distance) * Rx(pitch) * Ry(yaw) * T(-framing.centre.x, -framing.centre.y, -framing.centre.z);
+}
+
+// Draws each model with its own material's colours, given to the shader as
+// the uniforms "ambient" (Ka) and "diffuse" (Kd). A model whose group named
+// no material is grey.
+void drawModelSet(Model *const *models, GLuint program)
+{
+    for (Model *const *m = models; *m != nullptr; ++m) {
+        const Mtl *material = (*m)->material;
+        uploadUniformVec3ToShader(program, "ambient", material ? material->Ka : vec3(0.1f, 0.1f, 0.1f));
+        uploadUniformVec3ToShader(program, "diffuse", material ? material->Kd : vec3(0.7f, 0.7f, 0.7f));
+        DrawModel(*m, program, "inPosition", "inNormal", nullptr);
+    }
+}
+
+// The list LoadModelSet returned is ours: each model, then the list itself.
+void disposeModelSet(Model **models)
+{
+    for (Model **m = models; m != nullptr && *m != nullptr; ++m)
+        DisposeModel(*m);
+    std::free(models);
+}
+
+// Two triangles from corner (-1, -1) to (1, 1) in clip space, with texture
+// coordinates from 0 to 1: drawn with no matrices, they fill the viewport.
+// LoadDataToModel keeps these arrays without copying them, and in the program
+// variant DisposeModel leaves them alone, so static arrays are fine.
+Model *loadScreenQuad()
+{
+    static vec3 corners[] = {vec3(-1, -1, 0), vec3(1, -1, 0), vec3(1, 1, 0), vec3(-1, 1, 0)};
+    static vec3 normals[] = {vec3(0, 0, 1), vec3(0, 0, 1), vec3(0, 0, 1), vec3(0, 0, 1)};
+    static vec2 texCoords[] = {vec2(0, 0), vec2(1, 0), vec2(1, 1), vec2(0, 1)};
+    static GLuint indices[] = {0, 1, 2, 0, 2, 3};
+    return LoadDataToModel(corners, normals, texCoords, nullptr, indices, 4, 6);
+}
 
 const float kDegree = 3.14159265f / 180;
 
@@ -63,7 +126,7 @@ void display()
     const float distance = 3 * framing.radius;
     uploadMat4ToShader(sceneProgram, "projMatrix", perspective(45, aspect, distance / 100, 2 * distance));
     uploadMat4ToShader(sceneProgram, "mdlMatrix", cameraMatrix(framing, -35 * kDegree, 25 * kDegree, distance));
-    drawModelSet(models, sceneProgram, false);
+    drawModelSet(models, sceneProgram);
 
     // Pass 2: back to the window, with the FBO's colour texture on unit 0;
     // one quad over the whole window runs the edge shader once per pixel.

@@ -3,17 +3,30 @@
 //
 // usage: screenshot [FILE.tga]    (default: screenshot.tga in the folder it was started from)
 
-#include "example_scene.hpp"
-
 #include "fenestra/Fenestra.h"
+#include "meshwick/Meshwick.hpp"
 #include "pictor/Pictor.h"
 #include "shadrel/Shadrel.h"
+#include "tensorik/Tensorik.hpp"
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 namespace {
+
+// Two triangles from corner (-1, -1) to (1, 1) in clip space, with texture
+// coordinates from 0 to 1: drawn with no matrices, they fill the viewport.
+// LoadDataToModel keeps these arrays without copying them, and in the program
+// variant DisposeModel leaves them alone, so static arrays are fine.
+Model *loadScreenQuad()
+{
+    static vec3 corners[] = {vec3(-1, -1, 0), vec3(1, -1, 0), vec3(1, 1, 0), vec3(-1, 1, 0)};
+    static vec3 normals[] = {vec3(0, 0, 1), vec3(0, 0, 1), vec3(0, 0, 1), vec3(0, 0, 1)};
+    static vec2 texCoords[] = {vec2(0, 0), vec2(1, 0), vec2(1, 1), vec2(0, 1)};
+    static GLuint indices[] = {0, 1, 2, 0, 2, 3};
+    return LoadDataToModel(corners, normals, texCoords, nullptr, indices, 4, 6);
+}
 
 GLuint program = 0;
 Model *quad = nullptr;

@@ -11,8 +11,11 @@ class WithoutWindow : public ExampleTest {};
 
 TEST_F(WithoutWindow, EachExampleEndsWithOneLineAndANonZeroStatus)
 {
-    const char *const programs[] = {EXAMPLE_MODEL_VIEWER, EXAMPLE_RENDER_TO_TEXTURE, EXAMPLE_SCREENSHOT,
-                                    EXAMPLE_INPUT_EXPLORER};
+    const char *const programs[] = {EXAMPLE_MODEL_VIEWER, EXAMPLE_RENDER_TO_TEXTURE,
+                                    EXAMPLE_SCREENSHOT,   EXAMPLE_INPUT_EXPLORER,
+                                    EXAMPLE_STEP1,        EXAMPLE_STEP2,
+                                    EXAMPLE_STEP3,        EXAMPLE_STEP4,
+                                    EXAMPLE_STEP5};
     const std::string saved = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
     for (const char *program : programs) {
         setenv("DISPLAY", ":4242", 1);
