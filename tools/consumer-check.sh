@@ -3,7 +3,8 @@
 # source tree. From an install into a temporary prefix (with a space in its
 # name): a CMake project that finds the Globeshine package, a plain Makefile
 # that asks pkg-config for the flags of a C and a C++ program, and the C
-# program as a C-only CMake project. From a fresh copy of the source tree: a
+# program as a C-only CMake project; every example, its source file alone,
+# against the package. From a fresh copy of the source tree: a
 # parent project that adds it with add_subdirectory, and one that gets it with
 # FetchContent from a git repository; neither may get a test, benchmark,
 # example or tool of ours, a forced build type, a private header or macro.
@@ -79,6 +80,13 @@ if [ "$check_fma" = ON ]; then
 else
   echo "(no fused multiply-add on this processor: the check of unfused sums is left out)"
 fi
+
+step "Every example copied out of the tree, built against the package"
+mkdir "$work/examples"
+cp "$source_dir"/examples/*.c "$source_dir"/examples/*.cpp "$work/examples/"
+quietly "$work/examples-configure.log" cmake -S "$work/consumer/examples-project" -B "$work/examples-build" \
+  -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEXAMPLES="$work/examples"
+quietly "$work/examples-build.log" cmake --build "$work/examples-build" -j"$jobs"
 
 step "Unknown component"
 if cmake -S "$work/consumer/unknown-component" -B "$work/unknown-build" \
