@@ -64,6 +64,17 @@ step "Installing $build_dir into a temporary prefix"
 quietly "$work/install.log" cmake --install "$build_dir" --prefix "$prefix"
 cp -r "$source_dir/tests/consumer" "$work/consumer"
 
+step "The documentation in the install, and an install without the demo"
+for doc in README.md LICENSE CHANGELOG.md tensorik.md meshwick.md pictor.md shadrel.md fenestra.md; do
+  [ -f "$prefix/share/doc/globeshine/$doc" ] || fail "the install has no share/doc/globeshine/$doc"
+done
+libraries_only="$work/libraries only"
+quietly "$work/install-libraries.log" cmake --install "$build_dir" --prefix "$libraries_only" --component libraries
+[ ! -e "$libraries_only/bin" ] && [ ! -e "$libraries_only/share/globeshine" ] ||
+  fail "the component libraries installs the demo"
+[ -n "$(find "$libraries_only" -name GlobeshineConfig.cmake)" ] && [ -f "$libraries_only/share/doc/globeshine/LICENSE" ] ||
+  fail "the component libraries lacks the CMake package or the documentation"
+
 step "CMake project with find_package(Globeshine)"
 check_fma=OFF
 if grep -qw fma /proc/cpuinfo; then check_fma=ON; fi
