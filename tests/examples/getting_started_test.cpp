@@ -32,6 +32,15 @@ bool drawsInTheMiddle(const WindowPixels &frame)
 
 class GettingStarted : public ExampleTest {
 protected:
+    // A frame other than `before` comes (waitForChange would wait for a turning picture to hold still).
+    bool movesOnFrom(const WindowPixels &before)
+    {
+        return waitFor([&] {
+            const WindowPixels frame = grab();
+            return frame.width > 0 && frame.rgb != before.rgb;
+        });
+    }
+
     // Two frames a third of a second apart are the same.
     bool standsStill()
     {
@@ -99,7 +108,7 @@ TEST_F(GettingStarted, Step5TurnsStopsOnSpaceAndFollowsTheMouse)
     ASSERT_NO_FATAL_FAILURE(start(EXAMPLE_STEP5, "Step 5: turning", {}, drawsInTheMiddle));
     const WindowPixels first = grab();
     EXPECT_GT(countPixels(first, isOrange), 10000);
-    ASSERT_GT(waitForChange(first).width, 0) << "the cube does not turn by itself";
+    ASSERT_TRUE(movesOnFrom(first)) << "the cube does not turn by itself";
 
     pressKey(XK_space);
     ASSERT_TRUE(waitFor([&] { return standsStill(); })) << "space did not stop the turning";
@@ -114,7 +123,7 @@ TEST_F(GettingStarted, Step5TurnsStopsOnSpaceAndFollowsTheMouse)
     EXPECT_TRUE(standsStill()) << "a drag started the turning again";
 
     pressKey(XK_space);
-    EXPECT_GT(waitForChange(grab()).width, 0) << "a second space did not start the turning again";
+    EXPECT_TRUE(movesOnFrom(grab())) << "a second space did not start the turning again";
     EXPECT_EQ(errors(), "");
     quitWithEscape();
 }
