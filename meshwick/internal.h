@@ -9,6 +9,7 @@
 #include <sched.h>
 
 #include <functional>
+#include <mutex>
 #include <string_view>
 #include <unordered_map>
 
@@ -256,6 +257,8 @@ int ThreadsOfTheLoad();
 // work(0) to work(count - 1), work(0) on the calling thread and each other
 // on a thread of its own; returns when all are done.
 void RunInParallel(int count, const std::function<void(int)> &work);
+// Unmaps the stacks kept for the load's threads, when no load's threads run.
+void ReleaseLoadThreadStacks();
 // While one is open, the loading thread's RunInParallel hands its work to
 // threads kept from step to step; the last to close ends them. Nests.
 struct LoadThreadsScope {
@@ -264,6 +267,29 @@ struct LoadThreadsScope {
     LoadThreadsScope(const LoadThreadsScope &) = delete;
     LoadThreadsScope &operator=(const LoadThreadsScope &) = delete;
 };
+
+// A line the load under way prints: at once, or, while its attempt may be
+// tried again on fewer threads, kept until the attempt is known to stand.
+#if defined(__GNUC__)
+__attribute__((format(printf, 2, 3)))
+#endif
+void SayLoadLine(FILE *stream, const char *format, ...);
+// "<operation>: out of memory": the load under way cannot complete, and is
+// tried again on fewer threads or gives the empty result.
+void SayOutOfMemory(const char *operation);
+// "File ... is too large to load", and whether the last attempt said it.
+void SayTooLarge(const char *filename);
+bool LoadSaidTooLarge();
+// Held by each public function that loads or uses the load's threads and
+// globals, so that calls from several threads run one at a time; recursive,
+// as a load makes such calls itself.
+std::recursive_mutex &LoadLock();
+// attempt() on the load's threads and, while one runs out of memory, discard()
+// and attempt() again on fewer, down to one; the lines of an attempt tried
+// again are not said. Whether the last attempt ran out of memory.
+bool AttemptLoad(const std::function<void()> &attempt, const std::function<void()> &discard);
+// The most threads the attempt under way may use; 0 outside an attempt.
+extern int gLoadThreadCap;
 
 // calloc that reports a failure on standard error naming the operation.
 void *AllocateZeroed(size_t count, size_t size, const char *operation);

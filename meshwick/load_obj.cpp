@@ -131,7 +131,7 @@ char ParseOBJ(const char *filename, Mesh *theMesh)
 {
     TextSource src;
     if (!OpenTextFile(&src, filename)) {
-        fprintf(stderr, MESHWICK_MSG_CANNOT_OPEN, filename);
+        SayLoadLine(stderr, MESHWICK_MSG_CANNOT_OPEN, filename);
         return -1;
     }
     const ParseState before = gParse;
@@ -140,7 +140,7 @@ char ParseOBJ(const char *filename, Mesh *theMesh)
     const int readError = src.readError;
     CloseText(&src);
     if (readError != 0) {
-        fprintf(stderr, MESHWICK_MSG_CANNOT_READ, filename, strerror(readError));
+        SayLoadLine(stderr, MESHWICK_MSG_CANNOT_READ, filename, strerror(readError));
         ForgetPass(before, theMesh);
         free(gMtlLibName);
         gMtlLibName = libraryBefore;
@@ -172,7 +172,7 @@ bool FillingPass(const char *filename, Mesh *mesh, int threads, ChunkedText *tex
 {
     const int reopened = chunked ? ReopenChunkedText(filename, text) : 0;
     if (reopened < 0) {
-        fprintf(stderr, MESHWICK_MSG_CANNOT_OPEN, filename);
+        SayLoadLine(stderr, MESHWICK_MSG_CANNOT_OPEN, filename);
         return false;
     }
     if (reopened == 0 || !FillOBJInChunks(text, threads, mesh, unwritten)) {
@@ -272,7 +272,7 @@ bool LoadChunksOnce(const char *filename, Mesh *mesh, int threads, ChunkedText *
     FollowingLists leftOut;
     *loaded = JoinChunksReadOnce(text, threads, mesh, leavable, &leftOut);
     if (!*loaded) {
-        fprintf(stderr, MESHWICK_MSG_TOO_LARGE, filename);
+        SayTooLarge(filename);
         ClearMesh(mesh);
         return true;
     }
@@ -303,7 +303,7 @@ bool LoadInTwoPasses(const char *filename, Mesh *mesh, int threads, ChunkedText 
 {
     const bool countedInChunks = CountingPass(filename, mesh, threads, text, chunked);
     if (!AllocateMeshArrays(mesh)) {
-        fprintf(stderr, MESHWICK_MSG_TOO_LARGE, filename);
+        SayTooLarge(filename);
         ClearMesh(mesh);
         return false;
     }
@@ -347,6 +347,6 @@ Mesh *LoadOBJLeavingFollowers(const char *filename, FollowingLists *following)
 
     const int outOfRange = CountOutOfRangeReferences(mesh);
     if (outOfRange > 0)
-        fprintf(stderr, MESHWICK_MSG_OUT_OF_RANGE, filename, outOfRange);
+        SayLoadLine(stderr, MESHWICK_MSG_OUT_OF_RANGE, filename, outOfRange);
     return mesh;
 }

@@ -79,7 +79,7 @@ Mtl **ParseMTLText(TextSource *src)
         ParseString(line, &pos, keyword);
         if (strcmp(keyword, "newmtl") == 0) {
             // Materials beyond the first scan's count (a file that grew) are skipped.
-            current = count < slots ? static_cast<Mtl *>(calloc(1, sizeof(Mtl))) : nullptr;
+            current = count < slots ? static_cast<Mtl *>(AllocateZeroed(1, sizeof(Mtl), "ParseMTL")) : nullptr;
             if (current != nullptr) {
                 list[count++] = current;
                 ParseName(line, &pos, current->newmtl);

@@ -21,7 +21,7 @@ void CountUp(int *counter, int n = 1) { *counter = kMaxCount - *counter > n ? *c
 char *CopyString(const char *s)
 {
     const size_t size = strlen(s) + 1;
-    char *copy = static_cast<char *>(malloc(size));
+    char *copy = static_cast<char *>(AllocateBlock(size, 1, "LoadOBJ"));
     if (copy != nullptr)
         memcpy(copy, s, size);
     return copy;
@@ -345,7 +345,7 @@ bool UseMaterialAt(int coordCount, const char *name, Mesh *mesh, int *lastCoordC
     return ignored;
 }
 
-void SayIgnoredPart() { fputs(MESHWICK_MSG_IGNORED_PART, stdout); }
+void SayIgnoredPart() { SayLoadLine(stdout, MESHWICK_MSG_IGNORED_PART); }
 
 void CloseLastGroup(int coordCount, Mesh *mesh, int lastCoordCount)
 {

@@ -53,7 +53,7 @@ void MapBlock(void *block, size_t bytes)
 void *Allocated(void *block, size_t count, size_t size, const char *operation)
 {
     if (block == nullptr && count > 0 && size > 0) {
-        fprintf(stderr, MESHWICK_MSG_OUT_OF_MEMORY, operation);
+        SayOutOfMemory(operation);
         return nullptr;
     }
     if (block == nullptr)

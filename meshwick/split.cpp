@@ -122,8 +122,9 @@ Mesh *MakeGroupMesh(const Mesh *m, int from, int to, ElementMap mapc, ElementMap
 
 Mesh **SplitToMeshes(Mesh *m)
 {
+    const std::lock_guard<std::recursive_mutex> oneAtATime(LoadLock());  // it takes the names of gMtlNameList
     if (m == nullptr || m->vertices == nullptr || m->vertexCount == 0) {
-        fputs(MESHWICK_MSG_ILLEGAL_MESH, stdout);
+        SayLoadLine(stdout, MESHWICK_MSG_ILLEGAL_MESH);
         return nullptr;
     }
     const int groups = m->coordStarts != nullptr && m->groupCount > 0 ? m->groupCount : 0;

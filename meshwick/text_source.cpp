@@ -180,7 +180,7 @@ bool OpenTextFile(TextSource *src, const char *path)
         return false;
     // One byte past the window holds the NUL of a last line without a line break.
     src->capacity = kBufferSize;
-    src->buffer = static_cast<unsigned char *>(malloc(kBufferSize + 1));
+    src->buffer = static_cast<unsigned char *>(AllocateBlock(kBufferSize + 1, 1, "LoadOBJ"));
     if (src->buffer == nullptr) {
         CloseText(src);
         return false;

@@ -472,6 +472,7 @@ int CountOutOfRangeReferences(const Mesh *mesh)
 
 void DecomposeToTriangles(Mesh *theMesh)
 {
+    const std::lock_guard<std::recursive_mutex> oneAtATime(LoadLock());  // the load's threads are the process's
     if (theMesh == nullptr || theMesh->coordIndex == nullptr)
         return;
     const int threads = ThreadsForReferences(theMesh->coordCount);

@@ -73,7 +73,7 @@ Mtl *CopyOf(const Mtl *material)
 {
     if (material == nullptr)
         return nullptr;
-    Mtl *copy = static_cast<Mtl *>(malloc(sizeof(Mtl)));
+    Mtl *copy = static_cast<Mtl *>(AllocateBlock(1, sizeof(Mtl), "GenerateModel"));
     if (copy != nullptr)
         memcpy(static_cast<void *>(copy), material, sizeof(Mtl));
     return copy;
@@ -424,8 +424,10 @@ bool Unify(Mesh *mesh, int threads, int wantedParts, FollowingLists following, M
     }
     RunInParallel(parts, [&](int k) { FindCombinations(&u, k); });
     for (const UnifyPart &part : u.part)
-        if (part.outOfMemory)
+        if (part.outOfMemory) {
+            SayOutOfMemory("GenerateModel");
             return false;
+        }
     u.heads = std::vector<int>();
     u.references.reset();
 
@@ -520,7 +522,7 @@ Model *GenerateModelOf(Mesh *mesh, const Mtl *material, FollowingLists following
                   : allOwn       ? UnifyOwn(mesh, ownThreads, following, &own, model)
                                  : Unify(mesh, threads, parts, following, model);
     } catch (const std::bad_alloc &) {
-        fprintf(stderr, MESHWICK_MSG_OUT_OF_MEMORY, "GenerateModel");
+        SayOutOfMemory("GenerateModel");
     }
     if (takesPositions) {
         mesh->coordIndex = nullptr;
