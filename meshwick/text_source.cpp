@@ -180,8 +180,10 @@ bool OpenTextFile(TextSource *src, const char *path)
         return false;
     // One byte past the window holds the NUL of a last line without a line break.
     src->capacity = kBufferSize;
-    src->buffer = static_cast<unsigned char *>(AllocateBlock(kBufferSize + 1, 1, "LoadOBJ"));
+    // Not mapped whole, as AllocateBlock would: most files fill a small part of it.
+    src->buffer = static_cast<unsigned char *>(malloc(kBufferSize + 1));
     if (src->buffer == nullptr) {
+        SayOutOfMemory("LoadOBJ");
         CloseText(src);
         return false;
     }
