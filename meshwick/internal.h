@@ -291,19 +291,26 @@ bool AttemptLoad(const std::function<void()> &attempt, const std::function<void(
 // The most threads the attempt under way may use; 0 outside an attempt.
 extern int gLoadThreadCap;
 
-// calloc that reports a failure on standard error naming the operation.
-void *AllocateZeroed(size_t count, size_t size, const char *operation);
-// The same without setting the bytes: pages never written cost no memory.
-void *AllocateBlock(size_t count, size_t size, const char *operation);
+// How a block is had: whether its bytes read as 0, whether its pages are
+// left to the page faults of the threads that fill it rather than mapped as
+// it is allocated (which blocks of 64 KiB to 8 MiB are), and whether a block
+// the load kept (ReleaseForReuse) may serve, zeroed on the load's threads.
+struct BlockKind {
+    bool zeroed, mappedLazily, fromKept;
+};
+inline constexpr BlockKind kZeroedBlock = {true, false, false};
+inline constexpr BlockKind kUnsetBlock = {false, false, false};
+// For blocks that threads fill as they go: mapped first on the load's
+// threads, the passes' arrays and the own vertices' arrays took 1 to 3 ms
+// longer on 15 cores.
+inline constexpr BlockKind kZeroedLazyBlock = {true, true, false};
+// A kept block's pages are mapped already.
+inline constexpr BlockKind kZeroedKeptBlock = {true, false, true};
+// count elements of size bytes, as kind says; null, reported on standard
+// error naming the operation, when memory runs out.
+void *AllocateBlock(size_t count, size_t size, BlockKind kind, const char *operation);
 // *block resized to count elements of size bytes, freed for none; false, the
 // block as it was, when memory runs out.
 bool FitBlock(void **block, size_t count, size_t size);
-// AllocateZeroed from a block the load kept (ReleaseForReuse), zeroed on the
-// load's threads, where one is big enough: its pages are mapped already.
-void *AllocateZeroedReusing(size_t count, size_t size, const char *operation);
-// AllocateZeroed for a block that threads fill as they go, left to their page
-// faults: mapped first on the load's threads, the passes' arrays and the own
-// vertices' arrays took 1 to 3 ms longer on 15 cores.
-void *AllocateZeroedUnmapped(size_t count, size_t size, const char *operation);
 
 #endif

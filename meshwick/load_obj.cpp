@@ -74,18 +74,19 @@ bool AllocateMeshArrays(Mesh *mesh)
     const char *op = "LoadOBJ";
     const size_t references = static_cast<size_t>(gParse.coordCount) + 1;
     if (gParse.vertCount > 0)
-        mesh->vertices = static_cast<vec3 *>(AllocateZeroedUnmapped(gParse.vertCount, sizeof(vec3), op));
+        mesh->vertices = static_cast<vec3 *>(AllocateBlock(gParse.vertCount, sizeof(vec3), kZeroedLazyBlock, op));
     if (gParse.texCount > 0)
-        mesh->textureCoords = static_cast<vec2 *>(AllocateZeroedUnmapped(gParse.texCount, sizeof(vec2), op));
+        mesh->textureCoords = static_cast<vec2 *>(AllocateBlock(gParse.texCount, sizeof(vec2), kZeroedLazyBlock, op));
     if (gParse.normalsCount > 0)
-        mesh->vertexNormals = static_cast<vec3 *>(AllocateZeroedUnmapped(gParse.normalsCount, sizeof(vec3), op));
-    mesh->coordIndex = static_cast<int *>(AllocateZeroedUnmapped(references, sizeof(int), op));
+        mesh->vertexNormals =
+            static_cast<vec3 *>(AllocateBlock(gParse.normalsCount, sizeof(vec3), kZeroedLazyBlock, op));
+    mesh->coordIndex = static_cast<int *>(AllocateBlock(references, sizeof(int), kZeroedLazyBlock, op));
     if (gParse.hasNormalIndices)
-        mesh->normalsIndex = static_cast<int *>(AllocateZeroedUnmapped(references, sizeof(int), op));
+        mesh->normalsIndex = static_cast<int *>(AllocateBlock(references, sizeof(int), kZeroedLazyBlock, op));
     if (gParse.hasTexCoordIndices)
-        mesh->textureIndex = static_cast<int *>(AllocateZeroedUnmapped(references, sizeof(int), op));
-    gMtlNameList = static_cast<char **>(AllocateZeroed(mesh->groupCount + 1, sizeof(char *), op));
-    mesh->coordStarts = static_cast<int *>(AllocateZeroed(mesh->groupCount + 2, sizeof(int), op));
+        mesh->textureIndex = static_cast<int *>(AllocateBlock(references, sizeof(int), kZeroedLazyBlock, op));
+    gMtlNameList = static_cast<char **>(AllocateBlock(mesh->groupCount + 1, sizeof(char *), kZeroedBlock, op));
+    mesh->coordStarts = static_cast<int *>(AllocateBlock(mesh->groupCount + 2, sizeof(int), kZeroedBlock, op));
 
     SizeSlotsToCounts(mesh->groupCount);
     return (mesh->vertices != nullptr || gParse.vertCount == 0) &&

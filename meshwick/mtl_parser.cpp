@@ -66,7 +66,8 @@ Mtl **ParseMTLText(TextSource *src)
 {
     const int slots = CountMaterials(src);
     RewindText(src);
-    Mtl **list = static_cast<Mtl **>(AllocateZeroed(static_cast<size_t>(slots) + 1, sizeof(Mtl *), "ParseMTL"));
+    Mtl **list =
+        static_cast<Mtl **>(AllocateBlock(static_cast<size_t>(slots) + 1, sizeof(Mtl *), kZeroedBlock, "ParseMTL"));
     if (list == nullptr)
         return nullptr;
     char spare[kLineSize], keyword[kKeywordSize];
@@ -79,7 +80,8 @@ Mtl **ParseMTLText(TextSource *src)
         ParseString(line, &pos, keyword);
         if (strcmp(keyword, "newmtl") == 0) {
             // Materials beyond the first scan's count (a file that grew) are skipped.
-            current = count < slots ? static_cast<Mtl *>(AllocateZeroed(1, sizeof(Mtl), "ParseMTL")) : nullptr;
+            current =
+                count < slots ? static_cast<Mtl *>(AllocateBlock(1, sizeof(Mtl), kZeroedBlock, "ParseMTL")) : nullptr;
             if (current != nullptr) {
                 list[count++] = current;
                 ParseName(line, &pos, current->newmtl);

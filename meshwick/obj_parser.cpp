@@ -21,7 +21,7 @@ void CountUp(int *counter, int n = 1) { *counter = kMaxCount - *counter > n ? *c
 char *CopyString(const char *s)
 {
     const size_t size = strlen(s) + 1;
-    char *copy = static_cast<char *>(AllocateBlock(size, 1, "LoadOBJ"));
+    char *copy = static_cast<char *>(AllocateBlock(size, 1, kUnsetBlock, "LoadOBJ"));
     if (copy != nullptr)
         memcpy(copy, s, size);
     return copy;

@@ -79,13 +79,13 @@ T *AllocateOptional(bool wanted, int count)
 {
     if (!wanted)
         return nullptr;
-    return static_cast<T *>(AllocateZeroed(static_cast<size_t>(count) + 1, sizeof(T), kOperation));
+    return static_cast<T *>(AllocateBlock(static_cast<size_t>(count) + 1, sizeof(T), kZeroedBlock, kOperation));
 }
 
 // The sub-mesh of the group [from, to), or null when out of memory.
 Mesh *MakeGroupMesh(const Mesh *m, int from, int to, ElementMap mapc, ElementMap mapt, ElementMap mapn)
 {
-    Mesh *sub = static_cast<Mesh *>(AllocateZeroed(1, sizeof(Mesh), kOperation));
+    Mesh *sub = static_cast<Mesh *>(AllocateBlock(1, sizeof(Mesh), kZeroedBlock, kOperation));
     if (sub == nullptr)
         return nullptr;
     ResetMap(mapc);

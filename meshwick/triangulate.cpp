@@ -38,8 +38,8 @@ bool PositionsInRange(const Mesh *mesh, int a, int b, int c)
 // The triangle list of one index list; indices outside [0, count) become -1.
 int *FanList(const Mesh *mesh, const int *list, int count, int triangles)
 {
-    int *fanned =
-        static_cast<int *>(AllocateZeroed(static_cast<size_t>(triangles) * 3 + 1, sizeof(int), "DecomposeToTriangles"));
+    int *fanned = static_cast<int *>(
+        AllocateBlock(static_cast<size_t>(triangles) * 3 + 1, sizeof(int), kZeroedBlock, "DecomposeToTriangles"));
     if (fanned == nullptr)
         return nullptr;
     int *out = fanned;
@@ -403,12 +403,13 @@ bool FanOnThreads(Mesh *mesh, int threads, const StretchPlans &stretches)
     if (total * 3 > INT_MAX)
         return false;
     const size_t entries = static_cast<size_t>(total) * 3 + 1;
-    FanLists out = {
-        static_cast<int *>(AllocateBlock(entries, sizeof(int), "DecomposeToTriangles")),
-        mesh->normalsIndex != nullptr ? static_cast<int *>(AllocateBlock(entries, sizeof(int), "DecomposeToTriangles"))
-                                      : nullptr,
-        mesh->textureIndex != nullptr ? static_cast<int *>(AllocateBlock(entries, sizeof(int), "DecomposeToTriangles"))
-                                      : nullptr};
+    FanLists out = {static_cast<int *>(AllocateBlock(entries, sizeof(int), kUnsetBlock, "DecomposeToTriangles")),
+                    mesh->normalsIndex != nullptr
+                        ? static_cast<int *>(AllocateBlock(entries, sizeof(int), kUnsetBlock, "DecomposeToTriangles"))
+                        : nullptr,
+                    mesh->textureIndex != nullptr
+                        ? static_cast<int *>(AllocateBlock(entries, sizeof(int), kUnsetBlock, "DecomposeToTriangles"))
+                        : nullptr};
     if (out.positions == nullptr || (mesh->normalsIndex != nullptr && out.normals == nullptr) ||
         (mesh->textureIndex != nullptr && out.texCoords == nullptr)) {
         free(out.positions);

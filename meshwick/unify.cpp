@@ -63,8 +63,8 @@ Vector *AllocateArray(const Vector *source, int count, int **spare, bool mapped)
         *spare = nullptr;
     }
     if (array == nullptr)
-        return static_cast<Vector *>(mapped ? AllocateZeroed(elements, sizeof(Vector), "GenerateModel")
-                                            : AllocateZeroedUnmapped(elements, sizeof(Vector), "GenerateModel"));
+        return static_cast<Vector *>(
+            AllocateBlock(elements, sizeof(Vector), mapped ? kZeroedBlock : kZeroedLazyBlock, "GenerateModel"));
     memset(static_cast<void *>(&array[count]), 0, sizeof(Vector));
     return array;
 }
@@ -73,7 +73,7 @@ Mtl *CopyOf(const Mtl *material)
 {
     if (material == nullptr)
         return nullptr;
-    Mtl *copy = static_cast<Mtl *>(AllocateBlock(1, sizeof(Mtl), "GenerateModel"));
+    Mtl *copy = static_cast<Mtl *>(AllocateBlock(1, sizeof(Mtl), kUnsetBlock, "GenerateModel"));
     if (copy != nullptr)
         memcpy(static_cast<void *>(copy), material, sizeof(Mtl));
     return copy;
@@ -510,9 +510,10 @@ Model *GenerateModelOf(Mesh *mesh, const Mtl *material, FollowingLists following
     // they write its vertex there: the position list becomes the index array,
     // with no fresh memory.
     const bool takesPositions = (parts == 1 || allOwn) && mesh->coordIndex != nullptr;
-    model->indexArray = takesPositions ? reinterpret_cast<GLuint *>(mesh->coordIndex)
-                                       : static_cast<GLuint *>(AllocateZeroed(static_cast<size_t>(mesh->coordCount) + 1,
-                                                                              sizeof(GLuint), "GenerateModel"));
+    model->indexArray = takesPositions
+                            ? reinterpret_cast<GLuint *>(mesh->coordIndex)
+                            : static_cast<GLuint *>(AllocateBlock(static_cast<size_t>(mesh->coordCount) + 1,
+                                                                  sizeof(GLuint), kZeroedBlock, "GenerateModel"));
     if (model->indexArray == nullptr)
         return model;
     model->numIndices = mesh->coordCount;
