@@ -257,6 +257,22 @@ int ThreadsOfTheLoad();
 // work(0) to work(count - 1), work(0) on the calling thread and each other
 // on a thread of its own; returns when all are done.
 void RunInParallel(int count, const std::function<void(int)> &work);
+// Where share k of count items cut into shares of about equal length begins
+// (share number shares: count): the cut of every step on threads.
+inline size_t ShareStart(size_t count, int shares, int k)
+{
+    return count * static_cast<size_t>(k) / static_cast<size_t>(shares);
+}
+// work(k, from, to) for each share [from, to) of count (0 or more) items,
+// each on a thread of its own as RunInParallel gives them.
+template <class Count, class Work>
+void RunOverShares(Count count, int shares, Work work)
+{
+    const size_t items = static_cast<size_t>(count);
+    RunInParallel(shares, [&](int k) {
+        work(k, static_cast<Count>(ShareStart(items, shares, k)), static_cast<Count>(ShareStart(items, shares, k + 1)));
+    });
+}
 // Unmaps the stacks kept for the load's threads, when no load's threads run.
 void ReleaseLoadThreadStacks();
 // While one is open, the loading thread's RunInParallel hands its work to

@@ -262,9 +262,7 @@ void GenerateNormalsFollowing(Mesh *mesh, FollowingLists *following)
     if (normalsIndex != nullptr) {
         const size_t references = static_cast<size_t>(mesh->coordCount);
         const int threads = ThreadsForReferences(mesh->coordCount);
-        RunInParallel(threads, [&](int k) {
-            const size_t from = references * static_cast<size_t>(k) / static_cast<size_t>(threads);
-            const size_t to = references * static_cast<size_t>(k + 1) / static_cast<size_t>(threads);
+        RunOverShares(references, threads, [&](int, size_t from, size_t to) {
             memcpy(normalsIndex + from, mesh->coordIndex + from, (to - from) * sizeof(int));
         });
     } else

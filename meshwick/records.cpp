@@ -32,11 +32,8 @@ void OnSharesOfBlock(void *block, size_t bytes, void (*work)(char *, size_t))
 {
     const size_t shares = std::min(static_cast<size_t>(ThreadsOfTheLoad()), bytes / kLeastMappedShare);
     const int threads = static_cast<int>(std::max<size_t>(shares, 1));
-    RunInParallel(threads, [&](int k) {
-        const size_t from = bytes * static_cast<size_t>(k) / static_cast<size_t>(threads);
-        const size_t to = bytes * static_cast<size_t>(k + 1) / static_cast<size_t>(threads);
-        work(static_cast<char *>(block) + from, to - from);
-    });
+    RunOverShares(bytes, threads,
+                  [&](int, size_t from, size_t to) { work(static_cast<char *>(block) + from, to - from); });
 }
 
 void MapBlock(void *block, size_t bytes)

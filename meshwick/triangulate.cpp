@@ -121,7 +121,7 @@ std::vector<int> PolygonStretches(const Mesh *mesh, int threads)
     starts[0] = 0;
     for (int j = 1; j < threads; ++j) {
         int at = std::max(starts[static_cast<size_t>(j) - 1],
-                          static_cast<int>(static_cast<long long>(references) * j / threads));
+                          static_cast<int>(ShareStart(static_cast<size_t>(references), threads, j)));
         while (at < references && (at == 0 || mesh->coordIndex[at - 1] != -1))
             ++at;
         starts[static_cast<size_t>(j)] = at;
@@ -461,10 +461,8 @@ int CountOutOfRangeReferences(const Mesh *mesh)
 {
     const int threads = ThreadsForReferences(mesh->coordCount);
     int outside[kMaxLoadThreads] = {};
-    RunInParallel(threads, [&](int k) {
-        outside[k] = CountOutOfRangeIn(mesh, static_cast<int>(static_cast<long long>(mesh->coordCount) * k / threads),
-                                       static_cast<int>(static_cast<long long>(mesh->coordCount) * (k + 1) / threads));
-    });
+    RunOverShares(mesh->coordCount, threads,
+                  [&](int k, int from, int to) { outside[k] = CountOutOfRangeIn(mesh, from, to); });
     long long total = 0;
     for (int k = 0; k < threads; ++k)
         total += outside[k];
