@@ -146,7 +146,7 @@ bool AddList(GrowingMesh *g, int k, int first)
 
 // A list that followed the positions made at last, holding their entries
 // before first: a reference before first holds another entry there.
-bool EndFollowing(GrowingMesh *g, int k, int first)
+bool MakeListThatFollowed(GrowingMesh *g, int k, int first)
 {
     if (!AddList(g, k, 0))
         return false;
@@ -168,7 +168,7 @@ bool MakeNewLists(GrowingMesh *g, char *line, size_t length, int first)
             continue;
         bool made = true;
         if (g->follows[k])
-            made = EndFollowing(g, k, first);
+            made = MakeListThatFollowed(g, k, first);
         else if (first == 0 && ListIsOwn(*g->st, k))
             g->follows[k] = true;
         else
