@@ -224,9 +224,7 @@ void ParseChunk(int fd, TextChunk *chunk, const Mesh *mesh, ChunkPass pass, bool
                 std::atomic<bool> *unfitSeen)
 {
     TextSource src;
-    bool atEnd = false;
-    OpenTextRange(&src, fd, static_cast<off_t>(chunk->begin), static_cast<off_t>(chunk->end), chunk->buffer.data(),
-                  &atEnd);
+    OpenTextRange(&src, fd, static_cast<off_t>(chunk->begin), static_cast<off_t>(chunk->end), chunk->buffer.data());
     char spare[kLineSize], name[kTokenSize];
     ParseState *st = &chunk->state;
     Mesh own = *mesh;
@@ -238,7 +236,7 @@ void ParseChunk(int fd, TextChunk *chunk, const Mesh *mesh, ChunkPass pass, bool
         if (chunk->follows[k])
             *IndexList(&own, k) = nullptr;
     }
-    while (!atEnd && !chunk->unfit) {
+    while (!src.atEnd && !chunk->unfit) {
         char *line = NextLine(&src, spare);
         const size_t length = src.lineLength;
         const int first = st->coordCount;

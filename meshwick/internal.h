@@ -35,7 +35,7 @@ struct ParseState {
     int vertCount, texCount, normalsCount, coordCount;  // of the pass under way
     int zeroFix;                                        // 1 once an index field read as 0: the file counts from 0
     bool hasPositionIndices, hasTexCoordIndices, hasNormalIndices;
-    bool atFileEnd;  // set by the line reader at the end of the text
+    bool atFileEnd;  // set as a pass over the OBJ text ends, and by ParseLine at the end of its file
     // What the second pass may fill: the sizes allocated after the first pass,
     // so that a file changed between the passes cannot overrun them.
     int vertSlots, texSlots, normalsSlots, coordSlots;

@@ -49,8 +49,7 @@ int CountMaterials(TextSource *src)
 {
     char spare[kLineSize], keyword[kKeywordSize];
     int count = 0;
-    gParse.atFileEnd = false;
-    while (!gParse.atFileEnd) {
+    while (!src->atEnd) {
         char *line = NextLine(src, spare);
         int pos = 0;
         ParseString(line, &pos, keyword);
@@ -73,8 +72,7 @@ Mtl **ParseMTLText(TextSource *src)
     char spare[kLineSize], keyword[kKeywordSize];
     int count = 0;
     Mtl *current = nullptr;
-    gParse.atFileEnd = false;
-    while (!gParse.atFileEnd) {
+    while (!src->atEnd) {
         char *line = NextLine(src, spare);
         int pos = 0;
         ParseString(line, &pos, keyword);

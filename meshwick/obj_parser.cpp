@@ -375,15 +375,15 @@ bool ApplyNamedStatement(Statement statement, char *line, int pos, Mesh *mesh, i
 void ParseOBJText(TextSource *src, Mesh *mesh)
 {
     ClearElementCounts();
-    gParse.atFileEnd = false;
     int lastCoordCount = -1;
     char spare[kLineSize];
-    while (!gParse.atFileEnd) {
+    while (!src->atEnd) {
         char *line = NextLine(src, spare);
         int pos;
         const Statement statement = ParseElementLine(line, src->lineLength, &gParse, mesh, &pos);
         if (ApplyNamedStatement(statement, line, pos, mesh, &lastCoordCount))
             SayIgnoredPart();
     }
+    gParse.atFileEnd = true;
     CloseLastGroup(gParse.coordCount, mesh, lastCoordCount);
 }

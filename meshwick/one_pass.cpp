@@ -244,10 +244,9 @@ bool ReadLines(TextSource *src, GrowingMesh *g, int *ignoredParts)
 {
     Mesh *mesh = g->mesh;
     ClearElementCounts();
-    gParse.atFileEnd = false;
     int lastCoordCount = -1;
     char spare[kLineSize];
-    while (!gParse.atFileEnd) {
+    while (!src->atEnd) {
         char *line = NextLine(src, spare);
         const size_t length = src->lineLength;
         const int first = gParse.coordCount;
@@ -261,6 +260,7 @@ bool ReadLines(TextSource *src, GrowingMesh *g, int *ignoredParts)
             return false;
         *ignoredParts += ApplyNamedStatement(statement, line, pos, mesh, &lastCoordCount);
     }
+    gParse.atFileEnd = true;
     if (src->readError != 0 || !MakeGroupRoom(mesh))
         return false;
     CloseLastGroup(gParse.coordCount, mesh, lastCoordCount);
