@@ -4,10 +4,11 @@
 // one that needs less than the limit on one thread succeeds on more; two
 // loads at once each give what they give alone. The limits are set with
 // setrlimit(RLIMIT_AS) in a child process, so the suite is not affected.
-#include <malloc.h>
+#if !defined(_WIN32)
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,12 +20,6 @@
 #include "support.h"
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-const char *const kNoLimits = "a sanitizer reserves terabytes of address space: RLIMIT_AS cannot limit a load";
-#else
-const char *const kNoLimits = nullptr;
-#endif
 
 // A grid of n x n quads: positions only, or with a texture coordinate each.
 std::string GridText(int n, bool texCoords)
@@ -66,6 +61,14 @@ bool SameModel(const Model *a, const Model *b)
            SameArray(a->texCoordArray, b->texCoordArray, v * sizeof(vec2)) &&
            SameArray(a->indexArray, b->indexArray, i * sizeof(GLuint));
 }
+
+#if !defined(_WIN32)
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+const char *const kNoLimits = "a sanitizer reserves terabytes of address space: RLIMIT_AS cannot limit a load";
+#else
+const char *const kNoLimits = nullptr;
+#endif
 
 unsigned long long Hashed(const void *bytes, size_t size, unsigned long long hash)
 {
@@ -274,6 +277,8 @@ TEST_F(MemoryLimitTest, AThreadedLoadThatRunsOutOfMemoryTriesAgainOnFewerThreads
             << threads << " threads within " << job.budget << " bytes; one thread needs " << oneThread;
     }
 }
+
+#endif  // the address space is limited with POSIX calls
 
 void ExpectSameModels(Model **a, Model **b)
 {
