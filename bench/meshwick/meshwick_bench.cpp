@@ -33,6 +33,7 @@
 #include <tiny_obj_loader.h>
 
 #include "meshwick/internal.h"
+#include "spheres.h"
 #if MESHWICK_BENCH_FAST_OBJ
 #include "fast_obj.h"
 #endif
@@ -209,45 +210,7 @@ int LoadMode(const char *loader, const char *path)
     return 0;
 }
 
-// ---- generated spheres ----
-
-// A UV sphere of slices x stacks cells: two triangles per cell but one at
-// the poles, or one quad per cell.
-void WriteSphere(const std::string &path, int slices, int stacks, bool allAttributes, bool quads)
-{
-    FILE *out = fopen(path.c_str(), "w");
-    const double pi = 3.14159265358979323846;
-    for (int row = 0; row <= stacks; ++row)
-        for (int column = 0; column <= slices; ++column) {
-            const double u = double(column) / slices, v = double(row) / stacks;
-            const double latitude = (v - 0.5) * pi, longitude = (u - 0.5) * 2 * pi;
-            const double x = cos(latitude) * sin(longitude), y = sin(latitude), z = cos(latitude) * cos(longitude);
-            fprintf(out, "v %.6f %.6f %.6f\n", x, y, z);
-            if (allAttributes)
-                fprintf(out, "vt %.6f %.6f\nvn %.6f %.6f %.6f\n", u, v, x, y, z);
-        }
-    auto corner = [&](int column, int row) { return row * (slices + 1) + column + 1; };
-    auto triangle = [&](int a, int b, int c) {
-        if (allAttributes)
-            fprintf(out, "f %d/%d/%d %d/%d/%d %d/%d/%d\n", a, a, a, b, b, b, c, c, c);
-        else
-            fprintf(out, "f %d %d %d\n", a, b, c);
-    };
-    for (int row = 0; row < stacks; ++row)
-        for (int column = 0; column < slices; ++column) {
-            const int a = corner(column, row), b = corner(column + 1, row);
-            const int c = corner(column + 1, row + 1), d = corner(column, row + 1);
-            if (quads) {
-                fprintf(out, "f %d %d %d %d\n", a, b, c, d);
-                continue;
-            }
-            if (row > 0)
-                triangle(a, b, c);
-            if (row < stacks - 1)
-                triangle(a, c, d);
-        }
-    fclose(out);
-}
+// ---- generated inputs ----
 
 // N materials with a Kd line each, and N groups of one face, each using one.
 void WriteMaterialSet(const std::string &folder, int groups)
@@ -441,10 +404,9 @@ int main(int argc, char **argv)
     loaders.push_back("floor");
     const auto coreSets = CoreSets();
 
-    const std::vector<Input> spheres = {{"sphere v/vt/vn, 998,000 triangles", folder + "/sphere_v_vt_vn.obj"},
-                                        {"sphere v only, 500,000 quads", folder + "/sphere_v_quads.obj"}};
-    WriteSphere(spheres[0].path, 1000, 500, true, false);
-    WriteSphere(spheres[1].path, 1000, 500, false, true);
+    const std::vector<Input> spheres = {{"sphere v/vt/vn, 998,000 triangles", VtVnSpherePath(folder)},
+                                        {"sphere v only, 500,000 quads", QuadsSpherePath(folder)}};
+    WriteBenchmarkSpheres(folder);
     const auto sphereRuns = Measure(self, spheres, coreSets, loaders, rounds);
     PrintTable("Spheres", spheres, coreSets, loaders, sphereRuns);
     printf("\nMeshwick over the streaming floor (medians):");
