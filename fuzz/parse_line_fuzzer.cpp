@@ -36,9 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         ParseLine(fp, fromFile);
         fileEnded = gParse.atFileEnd;
         FUZZ_CHECK(ftell(fp) - before <= kLineSize - 1);
-        gParse.atFileEnd = false;
+        src.atEnd = false;
         ReadLine(&src, fromSource);
-        sourceEnded = gParse.atFileEnd;
+        sourceEnded = src.atEnd;
         FUZZ_CHECK(fileEnded == sourceEnded);
         FUZZ_CHECK(memcmp(fromFile, fromSource, sizeof fromFile) == 0);
         const void *end = memchr(fromFile, '\0', kLineSize);

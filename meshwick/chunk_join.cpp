@@ -195,8 +195,8 @@ bool JoinChunksReadOnce(ChunkedText *text, int threads, Mesh *mesh, FollowingLis
     FreeChunkArrays(&chunks);
     if (!listed)
         return false;
-    gMtlNameList = static_cast<char **>(AllocateZeroed(mesh->groupCount + 1, sizeof(char *), "LoadOBJ"));
-    mesh->coordStarts = static_cast<int *>(AllocateZeroed(mesh->groupCount + 2, sizeof(int), "LoadOBJ"));
+    gMtlNameList = static_cast<char **>(AllocateBlock(mesh->groupCount + 1, sizeof(char *), kZeroedBlock, "LoadOBJ"));
+    mesh->coordStarts = static_cast<int *>(AllocateBlock(mesh->groupCount + 2, sizeof(int), kZeroedBlock, "LoadOBJ"));
     if (gMtlNameList == nullptr || mesh->coordStarts == nullptr)
         return false;
     SizeSlotsToCounts(mesh->groupCount);

@@ -195,7 +195,7 @@ void CopyPositions(const Mesh *mesh, int *list, int from, int to)
 // The lists a face line from reference first on gave other entries than the
 // positions' written from here on, with the chunk's entries before the line;
 // whether there were any, and the line must be read again.
-bool EndFollowing(TextChunk *chunk, const Mesh *mesh, Mesh *into, int first)
+bool StopFollowingInChunk(TextChunk *chunk, const Mesh *mesh, Mesh *into, int first)
 {
     bool ended = false;
     for (int k = 1; k < 3; ++k) {
@@ -224,9 +224,7 @@ void ParseChunk(int fd, TextChunk *chunk, const Mesh *mesh, ChunkPass pass, bool
                 std::atomic<bool> *unfitSeen)
 {
     TextSource src;
-    bool atEnd = false;
-    OpenTextRange(&src, fd, static_cast<off_t>(chunk->begin), static_cast<off_t>(chunk->end), chunk->buffer.data(),
-                  &atEnd);
+    OpenTextRange(&src, fd, static_cast<off_t>(chunk->begin), static_cast<off_t>(chunk->end), chunk->buffer.data());
     char spare[kLineSize], name[kTokenSize];
     ParseState *st = &chunk->state;
     Mesh own = *mesh;
@@ -238,7 +236,7 @@ void ParseChunk(int fd, TextChunk *chunk, const Mesh *mesh, ChunkPass pass, bool
         if (chunk->follows[k])
             *IndexList(&own, k) = nullptr;
     }
-    while (!atEnd && !chunk->unfit) {
+    while (!src.atEnd && !chunk->unfit) {
         char *line = NextLine(&src, spare);
         const size_t length = src.lineLength;
         const int first = st->coordCount;
@@ -252,7 +250,7 @@ void ParseChunk(int fd, TextChunk *chunk, const Mesh *mesh, ChunkPass pass, bool
         case kFace:
             if (pass == kSinglePass) {
                 chunk->unfit = st->zeroFix != 0 || st->relativeSeen || !ReadFaceIntoNewLists(&g, line, length, first);
-            } else if (EndFollowing(chunk, mesh, into, first)) {
+            } else if (StopFollowingInChunk(chunk, mesh, into, first)) {
                 st->coordCount = first;
                 ParseElementLine(line, length, st, into, &pos);
             }
@@ -317,6 +315,16 @@ void GetCounts(const ParseState &st, int counts[4])
     counts[1] = st.texCount;
     counts[2] = st.normalsCount;
     counts[3] = st.coordCount;
+}
+
+// The chunk starts where the counts of the chunks before it stand; its own are added to them.
+void PlaceChunk(TextChunk *chunk, int counts[4])
+{
+    std::copy(counts, counts + 4, chunk->startCounts);
+    int own[4];
+    GetCounts(chunk->state, own);
+    for (int k = 0; k < 4; ++k)
+        counts[k] += own[k];
 }
 
 // Whether a relative field with the largest margin gives an index: the
@@ -432,7 +440,6 @@ bool CountOBJInChunks(ChunkedText *text, int threads, Mesh *mesh)
     int counts[4] = {0, 0, 0, 0};
     int zeroFix = gParse.zeroFix;
     for (TextChunk &chunk : text->chunks) {
-        std::copy(counts, counts + 4, chunk.startCounts);
         const ParseState &st = chunk.state;
         const long long(&margin)[2][2] = st.relativeMargin;
         gParse.hasTexCoordIndices = gParse.hasTexCoordIndices || st.hasTexCoordIndices ||
@@ -442,10 +449,7 @@ bool CountOBJInChunks(ChunkedText *text, int threads, Mesh *mesh)
                                   MarginGivesIndex(margin[1][0], counts[2], zeroFix) ||
                                   MarginGivesIndex(margin[1][1], counts[2], 1);
         zeroFix = zeroFix != 0 || chunk.zeroSeen ? 1 : 0;
-        int own[4];
-        GetCounts(st, own);
-        for (int k = 0; k < 4; ++k)
-            counts[k] += own[k];
+        PlaceChunk(&chunk, counts);
     }
     gParse.zeroFix = zeroFix;
     SetCounts(&gParse, counts);
@@ -509,13 +513,9 @@ void CountChunksReadOnce(ChunkedText *text, Mesh *mesh)
 {
     int counts[4] = {0, 0, 0, 0};
     for (TextChunk &chunk : text->chunks) {
-        std::copy(counts, counts + 4, chunk.startCounts);
         gParse.hasTexCoordIndices = gParse.hasTexCoordIndices || chunk.state.hasTexCoordIndices;
         gParse.hasNormalIndices = gParse.hasNormalIndices || chunk.state.hasNormalIndices;
-        int own[4];
-        GetCounts(chunk.state, own);
-        for (int k = 0; k < 4; ++k)
-            counts[k] += own[k];
+        PlaceChunk(&chunk, counts);
     }
     SetCounts(&gParse, counts);
     SettleChunkGroups(text->chunks, mesh, false);

@@ -9,6 +9,7 @@
 #include <sched.h>
 
 #include <functional>
+#include <mutex>
 #include <string_view>
 #include <unordered_map>
 
@@ -34,7 +35,7 @@ struct ParseState {
     int vertCount, texCount, normalsCount, coordCount;  // of the pass under way
     int zeroFix;                                        // 1 once an index field read as 0: the file counts from 0
     bool hasPositionIndices, hasTexCoordIndices, hasNormalIndices;
-    bool atFileEnd;  // set by the line reader at the end of the text
+    bool atFileEnd;  // set as a pass over the OBJ text ends, and by ParseLine at the end of its file
     // What the second pass may fill: the sizes allocated after the first pass,
     // so that a file changed between the passes cannot overrun them.
     int vertSlots, texSlots, normalsSlots, coordSlots;
@@ -256,6 +257,24 @@ int ThreadsOfTheLoad();
 // work(0) to work(count - 1), work(0) on the calling thread and each other
 // on a thread of its own; returns when all are done.
 void RunInParallel(int count, const std::function<void(int)> &work);
+// Where share k of count items cut into shares of about equal length begins
+// (share number shares: count): the cut of every step on threads.
+inline size_t ShareStart(size_t count, int shares, int k)
+{
+    return count * static_cast<size_t>(k) / static_cast<size_t>(shares);
+}
+// work(k, from, to) for each share [from, to) of count (0 or more) items,
+// each on a thread of its own as RunInParallel gives them.
+template <class Count, class Work>
+void RunOverShares(Count count, int shares, Work work)
+{
+    const size_t items = static_cast<size_t>(count);
+    RunInParallel(shares, [&](int k) {
+        work(k, static_cast<Count>(ShareStart(items, shares, k)), static_cast<Count>(ShareStart(items, shares, k + 1)));
+    });
+}
+// Unmaps the stacks kept for the load's threads, when no load's threads run.
+void ReleaseLoadThreadStacks();
 // While one is open, the loading thread's RunInParallel hands its work to
 // threads kept from step to step; the last to close ends them. Nests.
 struct LoadThreadsScope {
@@ -265,19 +284,49 @@ struct LoadThreadsScope {
     LoadThreadsScope &operator=(const LoadThreadsScope &) = delete;
 };
 
-// calloc that reports a failure on standard error naming the operation.
-void *AllocateZeroed(size_t count, size_t size, const char *operation);
-// The same without setting the bytes: pages never written cost no memory.
-void *AllocateBlock(size_t count, size_t size, const char *operation);
+// A line the load under way prints: at once, or, while its attempt may be
+// tried again on fewer threads, kept until the attempt is known to stand.
+#if defined(__GNUC__)
+__attribute__((format(printf, 2, 3)))
+#endif
+void SayLoadLine(FILE *stream, const char *format, ...);
+// "<operation>: out of memory": the load under way cannot complete, and is
+// tried again on fewer threads or gives the empty result.
+void SayOutOfMemory(const char *operation);
+// "File ... is too large to load", and whether the last attempt said it.
+void SayTooLarge(const char *filename);
+bool LoadSaidTooLarge();
+// Held by each public function that loads or uses the load's threads and
+// globals, so that calls from several threads run one at a time; recursive,
+// as a load makes such calls itself.
+std::recursive_mutex &LoadLock();
+// attempt() on the load's threads and, while one runs out of memory, discard()
+// and attempt() again on fewer, down to one; the lines of an attempt tried
+// again are not said. Whether the last attempt ran out of memory.
+bool AttemptLoad(const std::function<void()> &attempt, const std::function<void()> &discard);
+// The most threads the attempt under way may use; 0 outside an attempt.
+extern int gLoadThreadCap;
+
+// How a block is had: whether its bytes read as 0, whether its pages are
+// left to the page faults of the threads that fill it rather than mapped as
+// it is allocated (which blocks of 64 KiB to 8 MiB are), and whether a block
+// the load kept (ReleaseForReuse) may serve, zeroed on the load's threads.
+struct BlockKind {
+    bool zeroed, mappedLazily, fromKept;
+};
+inline constexpr BlockKind kZeroedBlock = {true, false, false};
+inline constexpr BlockKind kUnsetBlock = {false, false, false};
+// For blocks that threads fill as they go: mapped first on the load's
+// threads, the passes' arrays and the own vertices' arrays took 1 to 3 ms
+// longer on 15 cores.
+inline constexpr BlockKind kZeroedLazyBlock = {true, true, false};
+// A kept block's pages are mapped already.
+inline constexpr BlockKind kZeroedKeptBlock = {true, false, true};
+// count elements of size bytes, as kind says; null, reported on standard
+// error naming the operation, when memory runs out.
+void *AllocateBlock(size_t count, size_t size, BlockKind kind, const char *operation);
 // *block resized to count elements of size bytes, freed for none; false, the
 // block as it was, when memory runs out.
 bool FitBlock(void **block, size_t count, size_t size);
-// AllocateZeroed from a block the load kept (ReleaseForReuse), zeroed on the
-// load's threads, where one is big enough: its pages are mapped already.
-void *AllocateZeroedReusing(size_t count, size_t size, const char *operation);
-// AllocateZeroed for a block that threads fill as they go, left to their page
-// faults: mapped first on the load's threads, the passes' arrays and the own
-// vertices' arrays took 1 to 3 ms longer on 15 cores.
-void *AllocateZeroedUnmapped(size_t count, size_t size, const char *operation);
 
 #endif

@@ -10,11 +10,47 @@ bool NormalsAreMadeInTheModel(const Mesh *mesh)
            mesh->textureIndex == nullptr;
 }
 
-Model *ModelFromOBJ(const char *name)
+namespace {
+
+// A model of the load that is not handed out: it has no GL objects yet.
+void DiscardModel(Model *model)
 {
-    const LoadThreadsScope crew;
-    FollowingLists following;
-    Mesh *mesh = LoadOBJLeavingFollowers(name, &following);
+    if (model == nullptr)
+        return;
+    free(model->vertexArray);
+    free(model->normalArray);
+    free(model->texCoordArray);
+    free(model->indexArray);
+    free(model->material);
+    free(model);
+}
+
+void DiscardModels(Model **models)
+{
+    for (int i = 0; models != nullptr && models[i] != nullptr; ++i)
+        DiscardModel(models[i]);
+    free(models);
+}
+
+// What an attempt tried again leaves in the globals is its own, not the caller's.
+void DiscardLoadGlobals()
+{
+    DisposeMtlList(gMaterials);
+    gMaterials = nullptr;
+    free(gMtlLibName);
+    gMtlLibName = nullptr;
+    ReleaseMtlNameList();
+}
+
+// The mesh a load whose arrays cannot be had leaves: the steps after it give the empty result.
+Mesh *EmptyMesh() { return static_cast<Mesh *>(calloc(1, sizeof(Mesh))); }
+
+// Whether a load that ran out of memory gave the empty result already: its arrays could not be had.
+bool GaveTheEmptyResult(bool empty) { return LoadSaidTooLarge() && empty; }
+
+// LoadModel's steps after the parse; the mesh is disposed of.
+Model *ModelOfMesh(Mesh *mesh, FollowingLists following)
+{
     DecomposeToTriangles(mesh);
     const bool normalsInModel = NormalsAreMadeInTheModel(mesh);
     if (!normalsInModel)
@@ -24,6 +60,34 @@ Model *ModelFromOBJ(const char *name)
         GenerateModelNormals(model, mesh);
     DisposeMesh(mesh);
     return model;
+}
+
+Model *AttemptModel(const char *name)
+{
+    const LoadThreadsScope crew;
+    FollowingLists following;
+    Mesh *mesh = LoadOBJLeavingFollowers(name, &following);
+    return ModelOfMesh(mesh, following);
+}
+
+}  // namespace
+
+Model *ModelFromOBJ(const char *name)
+{
+    const std::lock_guard<std::recursive_mutex> oneAtATime(LoadLock());
+    Model *model = nullptr;
+    const bool ranShort = AttemptLoad([&] { model = AttemptModel(name); },
+                                      [&] {
+                                          DiscardModel(model);
+                                          DiscardLoadGlobals();
+                                      });
+    if (!ranShort || model == nullptr || GaveTheEmptyResult(model->numVertices == 0 && model->numIndices == 0))
+        return model;
+    DiscardModel(model);
+    if (!LoadSaidTooLarge())
+        SayTooLarge(name);
+    const LoadThreadsScope crew;
+    return ModelOfMesh(EmptyMesh(), FollowingLists());
 }
 
 Model *LoadModel(const char *name)
@@ -36,10 +100,11 @@ Model *LoadModel(const char *name)
     return model;
 }
 
-Model **ModelsFromOBJGroups(const char *name)
+namespace {
+
+// LoadModelSet's steps after the parse; the mesh and gMaterials are disposed of.
+Model **ModelsOfMesh(Mesh *mesh)
 {
-    const LoadThreadsScope crew;
-    Mesh *mesh = LoadOBJ(name);
     Mesh **parts = SplitToMeshes(mesh);  // null for a refused mesh: no models
     int count = 0;
     while (parts != nullptr && parts[count] != nullptr)
@@ -61,6 +126,32 @@ Model **ModelsFromOBJGroups(const char *name)
     gMtlNameList = nullptr;
     gMaterials = nullptr;
     return models;
+}
+
+Model **AttemptModels(const char *name)
+{
+    const LoadThreadsScope crew;
+    return ModelsOfMesh(LoadOBJ(name));
+}
+
+}  // namespace
+
+Model **ModelsFromOBJGroups(const char *name)
+{
+    const std::lock_guard<std::recursive_mutex> oneAtATime(LoadLock());
+    Model **models = nullptr;
+    const bool ranShort = AttemptLoad([&] { models = AttemptModels(name); },
+                                      [&] {
+                                          DiscardModels(models);
+                                          DiscardLoadGlobals();
+                                      });
+    if (!ranShort || models == nullptr || GaveTheEmptyResult(models[0] == nullptr))
+        return models;
+    DiscardModels(models);
+    if (!LoadSaidTooLarge())
+        SayTooLarge(name);
+    const LoadThreadsScope crew;
+    return ModelsOfMesh(EmptyMesh());
 }
 
 Model **LoadModelSet(const char *name)

@@ -74,18 +74,19 @@ bool AllocateMeshArrays(Mesh *mesh)
     const char *op = "LoadOBJ";
     const size_t references = static_cast<size_t>(gParse.coordCount) + 1;
     if (gParse.vertCount > 0)
-        mesh->vertices = static_cast<vec3 *>(AllocateZeroedUnmapped(gParse.vertCount, sizeof(vec3), op));
+        mesh->vertices = static_cast<vec3 *>(AllocateBlock(gParse.vertCount, sizeof(vec3), kZeroedLazyBlock, op));
     if (gParse.texCount > 0)
-        mesh->textureCoords = static_cast<vec2 *>(AllocateZeroedUnmapped(gParse.texCount, sizeof(vec2), op));
+        mesh->textureCoords = static_cast<vec2 *>(AllocateBlock(gParse.texCount, sizeof(vec2), kZeroedLazyBlock, op));
     if (gParse.normalsCount > 0)
-        mesh->vertexNormals = static_cast<vec3 *>(AllocateZeroedUnmapped(gParse.normalsCount, sizeof(vec3), op));
-    mesh->coordIndex = static_cast<int *>(AllocateZeroedUnmapped(references, sizeof(int), op));
+        mesh->vertexNormals =
+            static_cast<vec3 *>(AllocateBlock(gParse.normalsCount, sizeof(vec3), kZeroedLazyBlock, op));
+    mesh->coordIndex = static_cast<int *>(AllocateBlock(references, sizeof(int), kZeroedLazyBlock, op));
     if (gParse.hasNormalIndices)
-        mesh->normalsIndex = static_cast<int *>(AllocateZeroedUnmapped(references, sizeof(int), op));
+        mesh->normalsIndex = static_cast<int *>(AllocateBlock(references, sizeof(int), kZeroedLazyBlock, op));
     if (gParse.hasTexCoordIndices)
-        mesh->textureIndex = static_cast<int *>(AllocateZeroedUnmapped(references, sizeof(int), op));
-    gMtlNameList = static_cast<char **>(AllocateZeroed(mesh->groupCount + 1, sizeof(char *), op));
-    mesh->coordStarts = static_cast<int *>(AllocateZeroed(mesh->groupCount + 2, sizeof(int), op));
+        mesh->textureIndex = static_cast<int *>(AllocateBlock(references, sizeof(int), kZeroedLazyBlock, op));
+    gMtlNameList = static_cast<char **>(AllocateBlock(mesh->groupCount + 1, sizeof(char *), kZeroedBlock, op));
+    mesh->coordStarts = static_cast<int *>(AllocateBlock(mesh->groupCount + 2, sizeof(int), kZeroedBlock, op));
 
     SizeSlotsToCounts(mesh->groupCount);
     return (mesh->vertices != nullptr || gParse.vertCount == 0) &&
@@ -131,7 +132,7 @@ char ParseOBJ(const char *filename, Mesh *theMesh)
 {
     TextSource src;
     if (!OpenTextFile(&src, filename)) {
-        fprintf(stderr, MESHWICK_MSG_CANNOT_OPEN, filename);
+        SayLoadLine(stderr, MESHWICK_MSG_CANNOT_OPEN, filename);
         return -1;
     }
     const ParseState before = gParse;
@@ -140,7 +141,7 @@ char ParseOBJ(const char *filename, Mesh *theMesh)
     const int readError = src.readError;
     CloseText(&src);
     if (readError != 0) {
-        fprintf(stderr, MESHWICK_MSG_CANNOT_READ, filename, strerror(readError));
+        SayLoadLine(stderr, MESHWICK_MSG_CANNOT_READ, filename, strerror(readError));
         ForgetPass(before, theMesh);
         free(gMtlLibName);
         gMtlLibName = libraryBefore;
@@ -172,7 +173,7 @@ bool FillingPass(const char *filename, Mesh *mesh, int threads, ChunkedText *tex
 {
     const int reopened = chunked ? ReopenChunkedText(filename, text) : 0;
     if (reopened < 0) {
-        fprintf(stderr, MESHWICK_MSG_CANNOT_OPEN, filename);
+        SayLoadLine(stderr, MESHWICK_MSG_CANNOT_OPEN, filename);
         return false;
     }
     if (reopened == 0 || !FillOBJInChunks(text, threads, mesh, unwritten)) {
@@ -272,7 +273,7 @@ bool LoadChunksOnce(const char *filename, Mesh *mesh, int threads, ChunkedText *
     FollowingLists leftOut;
     *loaded = JoinChunksReadOnce(text, threads, mesh, leavable, &leftOut);
     if (!*loaded) {
-        fprintf(stderr, MESHWICK_MSG_TOO_LARGE, filename);
+        SayTooLarge(filename);
         ClearMesh(mesh);
         return true;
     }
@@ -303,7 +304,7 @@ bool LoadInTwoPasses(const char *filename, Mesh *mesh, int threads, ChunkedText 
 {
     const bool countedInChunks = CountingPass(filename, mesh, threads, text, chunked);
     if (!AllocateMeshArrays(mesh)) {
-        fprintf(stderr, MESHWICK_MSG_TOO_LARGE, filename);
+        SayTooLarge(filename);
         ClearMesh(mesh);
         return false;
     }
@@ -347,6 +348,6 @@ Mesh *LoadOBJLeavingFollowers(const char *filename, FollowingLists *following)
 
     const int outOfRange = CountOutOfRangeReferences(mesh);
     if (outOfRange > 0)
-        fprintf(stderr, MESHWICK_MSG_OUT_OF_RANGE, filename, outOfRange);
+        SayLoadLine(stderr, MESHWICK_MSG_OUT_OF_RANGE, filename, outOfRange);
     return mesh;
 }

@@ -49,8 +49,7 @@ int CountMaterials(TextSource *src)
 {
     char spare[kLineSize], keyword[kKeywordSize];
     int count = 0;
-    gParse.atFileEnd = false;
-    while (!gParse.atFileEnd) {
+    while (!src->atEnd) {
         char *line = NextLine(src, spare);
         int pos = 0;
         ParseString(line, &pos, keyword);
@@ -66,20 +65,21 @@ Mtl **ParseMTLText(TextSource *src)
 {
     const int slots = CountMaterials(src);
     RewindText(src);
-    Mtl **list = static_cast<Mtl **>(AllocateZeroed(static_cast<size_t>(slots) + 1, sizeof(Mtl *), "ParseMTL"));
+    Mtl **list =
+        static_cast<Mtl **>(AllocateBlock(static_cast<size_t>(slots) + 1, sizeof(Mtl *), kZeroedBlock, "ParseMTL"));
     if (list == nullptr)
         return nullptr;
     char spare[kLineSize], keyword[kKeywordSize];
     int count = 0;
     Mtl *current = nullptr;
-    gParse.atFileEnd = false;
-    while (!gParse.atFileEnd) {
+    while (!src->atEnd) {
         char *line = NextLine(src, spare);
         int pos = 0;
         ParseString(line, &pos, keyword);
         if (strcmp(keyword, "newmtl") == 0) {
             // Materials beyond the first scan's count (a file that grew) are skipped.
-            current = count < slots ? static_cast<Mtl *>(calloc(1, sizeof(Mtl))) : nullptr;
+            current =
+                count < slots ? static_cast<Mtl *>(AllocateBlock(1, sizeof(Mtl), kZeroedBlock, "ParseMTL")) : nullptr;
             if (current != nullptr) {
                 list[count++] = current;
                 ParseName(line, &pos, current->newmtl);

@@ -204,7 +204,7 @@ vec3 BroughtNearOne(vec3 v)
 void ResumOverflowedNormals(const TriangleSet &set, float scale, vec3 *normals)
 {
     const int count = set.positionCount;
-    vec3 *sums = static_cast<vec3 *>(AllocateZeroed(count, sizeof(vec3), "GenerateNormals"));
+    vec3 *sums = static_cast<vec3 *>(AllocateBlock(count, sizeof(vec3), kZeroedBlock, "GenerateNormals"));
     if (sums == nullptr)
         return;
     SumTriangles(set, sums, nullptr, set.triangles, 0, count, scale);
@@ -247,11 +247,12 @@ void GenerateNormalsFollowing(Mesh *mesh, FollowingLists *following)
 {
     if (mesh == nullptr || mesh->vertices == nullptr || mesh->vertexNormals != nullptr)
         return;
-    vec3 *normals = static_cast<vec3 *>(AllocateZeroedReusing(mesh->vertexCount, sizeof(vec3), "GenerateNormals"));
+    vec3 *normals =
+        static_cast<vec3 *>(AllocateBlock(mesh->vertexCount, sizeof(vec3), kZeroedKeptBlock, "GenerateNormals"));
     int *normalsIndex = following != nullptr
                             ? nullptr
-                            : static_cast<int *>(AllocateZeroed(static_cast<size_t>(mesh->coordCount) + 1, sizeof(int),
-                                                                "GenerateNormals"));
+                            : static_cast<int *>(AllocateBlock(static_cast<size_t>(mesh->coordCount) + 1, sizeof(int),
+                                                               kZeroedBlock, "GenerateNormals"));
     if (normals == nullptr || (normalsIndex == nullptr && following == nullptr)) {
         free(normals);
         free(normalsIndex);
@@ -261,9 +262,7 @@ void GenerateNormalsFollowing(Mesh *mesh, FollowingLists *following)
     if (normalsIndex != nullptr) {
         const size_t references = static_cast<size_t>(mesh->coordCount);
         const int threads = ThreadsForReferences(mesh->coordCount);
-        RunInParallel(threads, [&](int k) {
-            const size_t from = references * static_cast<size_t>(k) / static_cast<size_t>(threads);
-            const size_t to = references * static_cast<size_t>(k + 1) / static_cast<size_t>(threads);
+        RunOverShares(references, threads, [&](int, size_t from, size_t to) {
             memcpy(normalsIndex + from, mesh->coordIndex + from, (to - from) * sizeof(int));
         });
     } else
@@ -282,8 +281,8 @@ void GenerateModelNormals(Model *model, const Mesh *mesh)
     if (model == nullptr || model->vertexArray == nullptr || model->normalArray != nullptr)
         return;
     const int vertices = model->numVertices;
-    vec3 *normals =
-        static_cast<vec3 *>(AllocateZeroedReusing(static_cast<size_t>(vertices) + 1, sizeof(vec3), "GenerateNormals"));
+    vec3 *normals = static_cast<vec3 *>(
+        AllocateBlock(static_cast<size_t>(vertices) + 1, sizeof(vec3), kZeroedKeptBlock, "GenerateNormals"));
     if (normals == nullptr)
         return;
     const TriangleSet set = {model->vertexArray, vertices, reinterpret_cast<const int *>(model->indexArray),

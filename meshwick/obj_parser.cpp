@@ -21,7 +21,7 @@ void CountUp(int *counter, int n = 1) { *counter = kMaxCount - *counter > n ? *c
 char *CopyString(const char *s)
 {
     const size_t size = strlen(s) + 1;
-    char *copy = static_cast<char *>(malloc(size));
+    char *copy = static_cast<char *>(AllocateBlock(size, 1, kUnsetBlock, "LoadOBJ"));
     if (copy != nullptr)
         memcpy(copy, s, size);
     return copy;
@@ -345,7 +345,7 @@ bool UseMaterialAt(int coordCount, const char *name, Mesh *mesh, int *lastCoordC
     return ignored;
 }
 
-void SayIgnoredPart() { fputs(MESHWICK_MSG_IGNORED_PART, stdout); }
+void SayIgnoredPart() { SayLoadLine(stdout, MESHWICK_MSG_IGNORED_PART); }
 
 void CloseLastGroup(int coordCount, Mesh *mesh, int lastCoordCount)
 {
@@ -375,15 +375,15 @@ bool ApplyNamedStatement(Statement statement, char *line, int pos, Mesh *mesh, i
 void ParseOBJText(TextSource *src, Mesh *mesh)
 {
     ClearElementCounts();
-    gParse.atFileEnd = false;
     int lastCoordCount = -1;
     char spare[kLineSize];
-    while (!gParse.atFileEnd) {
+    while (!src->atEnd) {
         char *line = NextLine(src, spare);
         int pos;
         const Statement statement = ParseElementLine(line, src->lineLength, &gParse, mesh, &pos);
         if (ApplyNamedStatement(statement, line, pos, mesh, &lastCoordCount))
             SayIgnoredPart();
     }
+    gParse.atFileEnd = true;
     CloseLastGroup(gParse.coordCount, mesh, lastCoordCount);
 }

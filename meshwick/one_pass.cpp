@@ -146,7 +146,7 @@ bool AddList(GrowingMesh *g, int k, int first)
 
 // A list that followed the positions made at last, holding their entries
 // before first: a reference before first holds another entry there.
-bool EndFollowing(GrowingMesh *g, int k, int first)
+bool MakeListThatFollowed(GrowingMesh *g, int k, int first)
 {
     if (!AddList(g, k, 0))
         return false;
@@ -168,7 +168,7 @@ bool MakeNewLists(GrowingMesh *g, char *line, size_t length, int first)
             continue;
         bool made = true;
         if (g->follows[k])
-            made = EndFollowing(g, k, first);
+            made = MakeListThatFollowed(g, k, first);
         else if (first == 0 && ListIsOwn(*g->st, k))
             g->follows[k] = true;
         else
@@ -244,10 +244,9 @@ bool ReadLines(TextSource *src, GrowingMesh *g, int *ignoredParts)
 {
     Mesh *mesh = g->mesh;
     ClearElementCounts();
-    gParse.atFileEnd = false;
     int lastCoordCount = -1;
     char spare[kLineSize];
-    while (!gParse.atFileEnd) {
+    while (!src->atEnd) {
         char *line = NextLine(src, spare);
         const size_t length = src->lineLength;
         const int first = gParse.coordCount;
@@ -261,6 +260,7 @@ bool ReadLines(TextSource *src, GrowingMesh *g, int *ignoredParts)
             return false;
         *ignoredParts += ApplyNamedStatement(statement, line, pos, mesh, &lastCoordCount);
     }
+    gParse.atFileEnd = true;
     if (src->readError != 0 || !MakeGroupRoom(mesh))
         return false;
     CloseLastGroup(gParse.coordCount, mesh, lastCoordCount);

@@ -60,13 +60,8 @@ void PartitionItems(int count, int parts, int threads, PartsOf partsOf, std::uni
 {
     // counts[r * parts + k]: items of range r in part k, then where they go.
     std::vector<size_t> counts(static_cast<size_t>(threads) * static_cast<size_t>(parts), 0);
-    auto range = [&](int r, int *from, int *to) {
-        *from = static_cast<int>(static_cast<long long>(count) * r / threads);
-        *to = static_cast<int>(static_cast<long long>(count) * (r + 1) / threads);
-    };
-    RunInParallel(threads, [&](int r) {
-        int from, to, owners[3];
-        range(r, &from, &to);
+    RunOverShares(count, threads, [&](int r, int from, int to) {
+        int owners[3];
         size_t *own = &counts[static_cast<size_t>(r) * static_cast<size_t>(parts)];
         for (int i = from; i < to; ++i)
             for (int n = partsOf(i, owners), j = 0; j < n; ++j)
@@ -85,9 +80,8 @@ void PartitionItems(int count, int parts, int threads, PartsOf partsOf, std::uni
     }
     (*starts)[static_cast<size_t>(parts)] = at;
     items->reset(new int[at + 1]);  // left unset: the threads' first writes bring in the pages
-    RunInParallel(threads, [&](int r) {
-        int from, to, owners[3];
-        range(r, &from, &to);
+    RunOverShares(count, threads, [&](int r, int from, int to) {
+        int owners[3];
         size_t *next = &counts[static_cast<size_t>(r) * static_cast<size_t>(parts)];
         for (int i = from; i < to; ++i)
             for (int n = partsOf(i, owners), j = 0; j < n; ++j)

@@ -32,11 +32,8 @@ void OnSharesOfBlock(void *block, size_t bytes, void (*work)(char *, size_t))
 {
     const size_t shares = std::min(static_cast<size_t>(ThreadsOfTheLoad()), bytes / kLeastMappedShare);
     const int threads = static_cast<int>(std::max<size_t>(shares, 1));
-    RunInParallel(threads, [&](int k) {
-        const size_t from = bytes * static_cast<size_t>(k) / static_cast<size_t>(threads);
-        const size_t to = bytes * static_cast<size_t>(k + 1) / static_cast<size_t>(threads);
-        work(static_cast<char *>(block) + from, to - from);
-    });
+    RunOverShares(bytes, threads,
+                  [&](int, size_t from, size_t to) { work(static_cast<char *>(block) + from, to - from); });
 }
 
 void MapBlock(void *block, size_t bytes)
@@ -44,42 +41,31 @@ void MapBlock(void *block, size_t bytes)
     OnSharesOfBlock(block, bytes, [](char *start, size_t length) { globeshine::MapForWriting(start, length); });
 }
 
-// Reports a failed allocation and maps the block where that pays. Blocks get
-// no huge-page hint: after other programs' loads (as in any interleaved
-// benchmark) the kernel first compacted memory for hinted blocks, and the
-// v/vt/vn sphere's median load took 290 ms with the hint and 216 without on
-// one core, 90 and 72 on fifteen; it was faster only right after a load of
-// the same file.
-void *Allocated(void *block, size_t count, size_t size, const char *operation)
-{
-    if (block == nullptr && count > 0 && size > 0) {
-        fprintf(stderr, MESHWICK_MSG_OUT_OF_MEMORY, operation);
-        return nullptr;
-    }
-    if (block == nullptr)
-        return nullptr;
-    const size_t bytes = count * size;  // fits: it was allocated
-    if (bytes >= kLeastMappedBytes && bytes <= kMostMappedBytes)
-        MapBlock(block, bytes);
-    return block;
-}
-
 }  // namespace
 
-void *AllocateZeroed(size_t count, size_t size, const char *operation)
-{
-    return Allocated(calloc(count, size), count, size, operation);
-}
-
-void *AllocateZeroedReusing(size_t count, size_t size, const char *operation)
+// Blocks get no huge-page hint: after other programs' loads (as in any
+// interleaved benchmark) the kernel first compacted memory for hinted blocks,
+// and the v/vt/vn sphere's median load took 290 ms with the hint and 216
+// without on one core, 90 and 72 on fifteen; it was faster only right after a
+// load of the same file.
+void *AllocateBlock(size_t count, size_t size, BlockKind kind, const char *operation)
 {
     const bool fits = size == 0 || count <= SIZE_MAX / size;
     const size_t bytes = fits ? count * size : 0;
-    void *kept = bytes > 0 ? ReuseBlock(bytes) : nullptr;
-    if (kept == nullptr)
-        return AllocateZeroed(count, size, operation);
-    OnSharesOfBlock(kept, bytes, [](char *start, size_t length) { memset(start, 0, length); });
-    return kept;
+    void *kept = kind.fromKept && bytes > 0 ? ReuseBlock(bytes) : nullptr;
+    if (kept != nullptr) {
+        OnSharesOfBlock(kept, bytes, [](char *start, size_t length) { memset(start, 0, length); });
+        return kept;
+    }
+    void *block = kind.zeroed ? calloc(count, size) : fits ? malloc(bytes) : nullptr;
+    if (block == nullptr) {
+        if (count > 0 && size > 0)
+            SayOutOfMemory(operation);
+        return nullptr;
+    }
+    if (!kind.mappedLazily && bytes >= kLeastMappedBytes && bytes <= kMostMappedBytes)
+        MapBlock(block, bytes);
+    return block;
 }
 
 bool FitBlock(void **block, size_t count, size_t size)
@@ -93,18 +79,6 @@ bool FitBlock(void **block, size_t count, size_t size)
     if (fitted != nullptr)
         *block = fitted;
     return fitted != nullptr;
-}
-
-void *AllocateZeroedUnmapped(size_t count, size_t size, const char *operation)
-{
-    void *block = calloc(count, size);
-    return block != nullptr ? block : Allocated(nullptr, count, size, operation);
-}
-
-void *AllocateBlock(size_t count, size_t size, const char *operation)
-{
-    const bool fits = size == 0 || count <= SIZE_MAX / size;
-    return Allocated(fits ? malloc(count * size) : nullptr, count, size, operation);
 }
 
 void FreeMeshArrays(Mesh *mesh)

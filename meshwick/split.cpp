@@ -79,13 +79,13 @@ T *AllocateOptional(bool wanted, int count)
 {
     if (!wanted)
         return nullptr;
-    return static_cast<T *>(AllocateZeroed(static_cast<size_t>(count) + 1, sizeof(T), kOperation));
+    return static_cast<T *>(AllocateBlock(static_cast<size_t>(count) + 1, sizeof(T), kZeroedBlock, kOperation));
 }
 
 // The sub-mesh of the group [from, to), or null when out of memory.
 Mesh *MakeGroupMesh(const Mesh *m, int from, int to, ElementMap mapc, ElementMap mapt, ElementMap mapn)
 {
-    Mesh *sub = static_cast<Mesh *>(AllocateZeroed(1, sizeof(Mesh), kOperation));
+    Mesh *sub = static_cast<Mesh *>(AllocateBlock(1, sizeof(Mesh), kZeroedBlock, kOperation));
     if (sub == nullptr)
         return nullptr;
     ResetMap(mapc);
@@ -122,8 +122,9 @@ Mesh *MakeGroupMesh(const Mesh *m, int from, int to, ElementMap mapc, ElementMap
 
 Mesh **SplitToMeshes(Mesh *m)
 {
+    const std::lock_guard<std::recursive_mutex> oneAtATime(LoadLock());  // it takes the names of gMtlNameList
     if (m == nullptr || m->vertices == nullptr || m->vertexCount == 0) {
-        fputs(MESHWICK_MSG_ILLEGAL_MESH, stdout);
+        SayLoadLine(stdout, MESHWICK_MSG_ILLEGAL_MESH);
         return nullptr;
     }
     const int groups = m->coordStarts != nullptr && m->groupCount > 0 ? m->groupCount : 0;

@@ -159,13 +159,12 @@ size_t TextRangeBufferSize(off_t begin, off_t end)
     return std::min(kRangeBufferSize, static_cast<size_t>(end > begin ? end - begin : 0)) + 1;
 }
 
-void OpenTextRange(TextSource *src, int fd, off_t begin, off_t end, unsigned char *buffer, bool *atEnd)
+void OpenTextRange(TextSource *src, int fd, off_t begin, off_t end, unsigned char *buffer)
 {
     *src = TextSource();
     src->fd = fd;
     src->rangeAt = begin;
     src->rangeEnd = end;
-    src->atEnd = atEnd;
     src->capacity = TextRangeBufferSize(begin, end) - 1;
     src->buffer = buffer;
     src->data = src->buffer;
@@ -174,14 +173,15 @@ void OpenTextRange(TextSource *src, int fd, off_t begin, off_t end, unsigned cha
 bool OpenTextFile(TextSource *src, const char *path)
 {
     *src = TextSource();
-    src->atEnd = &gParse.atFileEnd;
     src->file = OpenRegularFile(path);
     if (src->file == nullptr)
         return false;
     // One byte past the window holds the NUL of a last line without a line break.
     src->capacity = kBufferSize;
+    // Not mapped whole, as AllocateBlock would: most files fill a small part of it.
     src->buffer = static_cast<unsigned char *>(malloc(kBufferSize + 1));
     if (src->buffer == nullptr) {
+        SayOutOfMemory("LoadOBJ");
         CloseText(src);
         return false;
     }
@@ -192,7 +192,6 @@ bool OpenTextFile(TextSource *src, const char *path)
 void OpenTextMemory(TextSource *src, const void *bytes, size_t size)
 {
     *src = TextSource();
-    src->atEnd = &gParse.atFileEnd;
     src->data = static_cast<const unsigned char *>(bytes);
     src->size = size;
     src->ended = true;
@@ -201,6 +200,7 @@ void OpenTextMemory(TextSource *src, const void *bytes, size_t size)
 void RewindText(TextSource *src)
 {
     src->pos = 0;
+    src->atEnd = false;
     if (src->file != nullptr) {
         rewind(src->file);
         src->size = 0;
@@ -241,7 +241,7 @@ char *NextLineInGeneral(TextSource *src, char *spare)
         if (skipped < available)
             break;
         if (src->ended) {
-            *src->atEnd = true;
+            src->atEnd = true;
             src->lineLength = 0;
             spare[0] = '\0';
             return spare;
@@ -256,7 +256,7 @@ char *NextLineInGeneral(TextSource *src, char *spare)
     if (brokenOff)
         ++src->pos;  // the line break that ends the line is consumed
     else if (run < budget)
-        *src->atEnd = true;  // the file ended inside the line
+        src->atEnd = true;  // the file ended inside the line
     src->lineLength = run;
     if (src->buffer != nullptr && run < budget) {
         start[run] = '\0';  // the consumed break, or the byte past the file's end

@@ -35,7 +35,7 @@ struct TextSource {
     size_t inPlaceFrom, inPlaceTo;
     size_t lineLength;  // of the line NextLine handed out last
     int readError;      // errno of a read that failed (the text then ends there), else 0
-    bool *atEnd;        // set at the end of the text: gParse.atFileEnd unless a range says otherwise
+    bool atEnd;         // set at the end of the text; a caller may clear it to see the next end
     int fd;             // of a range: read from rangeAt up to rangeEnd
     off_t rangeAt, rangeEnd;
 };
@@ -48,9 +48,9 @@ bool OpenTextFile(TextSource *src, const char *path);
 // The bytes of the buffer that reading [begin, end) of a file takes.
 size_t TextRangeBufferSize(off_t begin, off_t end);
 // Reads [begin, end) of the open file fd through buffer, of
-// TextRangeBufferSize bytes, setting *atEnd at the range's end. The
-// descriptor and the buffer stay the caller's: such a source is not closed.
-void OpenTextRange(TextSource *src, int fd, off_t begin, off_t end, unsigned char *buffer, bool *atEnd);
+// TextRangeBufferSize bytes, its end the range's. The descriptor and the
+// buffer stay the caller's: such a source is not closed.
+void OpenTextRange(TextSource *src, int fd, off_t begin, off_t end, unsigned char *buffer);
 // Reads size bytes at bytes, which must outlive the source.
 void OpenTextMemory(TextSource *src, const void *bytes, size_t size);
 // Starts again from the first byte.

@@ -3,6 +3,8 @@
 // does), and none of them makes a GL call.
 #include <pthread.h>
 #include <sched.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -19,20 +21,45 @@ int gThreadedReferences = 1 << 18;
 
 namespace {
 
-// A worker's deepest call takes a few kilobytes. On stacks this small the
-// C library keeps the stacks of ended threads for the next load, where on
-// the usual 8 MiB it unmaps most of them at every load's end, and each unmap
-// stops every thread still running: 0.3 ms of a 20 ms load on 15 threads.
+// A worker's deepest call takes a few kilobytes. Its stack is the load's
+// own, kept from load to load for the worker of that share: unmapping the
+// stacks at every load's end stops every thread still running (0.3 ms of a
+// 20 ms load on 15 threads), and an attempt that runs out of memory gives
+// them back (ReleaseLoadThreadStacks) so that the next, on fewer threads,
+// has their room.
 const size_t kLoadThreadStackBytes = 512u << 10;
 
-// Named, so that a load's threads can be told apart (in top -H, a debugger, tests).
-bool StartLoadThread(pthread_t *thread, void *(*run)(void *), void *argument)
+struct KeptStack {
+    void *mapping = nullptr;  // a guard page, then the stack
+    size_t bytes = 0;
+};
+KeptStack gKeptStacks[kMaxLoadThreads];
+
+// The kept stack of share (from 1), mapped at its first use; null when it cannot be had.
+void *StackOfShare(int share)
 {
+    KeptStack &kept = gKeptStacks[share];
+    if (kept.mapping == nullptr) {
+        const size_t guard = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+        void *mapping =
+            mmap(nullptr, guard + kLoadThreadStackBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapping == MAP_FAILED)
+            return nullptr;
+        mprotect(mapping, guard, PROT_NONE);  // a stack overflow faults rather than writes past it
+        kept = {mapping, guard + kLoadThreadStackBytes};
+    }
+    return static_cast<char *>(kept.mapping) + (kept.bytes - kLoadThreadStackBytes);
+}
+
+// Named, so that a load's threads can be told apart (in top -H, a debugger, tests).
+bool StartLoadThread(pthread_t *thread, void *(*run)(void *), void *argument, int share)
+{
+    void *stack = StackOfShare(share);
     pthread_attr_t attributes;
-    if (pthread_attr_init(&attributes) != 0)
+    if (stack == nullptr || pthread_attr_init(&attributes) != 0)
         return false;
-    pthread_attr_setstacksize(&attributes, kLoadThreadStackBytes);  // keeps the default where refused
-    const bool started = pthread_create(thread, &attributes, run, argument) == 0;
+    const bool started = pthread_attr_setstack(&attributes, stack, kLoadThreadStackBytes) == 0 &&
+                         pthread_create(thread, &attributes, run, argument) == 0;
     pthread_attr_destroy(&attributes);
     if (started)
         pthread_setname_np(*thread, kLoadThreadName);
@@ -166,7 +193,7 @@ void GrowCrew(Crew *crew, int wanted)
     while (crew->size < wanted) {
         CrewMember *member = &crew->members[crew->size];
         *member = CrewMember{crew, crew->size + 1, sched_getcpu(), crew->step};
-        if (!StartLoadThread(&crew->workers[crew->size], Serve, member))
+        if (!StartLoadThread(&crew->workers[crew->size], Serve, member, crew->size + 1))
             break;
         ++crew->size;
     }
@@ -226,7 +253,9 @@ int CoreForWorker(const cpu_set_t &allowed, int loadingCore, int share)
     return -1;
 }
 
-int LoadThreadCount()
+namespace {
+
+int WantedThreadCount()
 {
     const char *setting = getenv("MESHWICK_THREADS");
     if (setting != nullptr) {
@@ -237,6 +266,14 @@ int LoadThreadCount()
     }
     const int cores = CoresOfThisProcess();
     return cores < kMaxLoadThreads ? cores : kMaxLoadThreads;
+}
+
+}  // namespace
+
+int LoadThreadCount()
+{
+    const int wanted = WantedThreadCount();
+    return gLoadThreadCap > 0 && gLoadThreadCap < wanted ? gLoadThreadCap : wanted;
 }
 
 int ThreadsForReferences(long long references)
@@ -268,6 +305,17 @@ LoadThreadsScope::~LoadThreadsScope()
     free(gCrew->spare);  // no thread runs now: unmapping it stops none
     delete gCrew;
     gCrew = nullptr;
+}
+
+void ReleaseLoadThreadStacks()
+{
+    if (gCrew != nullptr)
+        return;  // its workers may run on them
+    for (KeptStack &kept : gKeptStacks)
+        if (kept.mapping != nullptr) {
+            munmap(kept.mapping, kept.bytes);
+            kept = KeptStack();
+        }
 }
 
 bool OnTheLoadingThread() { return gCrew != nullptr && pthread_equal(gCrew->owner, pthread_self()); }

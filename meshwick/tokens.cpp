@@ -200,15 +200,10 @@ void ParseFloats(char *line, int *pos, float *values)
 template void ParseFloats<2>(char *line, int *pos, float *values);
 template void ParseFloats<3>(char *line, int *pos, float *values);
 
+// Short plain indices never come here: the face readers take them in their
+// sweeps (ReadField, StorePlainFace), and the MTL's illum is one per material.
 int IndexTextValue(const char *text)
 {
-    // Short plain integers, nearly every index in practice, without strtol.
-    const char *s = text + (*text == '-');
-    int value = 0, digits = 0;
-    while (s[digits] >= '0' && s[digits] <= '9' && digits < 9)
-        value = value * 10 + (s[digits++] - '0');
-    if (digits > 0 && s[digits] == '\0')
-        return *text == '-' ? -value : value;
     const long wide = strtol(text, nullptr, 10);
     if (wide > INT_MAX)
         return INT_MAX;

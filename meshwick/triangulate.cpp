@@ -38,8 +38,8 @@ bool PositionsInRange(const Mesh *mesh, int a, int b, int c)
 // The triangle list of one index list; indices outside [0, count) become -1.
 int *FanList(const Mesh *mesh, const int *list, int count, int triangles)
 {
-    int *fanned =
-        static_cast<int *>(AllocateZeroed(static_cast<size_t>(triangles) * 3 + 1, sizeof(int), "DecomposeToTriangles"));
+    int *fanned = static_cast<int *>(
+        AllocateBlock(static_cast<size_t>(triangles) * 3 + 1, sizeof(int), kZeroedBlock, "DecomposeToTriangles"));
     if (fanned == nullptr)
         return nullptr;
     int *out = fanned;
@@ -121,7 +121,7 @@ std::vector<int> PolygonStretches(const Mesh *mesh, int threads)
     starts[0] = 0;
     for (int j = 1; j < threads; ++j) {
         int at = std::max(starts[static_cast<size_t>(j) - 1],
-                          static_cast<int>(static_cast<long long>(references) * j / threads));
+                          static_cast<int>(ShareStart(static_cast<size_t>(references), threads, j)));
         while (at < references && (at == 0 || mesh->coordIndex[at - 1] != -1))
             ++at;
         starts[static_cast<size_t>(j)] = at;
@@ -403,12 +403,13 @@ bool FanOnThreads(Mesh *mesh, int threads, const StretchPlans &stretches)
     if (total * 3 > INT_MAX)
         return false;
     const size_t entries = static_cast<size_t>(total) * 3 + 1;
-    FanLists out = {
-        static_cast<int *>(AllocateBlock(entries, sizeof(int), "DecomposeToTriangles")),
-        mesh->normalsIndex != nullptr ? static_cast<int *>(AllocateBlock(entries, sizeof(int), "DecomposeToTriangles"))
-                                      : nullptr,
-        mesh->textureIndex != nullptr ? static_cast<int *>(AllocateBlock(entries, sizeof(int), "DecomposeToTriangles"))
-                                      : nullptr};
+    FanLists out = {static_cast<int *>(AllocateBlock(entries, sizeof(int), kUnsetBlock, "DecomposeToTriangles")),
+                    mesh->normalsIndex != nullptr
+                        ? static_cast<int *>(AllocateBlock(entries, sizeof(int), kUnsetBlock, "DecomposeToTriangles"))
+                        : nullptr,
+                    mesh->textureIndex != nullptr
+                        ? static_cast<int *>(AllocateBlock(entries, sizeof(int), kUnsetBlock, "DecomposeToTriangles"))
+                        : nullptr};
     if (out.positions == nullptr || (mesh->normalsIndex != nullptr && out.normals == nullptr) ||
         (mesh->textureIndex != nullptr && out.texCoords == nullptr)) {
         free(out.positions);
@@ -460,10 +461,8 @@ int CountOutOfRangeReferences(const Mesh *mesh)
 {
     const int threads = ThreadsForReferences(mesh->coordCount);
     int outside[kMaxLoadThreads] = {};
-    RunInParallel(threads, [&](int k) {
-        outside[k] = CountOutOfRangeIn(mesh, static_cast<int>(static_cast<long long>(mesh->coordCount) * k / threads),
-                                       static_cast<int>(static_cast<long long>(mesh->coordCount) * (k + 1) / threads));
-    });
+    RunOverShares(mesh->coordCount, threads,
+                  [&](int k, int from, int to) { outside[k] = CountOutOfRangeIn(mesh, from, to); });
     long long total = 0;
     for (int k = 0; k < threads; ++k)
         total += outside[k];
@@ -472,6 +471,7 @@ int CountOutOfRangeReferences(const Mesh *mesh)
 
 void DecomposeToTriangles(Mesh *theMesh)
 {
+    const std::lock_guard<std::recursive_mutex> oneAtATime(LoadLock());  // the load's threads are the process's
     if (theMesh == nullptr || theMesh->coordIndex == nullptr)
         return;
     const int threads = ThreadsForReferences(theMesh->coordCount);

@@ -63,8 +63,8 @@ Vector *AllocateArray(const Vector *source, int count, int **spare, bool mapped)
         *spare = nullptr;
     }
     if (array == nullptr)
-        return static_cast<Vector *>(mapped ? AllocateZeroed(elements, sizeof(Vector), "GenerateModel")
-                                            : AllocateZeroedUnmapped(elements, sizeof(Vector), "GenerateModel"));
+        return static_cast<Vector *>(
+            AllocateBlock(elements, sizeof(Vector), mapped ? kZeroedBlock : kZeroedLazyBlock, "GenerateModel"));
     memset(static_cast<void *>(&array[count]), 0, sizeof(Vector));
     return array;
 }
@@ -73,7 +73,7 @@ Mtl *CopyOf(const Mtl *material)
 {
     if (material == nullptr)
         return nullptr;
-    Mtl *copy = static_cast<Mtl *>(malloc(sizeof(Mtl)));
+    Mtl *copy = static_cast<Mtl *>(AllocateBlock(1, sizeof(Mtl), kUnsetBlock, "GenerateModel"));
     if (copy != nullptr)
         memcpy(static_cast<void *>(copy), material, sizeof(Mtl));
     return copy;
@@ -180,32 +180,14 @@ void FindCombinations(Unification *u, int k)
     }
 }
 
-// The references [from, to) of reference range r of ranges.
-void ReferenceRange(int references, int ranges, int r, int *from, int *to)
-{
-    *from = static_cast<int>(static_cast<long long>(references) * r / ranges);
-    *to = static_cast<int>(static_cast<long long>(references) * (r + 1) / ranges);
-}
-
-// work(r, from, to) for each of threads ranges [from, to) of count items, on threads.
-template <class Work>
-void ForEachRange(int count, int threads, Work work)
-{
-    RunInParallel(threads, [&](int r) {
-        int from, to;
-        ReferenceRange(count, threads, r, &from, &to);
-        work(r, from, to);
-    });
-}
-
 // The first number of each of threads ranges of count items, then the total:
 // countIn(from, to) items of each range take numbers, in order.
 template <class CountIn>
 std::vector<GLuint> FirstNumbersOfRanges(int count, int threads, CountIn countIn)
 {
     std::vector<GLuint> firsts(static_cast<size_t>(threads) + 1, 0);
-    ForEachRange(count, threads,
-                 [&](int r, int from, int to) { firsts[static_cast<size_t>(r) + 1] = countIn(from, to); });
+    RunOverShares(count, threads,
+                  [&](int r, int from, int to) { firsts[static_cast<size_t>(r) + 1] = countIn(from, to); });
     for (int r = 0; r < threads; ++r)
         firsts[static_cast<size_t>(r) + 1] += firsts[static_cast<size_t>(r)];
     return firsts;
@@ -297,12 +279,12 @@ bool FindOwnFirstUses(const Mesh *mesh, int threads, OwnFirstUses *own)
 {
     const int positions = mesh->vertexCount;
     own->first.reset(new std::atomic<int>[static_cast<size_t>(positions)]);
-    ForEachRange(positions, threads, [&](int, int from, int to) {
+    RunOverShares(positions, threads, [&](int, int from, int to) {
         for (int p = from; p < to; ++p)
             own->first[p].store(INT_MAX, std::memory_order_relaxed);
     });
     std::vector<char> allOwn(static_cast<size_t>(threads), 1);
-    ForEachRange(mesh->coordCount, threads, [&](int r, int from, int to) {
+    RunOverShares(mesh->coordCount, threads, [&](int r, int from, int to) {
         for (int i = from; i < to; ++i) {
             if (!IsOwnReference(mesh, i)) {
                 allOwn[static_cast<size_t>(r)] = 0;
@@ -336,7 +318,7 @@ bool UnifyOwn(Mesh *mesh, int threads, FollowingLists following, OwnFirstUses *o
     const bool texCoordsListed = mesh->textureIndex != nullptr || following.texCoords;
     if (!AllocateVertexArrays(mesh, static_cast<int>(firstVertex.back()), model, false))
         return false;
-    ForEachRange(references, threads, [&](int r, int from, int to) {
+    RunOverShares(references, threads, [&](int r, int from, int to) {
         int vertex = static_cast<int>(firstVertex[static_cast<size_t>(r)]);
         for (int i = from; i < to; ++i) {
             if (!isFirstUse(i))
@@ -349,7 +331,7 @@ bool UnifyOwn(Mesh *mesh, int threads, FollowingLists following, OwnFirstUses *o
             ++vertex;
         }
     });
-    ForEachRange(references, threads, [&](int, int from, int to) {
+    RunOverShares(references, threads, [&](int, int from, int to) {
         for (int i = from; i < to; ++i)
             index[i] = index[i] < 0 ? -1 - index[i] : own->vertex[positions[i]];
     });
@@ -424,8 +406,10 @@ bool Unify(Mesh *mesh, int threads, int wantedParts, FollowingLists following, M
     }
     RunInParallel(parts, [&](int k) { FindCombinations(&u, k); });
     for (const UnifyPart &part : u.part)
-        if (part.outOfMemory)
+        if (part.outOfMemory) {
+            SayOutOfMemory("GenerateModel");
             return false;
+        }
     u.heads = std::vector<int>();
     u.references.reset();
 
@@ -434,7 +418,7 @@ bool Unify(Mesh *mesh, int threads, int wantedParts, FollowingLists following, M
         if (!AllocateVertexArrays(mesh, static_cast<int>(found.size()), model, true))
             return false;
         const int vertices = static_cast<int>(found.size());
-        ForEachRange(vertices, threads, [&](int, int from, int to) {
+        RunOverShares(vertices, threads, [&](int, int from, int to) {
             for (int c = from; c < to; ++c)
                 CopyElements(mesh, found[static_cast<size_t>(c)], static_cast<GLuint>(c), model);
         });
@@ -449,10 +433,10 @@ bool Unify(Mesh *mesh, int threads, int wantedParts, FollowingLists following, M
     });
     if (!AllocateVertexArrays(mesh, static_cast<int>(firstNumbers.back()), model, false))
         return false;
-    ForEachRange(references, threads, [&](int r, int from, int to) {
+    RunOverShares(references, threads, [&](int r, int from, int to) {
         NumberFirstUses(&u, from, to, firstNumbers[static_cast<size_t>(r)], model);
     });
-    ForEachRange(references, threads, [&](int, int from, int to) { NumberUses(u, from, to, model); });
+    RunOverShares(references, threads, [&](int, int from, int to) { NumberUses(u, from, to, model); });
     return true;
 }
 
@@ -508,9 +492,10 @@ Model *GenerateModelOf(Mesh *mesh, const Mtl *material, FollowingLists following
     // they write its vertex there: the position list becomes the index array,
     // with no fresh memory.
     const bool takesPositions = (parts == 1 || allOwn) && mesh->coordIndex != nullptr;
-    model->indexArray = takesPositions ? reinterpret_cast<GLuint *>(mesh->coordIndex)
-                                       : static_cast<GLuint *>(AllocateZeroed(static_cast<size_t>(mesh->coordCount) + 1,
-                                                                              sizeof(GLuint), "GenerateModel"));
+    model->indexArray = takesPositions
+                            ? reinterpret_cast<GLuint *>(mesh->coordIndex)
+                            : static_cast<GLuint *>(AllocateBlock(static_cast<size_t>(mesh->coordCount) + 1,
+                                                                  sizeof(GLuint), kZeroedBlock, "GenerateModel"));
     if (model->indexArray == nullptr)
         return model;
     model->numIndices = mesh->coordCount;
@@ -520,7 +505,7 @@ Model *GenerateModelOf(Mesh *mesh, const Mtl *material, FollowingLists following
                   : allOwn       ? UnifyOwn(mesh, ownThreads, following, &own, model)
                                  : Unify(mesh, threads, parts, following, model);
     } catch (const std::bad_alloc &) {
-        fprintf(stderr, MESHWICK_MSG_OUT_OF_MEMORY, "GenerateModel");
+        SayOutOfMemory("GenerateModel");
     }
     if (takesPositions) {
         mesh->coordIndex = nullptr;

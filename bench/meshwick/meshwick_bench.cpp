@@ -2,15 +2,20 @@
 // one index per vertex) against the peer loaders, each load in a process of
 // its own pinned to 1 core, 2 cores and all cores with taskset, in
 // interleaved rounds: fast_obj and rapidobj (parse only) where their sources
-// were found, and tinyobjloader's LoadObj followed by the same unification.
+// were found, tinyobjloader's LoadObj followed by the same unification, and
+// the streaming floor (the file read once and its lines counted, on the
+// threads a Meshwick load takes: the least any loader can cost).
 // Inputs: generated UV spheres (v/vt/vn triangles, positions-only quads, a
 // scaling series) and every model of the shared data. Peak memory is each
 // process's high-water mark.
 //
 // usage: meshwick_bench [ROUNDS]            the tables (markdown)
 //        meshwick_bench --load LOADER FILE  one load: prints "ms peak-KiB vertices indices"
+#include <fcntl.h>
 #include <sched.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -21,12 +26,14 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include <tiny_obj_loader.h>
 
 #include "meshwick/internal.h"
+#include "spheres.h"
 #if MESHWICK_BENCH_FAST_OBJ
 #include "fast_obj.h"
 #endif
@@ -118,10 +125,54 @@ Loaded RapidObjLoad(const char *path)
 }
 #endif
 
+// The streaming floor: the file read once, each of the threads a Meshwick
+// load of it takes (one below 512 KiB) reading its share of the bytes with
+// pread through a reused 256 KiB buffer and counting its lines with memchr.
+// No loader that reads every byte beats it; "vertices" are the lines.
+Loaded StreamingFloor(const char *path)
+{
+    const int fd = open(path, O_RDONLY);
+    struct stat info;
+    if (fd < 0 || fstat(fd, &info) != 0) {
+        if (fd >= 0)
+            close(fd);
+        return {};
+    }
+    const size_t size = static_cast<size_t>(info.st_size);
+    const int threads = size < (512u << 10) ? 1 : LoadThreadCount();
+    std::vector<size_t> lines(static_cast<size_t>(threads), 0);
+    const auto read = [&](int k) {
+        std::vector<char> buffer(256u << 10);
+        const size_t to = ShareStart(size, threads, k + 1);
+        for (size_t at = ShareStart(size, threads, k); at < to;) {
+            const ssize_t got = pread(fd, buffer.data(), std::min(buffer.size(), to - at), static_cast<off_t>(at));
+            if (got <= 0)
+                break;
+            const char *end = buffer.data() + got;
+            for (const char *p = buffer.data(); (p = static_cast<const char *>(memchr(p, '\n', end - p))) != nullptr;
+                 ++p)
+                ++lines[static_cast<size_t>(k)];
+            at += static_cast<size_t>(got);
+        }
+    };
+    std::vector<std::thread> workers;
+    for (int k = 1; k < threads; ++k)
+        workers.emplace_back(read, k);
+    read(0);
+    for (std::thread &worker : workers)
+        worker.join();
+    close(fd);
+    size_t total = 0;
+    for (size_t n : lines)
+        total += n;
+    return {total, 0};
+}
+
 const std::map<std::string, std::function<Loaded(const char *)>> &Loaders()
 {
     static const std::map<std::string, std::function<Loaded(const char *)>> loaders = {
         {"meshwick", MeshwickLoad},
+        {"floor", StreamingFloor},
         {"tinyobjloader", TinyObjLoad},
 #if MESHWICK_BENCH_FAST_OBJ
         {"fast_obj", FastObjLoad},
@@ -159,45 +210,7 @@ int LoadMode(const char *loader, const char *path)
     return 0;
 }
 
-// ---- generated spheres ----
-
-// A UV sphere of slices x stacks cells: two triangles per cell but one at
-// the poles, or one quad per cell.
-void WriteSphere(const std::string &path, int slices, int stacks, bool allAttributes, bool quads)
-{
-    FILE *out = fopen(path.c_str(), "w");
-    const double pi = 3.14159265358979323846;
-    for (int row = 0; row <= stacks; ++row)
-        for (int column = 0; column <= slices; ++column) {
-            const double u = double(column) / slices, v = double(row) / stacks;
-            const double latitude = (v - 0.5) * pi, longitude = (u - 0.5) * 2 * pi;
-            const double x = cos(latitude) * sin(longitude), y = sin(latitude), z = cos(latitude) * cos(longitude);
-            fprintf(out, "v %.6f %.6f %.6f\n", x, y, z);
-            if (allAttributes)
-                fprintf(out, "vt %.6f %.6f\nvn %.6f %.6f %.6f\n", u, v, x, y, z);
-        }
-    auto corner = [&](int column, int row) { return row * (slices + 1) + column + 1; };
-    auto triangle = [&](int a, int b, int c) {
-        if (allAttributes)
-            fprintf(out, "f %d/%d/%d %d/%d/%d %d/%d/%d\n", a, a, a, b, b, b, c, c, c);
-        else
-            fprintf(out, "f %d %d %d\n", a, b, c);
-    };
-    for (int row = 0; row < stacks; ++row)
-        for (int column = 0; column < slices; ++column) {
-            const int a = corner(column, row), b = corner(column + 1, row);
-            const int c = corner(column + 1, row + 1), d = corner(column, row + 1);
-            if (quads) {
-                fprintf(out, "f %d %d %d %d\n", a, b, c, d);
-                continue;
-            }
-            if (row > 0)
-                triangle(a, b, c);
-            if (row < stacks - 1)
-                triangle(a, c, d);
-        }
-    fclose(out);
-}
+// ---- generated inputs ----
 
 // N materials with a Kd line each, and N groups of one face, each using one.
 void WriteMaterialSet(const std::string &folder, int groups)
@@ -388,13 +401,22 @@ int main(int argc, char **argv)
     printf("rapidobj: its sources were not found at configure time; its rows are left out.\n");
 #endif
     loaders.push_back("tinyobjloader");
+    loaders.push_back("floor");
     const auto coreSets = CoreSets();
 
-    const std::vector<Input> spheres = {{"sphere v/vt/vn, 998,000 triangles", folder + "/sphere_v_vt_vn.obj"},
-                                        {"sphere v only, 500,000 quads", folder + "/sphere_v_quads.obj"}};
-    WriteSphere(spheres[0].path, 1000, 500, true, false);
-    WriteSphere(spheres[1].path, 1000, 500, false, true);
-    PrintTable("Spheres", spheres, coreSets, loaders, Measure(self, spheres, coreSets, loaders, rounds));
+    const std::vector<Input> spheres = {{"sphere v/vt/vn, 998,000 triangles", VtVnSpherePath(folder)},
+                                        {"sphere v only, 500,000 quads", QuadsSpherePath(folder)}};
+    WriteBenchmarkSpheres(folder);
+    const auto sphereRuns = Measure(self, spheres, coreSets, loaders, rounds);
+    PrintTable("Spheres", spheres, coreSets, loaders, sphereRuns);
+    printf("\nMeshwick over the streaming floor (medians):");
+    for (const Input &input : spheres)
+        for (const auto &cores : coreSets) {
+            const std::string key = input.name + "|" + cores.first + "|";
+            printf(" %s on %s %.2fx;", input.name.c_str(), cores.first.c_str(),
+                   sphereRuns.at(key + "meshwick").median / sphereRuns.at(key + "floor").median);
+        }
+    printf("\n");
 
     std::vector<Input> models;
     std::error_code error;

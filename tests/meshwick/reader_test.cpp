@@ -25,8 +25,7 @@ std::vector<std::string> ReadLines(TextSource *src)
 {
     std::vector<std::string> lines;
     char spare[kLineSize];
-    gParse.atFileEnd = false;
-    while (!gParse.atFileEnd) {
+    while (!src->atEnd) {
         const char *line = NextLine(src, spare);
         lines.emplace_back(line, src->lineLength);
     }
@@ -155,8 +154,7 @@ TEST(LineReader, FileSpanningManyBufferWindowsReadsWhole)
     ASSERT_TRUE(OpenTextFile(&src, path.c_str()));
     char line[kLineSize];
     int count = 0;
-    gParse.atFileEnd = false;
-    while (!gParse.atFileEnd) {
+    while (!src.atEnd) {
         ReadLine(&src, line);
         if (line[0] != '\0') {
             EXPECT_EQ(std::string(line), "line " + std::to_string(count++));
@@ -164,7 +162,6 @@ TEST(LineReader, FileSpanningManyBufferWindowsReadsWhole)
     }
     EXPECT_EQ(count, 100000);
     RewindText(&src);
-    gParse.atFileEnd = false;
     ReadLine(&src, line);
     EXPECT_STREQ(line, "line 0");
     CloseText(&src);
