@@ -13,7 +13,7 @@ packages=(
   libx11-dev libxext-dev libxtst-dev libxfixes-dev libxcomposite-dev xvfb xauth x11-utils openbox
   libxkbcommon-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev libglm-dev libtinyobjloader-dev freeglut3-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libglm-dev libcglm-dev libtinyobjloader-dev freeglut3-dev
   # image decoding for the demo's texture tool, and its source picture
   libstb-dev xplanet-images
   # sanitizers and fuzzing
