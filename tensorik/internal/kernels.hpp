@@ -141,6 +141,14 @@ inline void multiplyRows4(const float (&left)[16], const float (&right)[16], boo
     const Groups4 l = groupsOfRows(left), r = groupsOfRows(right);
     storeGroups(out, cm ? multiplyGroups(transposeGroups(l), transposeGroups(r), true) : multiplyGroups(l, r, false));
 }
+
+// Built in registers from the elements: a copy of a local array just filled
+// by scalar stores would load across those stores and wait for them all.
+inline void storeRows(const float (&rows)[16], bool cm, float *out)
+{
+    const Groups4 r = groupsOfRows(rows);
+    storeGroups(out, cm ? transposeGroups(r) : r);
+}
 }  // namespace lanes
 #endif
 
