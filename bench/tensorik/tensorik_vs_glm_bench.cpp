@@ -53,13 +53,8 @@ struct Inputs {
     }
 };
 
-const Inputs &inputs()
-{
-    static const Inputs in;
-    return in;
-}
-
-const Inputs &in = inputs();
+// An object, as cglm's inputs are: a reference would cost every row a load.
+const Inputs in;
 
 // ---- the operations, each side as the rows time it ----
 ROW_OPERATION mat4 tensorikMult(size_t a, size_t b) { return Mult(in.mats[a], in.mats[b]); }
