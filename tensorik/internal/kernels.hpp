@@ -109,9 +109,14 @@ inline void multiply4(const float *a, const float *b, bool cm, float *out)
 }  // namespace portable
 #ifdef TENSORIK_HAS_LANES
 namespace lanes {
+// The mode picks one of two whole products: one product with its operands
+// chosen by the mode took a move for each of the eight groups.
 inline void multiply4(const float *a, const float *b, bool cm, float *out)
 {
-    storeGroups(out, multiplyGroups(loadGroups(a), loadGroups(b), cm));
+    if (cm)
+        storeGroups(out, multiplyGroups(loadGroups(b), loadGroups(a), false));
+    else
+        storeGroups(out, multiplyGroups(loadGroups(a), loadGroups(b), false));
 }
 }  // namespace lanes
 #endif
@@ -174,10 +179,20 @@ inline Lanes4 rowMajorTimesVector(const float *m, Lanes4 v)
     return t.g[0] + t.g[1] + t.g[2] + t.g[3];
 }
 
+// Lane k of v in all four lanes, by an integer shuffle, which copies where
+// the float one (SSE's shufps) overwrites its source and needs a move first.
+template <int k>
+inline Lanes4 broadcast(Lanes4 v)
+{
+    const Bits4 b = (Bits4)v;
+    return (Lanes4)__builtin_shufflevector(b, b, k, k, k, k);
+}
+
 // Column-major: the columns are the lanes.
 inline Lanes4 columnMajorTimesVector(const float *m, Lanes4 v)
 {
-    return loadLanes(m) * v[0] + loadLanes(m + 4) * v[1] + loadLanes(m + 8) * v[2] + loadLanes(m + 12) * v[3];
+    return loadLanes(m) * broadcast<0>(v) + loadLanes(m + 4) * broadcast<1>(v) + loadLanes(m + 8) * broadcast<2>(v) +
+           loadLanes(m + 12) * broadcast<3>(v);
 }
 
 inline void multiplyVec4(const float *m, const float (&v)[4], bool cm, float (&out)[4])
@@ -365,10 +380,13 @@ inline void invert4(const float *a, float *b)
     const Lanes4 Y4 = __builtin_shufflevector(C, B, 2, 2, 4, 4);
     const Lanes4 Y5 = __builtin_shufflevector(C, B, 3, 3, 5, 5);
 
-    const Lanes4 r0 = flipSigns(X1, plusMinus) * Y5 + flipSigns(X2, minusPlus) * Y4 + flipSigns(X3, plusMinus) * Y3;
-    const Lanes4 r1 = flipSigns(X0, minusPlus) * Y5 + flipSigns(X2, plusMinus) * Y2 + flipSigns(X3, minusPlus) * Y1;
-    const Lanes4 r2 = flipSigns(X0, plusMinus) * Y4 + flipSigns(X1, minusPlus) * Y2 + flipSigns(X3, plusMinus) * Y0;
-    const Lanes4 r3 = flipSigns(X0, minusPlus) * Y3 + flipSigns(X1, plusMinus) * Y1 + flipSigns(X2, minusPlus) * Y0;
+    // A term of the opposite signs is subtracted: x - y*z is x + (-y)*z.
+    const Lanes4 P0 = flipSigns(X0, plusMinus), M0 = flipSigns(X0, minusPlus);
+    const Lanes4 P1 = flipSigns(X1, plusMinus), P2 = flipSigns(X2, plusMinus), P3 = flipSigns(X3, plusMinus);
+    const Lanes4 r0 = P1 * Y5 - P2 * Y4 + P3 * Y3;
+    const Lanes4 r1 = M0 * Y5 + P2 * Y2 - P3 * Y1;
+    const Lanes4 r2 = P0 * Y4 - P1 * Y2 + P3 * Y0;
+    const Lanes4 r3 = M0 * Y3 + P1 * Y1 - P2 * Y0;
     storeGroups(b, {{r0 * q, r1 * q, r2 * q, r3 * q}});
 }
 }  // namespace lanes
