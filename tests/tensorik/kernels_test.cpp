@@ -88,6 +88,9 @@ TEST(Kernels, ProductsInLanesMatchThePortableForms)
             lanes::multiplyRows4(a, b, cm, fast);
             portable::multiplyRows4(a, b, cm, slow);
             ASSERT_TRUE(sameValues(fast, slow)) << "multiplyRows4 " << what;
+            lanes::storeRows(a, cm, fast);
+            portable::storeRows(a, cm, slow);
+            ASSERT_TRUE(sameValues(fast, slow)) << "storeRows " << what;
             float fastV[4], slowV[4];
             lanes::multiplyVec4(a, v, cm, fastV);
             portable::multiplyVec4(a, v, cm, slowV);
