@@ -4,11 +4,13 @@
 //
 // For x in [2^-7, 1.5] (a field of view of about 0.9 to 171.9 degrees) the
 // cotangent is cos / sin from Taylor polynomials on [0, pi/4] (beyond pi/4,
-// sin / cos of pi/2 - x), within about 2^-49 of the true value, and libm's
-// double tangent and reciprocal lie within 2^-51. Both round to the same
-// float unless the true value lies within their errors of a point halfway
-// between two floats; a quotient within 2^-41 of such a point goes to libm.
-// The tests compare the two paths on every float field of view in the range.
+// sin / cos of pi/2 - x); over every float field of view in that range the
+// quotient lies within 2^-51 of the true value, and libm's double tangent
+// and reciprocal within about as much. Both round to the same float unless
+// the true value lies within their errors of a point halfway between two
+// floats: a quotient within 2^-41 of such a point goes to libm, which keeps
+// the result libm's for a libm that rounds its last bits otherwise. The
+// tests compare the two paths on every float field of view in the range.
 #ifndef TENSORIK_INTERNAL_COTANGENT_HPP
 #define TENSORIK_INTERNAL_COTANGENT_HPP
 
