@@ -69,6 +69,15 @@ inline Lanes4 splat(float s) { return Lanes4{s, s, s, s}; }
 // Lanes whose sign bit is set in `mask` come back negated, exactly.
 inline Lanes4 flipSigns(Lanes4 v, Bits4 mask) { return (Lanes4)((Bits4)v ^ mask); }
 
+// The lanes i, j, k, l of one vector, by an integer shuffle, which copies
+// where SSE's float shuffle overwrites its source and needs a move first.
+template <int i, int j, int k, int l>
+inline Lanes4 permute(Lanes4 v)
+{
+    const Bits4 b = (Bits4)v;
+    return (Lanes4)__builtin_shufflevector(b, b, i, j, k, l);
+}
+
 // Row r of the product, the four columns c in four lanes:
 // ar[0]*b[c] + ar[1]*b[c+4] + ar[2]*b[c+8] + ar[3]*b[c+12].
 inline Lanes4 rowTimesMatrix(Lanes4 ar, const Groups4 &b)
@@ -179,20 +188,11 @@ inline Lanes4 rowMajorTimesVector(const float *m, Lanes4 v)
     return t.g[0] + t.g[1] + t.g[2] + t.g[3];
 }
 
-// Lane k of v in all four lanes, by an integer shuffle, which copies where
-// the float one (SSE's shufps) overwrites its source and needs a move first.
-template <int k>
-inline Lanes4 broadcast(Lanes4 v)
-{
-    const Bits4 b = (Bits4)v;
-    return (Lanes4)__builtin_shufflevector(b, b, k, k, k, k);
-}
-
 // Column-major: the columns are the lanes.
 inline Lanes4 columnMajorTimesVector(const float *m, Lanes4 v)
 {
-    return loadLanes(m) * broadcast<0>(v) + loadLanes(m + 4) * broadcast<1>(v) + loadLanes(m + 8) * broadcast<2>(v) +
-           loadLanes(m + 12) * broadcast<3>(v);
+    return loadLanes(m) * permute<0, 0, 0, 0>(v) + loadLanes(m + 4) * permute<1, 1, 1, 1>(v) +
+           loadLanes(m + 8) * permute<2, 2, 2, 2>(v) + loadLanes(m + 12) * permute<3, 3, 3, 3>(v);
 }
 
 inline void multiplyVec4(const float *m, const float (&v)[4], bool cm, float (&out)[4])
@@ -256,17 +256,9 @@ inline float cofactor(const Cofactors3 &c, int group, int lane) { return c.d[gro
 
 // A row's (y, x, x) and (z, z, y) lanes, shuffled as integers, which GCC
 // keeps as copying shuffles of the row instead of rebuilding each from scalars.
-inline Lanes4 yxx(Lanes4 row)
-{
-    const Bits4 b = (Bits4)row;
-    return (Lanes4)__builtin_shufflevector(b, b, 1, 0, 0, 3);
-}
+inline Lanes4 yxx(Lanes4 row) { return permute<1, 0, 0, 3>(row); }
 
-inline Lanes4 zzy(Lanes4 row)
-{
-    const Bits4 b = (Bits4)row;
-    return (Lanes4)__builtin_shufflevector(b, b, 2, 2, 1, 3);
-}
+inline Lanes4 zzy(Lanes4 row) { return permute<2, 2, 1, 3>(row); }
 
 inline Cofactors3 cofactorsOf(Lanes4 r0, Lanes4 r1, Lanes4 r2)
 {
@@ -350,16 +342,16 @@ inline void invert4(const float *a, float *b)
 {
     const Groups4 m = loadGroups(a);
     const Lanes4 g0 = m.g[0], g1 = m.g[1], g2 = m.g[2], g3 = m.g[3];
-    const Lanes4 A = __builtin_shufflevector(g0, g0, 0, 0, 0, 1) * __builtin_shufflevector(g1, g1, 1, 2, 3, 2) -
-                     __builtin_shufflevector(g0, g0, 1, 2, 3, 2) * __builtin_shufflevector(g1, g1, 0, 0, 0, 1);
+    const Lanes4 A =
+        permute<0, 0, 0, 1>(g0) * permute<1, 2, 3, 2>(g1) - permute<1, 2, 3, 2>(g0) * permute<0, 0, 0, 1>(g1);
     const Lanes4 B = __builtin_shufflevector(g0, g2, 1, 2, 4, 4) * __builtin_shufflevector(g1, g3, 3, 3, 5, 6) -
                      __builtin_shufflevector(g0, g2, 3, 3, 5, 6) * __builtin_shufflevector(g1, g3, 1, 2, 4, 4);
-    const Lanes4 C = __builtin_shufflevector(g2, g2, 0, 1, 1, 2) * __builtin_shufflevector(g3, g3, 3, 2, 3, 3) -
-                     __builtin_shufflevector(g2, g2, 3, 2, 3, 3) * __builtin_shufflevector(g3, g3, 0, 1, 1, 2);
+    const Lanes4 C =
+        permute<0, 1, 1, 2>(g2) * permute<3, 2, 3, 3>(g3) - permute<3, 2, 3, 3>(g2) * permute<0, 1, 1, 2>(g3);
 
     // s0*c5, s1*c4, s2*c3, s3*c2 and s4*c1, s5*c0
-    const Lanes4 dA = A * __builtin_shufflevector(C, C, 3, 2, 1, 0);
-    const Lanes4 dB = B * __builtin_shufflevector(B, B, 3, 2, 1, 0);
+    const Lanes4 dA = A * permute<3, 2, 1, 0>(C);
+    const Lanes4 dB = B * permute<3, 2, 1, 0>(B);
     const float det = dA[0] - dA[1] + dA[2] + dA[3] - dB[0] + dB[1];
     const Lanes4 q = splat(1.0f / det);  // no singularity test: 0 gives inf/NaN
 
