@@ -27,7 +27,7 @@ test_packages=(
   # desktop in tests; a window manager
   libxext-dev libxtst-dev libxfixes-dev libxcomposite-dev openbox
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev libglm-dev libtinyobjloader-dev freeglut3-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libglm-dev libcglm-dev libtinyobjloader-dev freeglut3-dev
   # sanitizers and fuzzing
   clang libclang-rt-14-dev
   clang-format  # clang-format-14 on Debian 12, for tools/format-check.sh

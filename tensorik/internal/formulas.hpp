@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "tensorik/internal/messages.h"
+#include "tensorik/internal/cotangent.hpp"
 #include "tensorik/internal/kernels.hpp"
 
 namespace tensorik {
@@ -49,19 +50,17 @@ struct Formulas {
         return v;
     }
 
+    // Element by element: a copy of the whole array, just filled by scalar
+    // stores, would load across them and wait for them all.
     static mat3 SetMat3(const float (&p)[9])
     {
         mat3 r;
-        std::memcpy(r.m, p, sizeof r.m);
+        for (int i = 0; i < 9; i++)
+            r.m[i] = p[i];
         return r;
     }
 
-    static mat4 SetMat4(const float (&p)[16])
-    {
-        mat4 r;
-        std::memcpy(r.m, p, sizeof r.m);
-        return r;
-    }
+    static mat4 SetMat4(const float (&p)[16]) { return fromRows(p, false); }
 
     static mat4 IdentityMatrix()
     {
@@ -186,13 +185,8 @@ struct Formulas {
         return SetVec4(out[0], out[1], out[2], out[3]);
     }
 
-    static mat4 transpose(const mat4 &a)
-    {
-        const float *m = a.m;
-        const float t[16] = {m[0], m[4], m[8],  m[12], m[1], m[5], m[9],  m[13],
-                             m[2], m[6], m[10], m[14], m[3], m[7], m[11], m[15]};
-        return SetMat4(t);
-    }
+    // Its stored groups as the rows of a column-major matrix.
+    static mat4 transpose(const mat4 &a) { return fromRows(a.m, true); }
 
     static mat3 TransposeMat3(const mat3 &a)
     {
@@ -244,11 +238,9 @@ struct Formulas {
     // Stores the mathematical matrix given by its rows for the storage mode.
     static mat4 fromRows(const float (&e)[16], bool cm)
     {
-        if (!cm)
-            return SetMat4(e);
-        const float t[16] = {e[0], e[4], e[8],  e[12], e[1], e[5], e[9],  e[13],
-                             e[2], e[6], e[10], e[14], e[3], e[7], e[11], e[15]};
-        return SetMat4(t);
+        mat4 r;
+        kernels::storeRows(e, cm, r.m);
+        return r;
     }
 
     static void setAt(mat4 &a, int row, int col, float v, bool cm) { a.m[cm ? col * 4 + row : row * 4 + col] = v; }
@@ -330,7 +322,8 @@ struct Formulas {
     static mat4 perspective(float fovyInDegrees, float aspectRatio, float znear, float zfar, bool cm)
     {
         const double pi = 3.141592653589793;
-        const float f = (float)(1.0 / std::tan((double)fovyInDegrees * pi / 360.0));
+        // (float)(1.0 / tan(angle)), with libm's tangent only where needed
+        const float f = cotangent::reciprocalTangentAsFloat((double)fovyInDegrees * pi / 360.0);
         const float rows[16] = {f / aspectRatio,
                                 0.0f,
                                 0.0f,

@@ -69,6 +69,15 @@ inline Lanes4 splat(float s) { return Lanes4{s, s, s, s}; }
 // Lanes whose sign bit is set in `mask` come back negated, exactly.
 inline Lanes4 flipSigns(Lanes4 v, Bits4 mask) { return (Lanes4)((Bits4)v ^ mask); }
 
+// The lanes i, j, k, l of one vector, by an integer shuffle, which copies
+// where SSE's float shuffle overwrites its source and needs a move first.
+template <int i, int j, int k, int l>
+inline Lanes4 permute(Lanes4 v)
+{
+    const Bits4 b = (Bits4)v;
+    return (Lanes4)__builtin_shufflevector(b, b, i, j, k, l);
+}
+
 // Row r of the product, the four columns c in four lanes:
 // ar[0]*b[c] + ar[1]*b[c+4] + ar[2]*b[c+8] + ar[3]*b[c+12].
 inline Lanes4 rowTimesMatrix(Lanes4 ar, const Groups4 &b)
@@ -109,9 +118,14 @@ inline void multiply4(const float *a, const float *b, bool cm, float *out)
 }  // namespace portable
 #ifdef TENSORIK_HAS_LANES
 namespace lanes {
+// The mode picks one of two whole products: one product with its operands
+// chosen by the mode took a move for each of the eight groups.
 inline void multiply4(const float *a, const float *b, bool cm, float *out)
 {
-    storeGroups(out, multiplyGroups(loadGroups(a), loadGroups(b), cm));
+    if (cm)
+        storeGroups(out, multiplyGroups(loadGroups(b), loadGroups(a), false));
+    else
+        storeGroups(out, multiplyGroups(loadGroups(a), loadGroups(b), false));
 }
 }  // namespace lanes
 #endif
@@ -141,6 +155,14 @@ inline void multiplyRows4(const float (&left)[16], const float (&right)[16], boo
     const Groups4 l = groupsOfRows(left), r = groupsOfRows(right);
     storeGroups(out, cm ? multiplyGroups(transposeGroups(l), transposeGroups(r), true) : multiplyGroups(l, r, false));
 }
+
+// Built in registers from the elements: a copy of a local array just filled
+// by scalar stores would load across those stores and wait for them all.
+inline void storeRows(const float (&rows)[16], bool cm, float *out)
+{
+    const Groups4 r = groupsOfRows(rows);
+    storeGroups(out, cm ? transposeGroups(r) : r);
+}
 }  // namespace lanes
 #endif
 
@@ -169,7 +191,8 @@ inline Lanes4 rowMajorTimesVector(const float *m, Lanes4 v)
 // Column-major: the columns are the lanes.
 inline Lanes4 columnMajorTimesVector(const float *m, Lanes4 v)
 {
-    return loadLanes(m) * v[0] + loadLanes(m + 4) * v[1] + loadLanes(m + 8) * v[2] + loadLanes(m + 12) * v[3];
+    return loadLanes(m) * permute<0, 0, 0, 0>(v) + loadLanes(m + 4) * permute<1, 1, 1, 1>(v) +
+           loadLanes(m + 8) * permute<2, 2, 2, 2>(v) + loadLanes(m + 12) * permute<3, 3, 3, 3>(v);
 }
 
 inline void multiplyVec4(const float *m, const float (&v)[4], bool cm, float (&out)[4])
@@ -233,17 +256,9 @@ inline float cofactor(const Cofactors3 &c, int group, int lane) { return c.d[gro
 
 // A row's (y, x, x) and (z, z, y) lanes, shuffled as integers, which GCC
 // keeps as copying shuffles of the row instead of rebuilding each from scalars.
-inline Lanes4 yxx(Lanes4 row)
-{
-    const Bits4 b = (Bits4)row;
-    return (Lanes4)__builtin_shufflevector(b, b, 1, 0, 0, 3);
-}
+inline Lanes4 yxx(Lanes4 row) { return permute<1, 0, 0, 3>(row); }
 
-inline Lanes4 zzy(Lanes4 row)
-{
-    const Bits4 b = (Bits4)row;
-    return (Lanes4)__builtin_shufflevector(b, b, 2, 2, 1, 3);
-}
+inline Lanes4 zzy(Lanes4 row) { return permute<2, 2, 1, 3>(row); }
 
 inline Cofactors3 cofactorsOf(Lanes4 r0, Lanes4 r1, Lanes4 r2)
 {
@@ -327,16 +342,16 @@ inline void invert4(const float *a, float *b)
 {
     const Groups4 m = loadGroups(a);
     const Lanes4 g0 = m.g[0], g1 = m.g[1], g2 = m.g[2], g3 = m.g[3];
-    const Lanes4 A = __builtin_shufflevector(g0, g0, 0, 0, 0, 1) * __builtin_shufflevector(g1, g1, 1, 2, 3, 2) -
-                     __builtin_shufflevector(g0, g0, 1, 2, 3, 2) * __builtin_shufflevector(g1, g1, 0, 0, 0, 1);
+    const Lanes4 A =
+        permute<0, 0, 0, 1>(g0) * permute<1, 2, 3, 2>(g1) - permute<1, 2, 3, 2>(g0) * permute<0, 0, 0, 1>(g1);
     const Lanes4 B = __builtin_shufflevector(g0, g2, 1, 2, 4, 4) * __builtin_shufflevector(g1, g3, 3, 3, 5, 6) -
                      __builtin_shufflevector(g0, g2, 3, 3, 5, 6) * __builtin_shufflevector(g1, g3, 1, 2, 4, 4);
-    const Lanes4 C = __builtin_shufflevector(g2, g2, 0, 1, 1, 2) * __builtin_shufflevector(g3, g3, 3, 2, 3, 3) -
-                     __builtin_shufflevector(g2, g2, 3, 2, 3, 3) * __builtin_shufflevector(g3, g3, 0, 1, 1, 2);
+    const Lanes4 C =
+        permute<0, 1, 1, 2>(g2) * permute<3, 2, 3, 3>(g3) - permute<3, 2, 3, 3>(g2) * permute<0, 1, 1, 2>(g3);
 
     // s0*c5, s1*c4, s2*c3, s3*c2 and s4*c1, s5*c0
-    const Lanes4 dA = A * __builtin_shufflevector(C, C, 3, 2, 1, 0);
-    const Lanes4 dB = B * __builtin_shufflevector(B, B, 3, 2, 1, 0);
+    const Lanes4 dA = A * permute<3, 2, 1, 0>(C);
+    const Lanes4 dB = B * permute<3, 2, 1, 0>(B);
     const float det = dA[0] - dA[1] + dA[2] + dA[3] - dB[0] + dB[1];
     const Lanes4 q = splat(1.0f / det);  // no singularity test: 0 gives inf/NaN
 
@@ -357,10 +372,13 @@ inline void invert4(const float *a, float *b)
     const Lanes4 Y4 = __builtin_shufflevector(C, B, 2, 2, 4, 4);
     const Lanes4 Y5 = __builtin_shufflevector(C, B, 3, 3, 5, 5);
 
-    const Lanes4 r0 = flipSigns(X1, plusMinus) * Y5 + flipSigns(X2, minusPlus) * Y4 + flipSigns(X3, plusMinus) * Y3;
-    const Lanes4 r1 = flipSigns(X0, minusPlus) * Y5 + flipSigns(X2, plusMinus) * Y2 + flipSigns(X3, minusPlus) * Y1;
-    const Lanes4 r2 = flipSigns(X0, plusMinus) * Y4 + flipSigns(X1, minusPlus) * Y2 + flipSigns(X3, plusMinus) * Y0;
-    const Lanes4 r3 = flipSigns(X0, minusPlus) * Y3 + flipSigns(X1, plusMinus) * Y1 + flipSigns(X2, minusPlus) * Y0;
+    // A term of the opposite signs is subtracted: x - y*z is x + (-y)*z.
+    const Lanes4 P0 = flipSigns(X0, plusMinus), M0 = flipSigns(X0, minusPlus);
+    const Lanes4 P1 = flipSigns(X1, plusMinus), P2 = flipSigns(X2, plusMinus), P3 = flipSigns(X3, plusMinus);
+    const Lanes4 r0 = P1 * Y5 - P2 * Y4 + P3 * Y3;
+    const Lanes4 r1 = M0 * Y5 + P2 * Y2 - P3 * Y1;
+    const Lanes4 r2 = P0 * Y4 - P1 * Y2 + P3 * Y0;
+    const Lanes4 r3 = M0 * Y3 + P1 * Y1 - P2 * Y0;
     storeGroups(b, {{r0 * q, r1 * q, r2 * q, r3 * q}});
 }
 }  // namespace lanes

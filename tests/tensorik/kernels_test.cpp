@@ -3,14 +3,51 @@
 // here (and a build with GLOBESHINE_PORTABLE runs the whole suite on it).
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <string>
 
 #include "face.hpp"
+#include "tensorik/internal/cotangent.hpp"
 #include "tensorik/internal/kernels.hpp"
 
 using face::sameValue;
 
 namespace {
+
+// perspective's f, (float)(1 / tan(fovy * pi / 360)) in double, on every
+// float field of view from 0.5 to 180 degrees: the polynomial path covers
+// about 0.9 to 171.9 and hands the quotients it cannot be sure of to libm.
+TEST(Cotangent, EveryFieldOfViewGivesTheFloatOfLibmsTangent)
+{
+    const auto libm = [](double x) { return (float)(1.0 / std::tan(x)); };
+    long differing = 0;
+    float first = 0;
+    for (float fovy = 0.5f; fovy < 180.0f; fovy = std::nextafter(fovy, 360.0f)) {
+        const double x = (double)fovy * 3.141592653589793 / 360.0;
+        const float got = tensorik::cotangent::reciprocalTangentAsFloat(x), want = libm(x);
+        if (std::memcmp(&got, &want, sizeof got) != 0 && differing++ == 0)
+            first = fovy;
+    }
+    EXPECT_EQ(differing, 0) << "the first at " << first << " degrees";
+    // Outside the polynomial's range, libm's own: zero, negative and huge angles, NaN.
+    for (double x : {0.0, -0.0, 1e-9, 0x1p-8, 1.50001, 1.5707963267948966, 2.0, 3.5, -0.7, 1e6, (double)NAN}) {
+        const float got = tensorik::cotangent::reciprocalTangentAsFloat(x), want = libm(x);
+        EXPECT_TRUE(face::sameValue(got, want)) << x << ": got " << got << ", want " << want;
+    }
+}
+
+// The quotients near a float midpoint are the ones libm decides.
+TEST(Cotangent, QuotientsNearAFloatMidpointAreTold)
+{
+    const double halfway = 1.0 + 0x1p-24;  // halfway between 1 and the next float
+    EXPECT_TRUE(tensorik::cotangent::nearFloatMidpoint(halfway));
+    EXPECT_TRUE(tensorik::cotangent::nearFloatMidpoint(halfway + 0x1p-52 * 4000));
+    EXPECT_TRUE(tensorik::cotangent::nearFloatMidpoint(halfway - 0x1p-52 * 4000));
+    EXPECT_FALSE(tensorik::cotangent::nearFloatMidpoint(halfway + 0x1p-52 * 4100));
+    EXPECT_FALSE(tensorik::cotangent::nearFloatMidpoint(1.0));
+    EXPECT_FALSE(tensorik::cotangent::nearFloatMidpoint(1.0 + 0x1p-23));
+}
 
 #ifdef TENSORIK_HAS_LANES
 namespace lanes = tensorik::lanes;
@@ -51,6 +88,9 @@ TEST(Kernels, ProductsInLanesMatchThePortableForms)
             lanes::multiplyRows4(a, b, cm, fast);
             portable::multiplyRows4(a, b, cm, slow);
             ASSERT_TRUE(sameValues(fast, slow)) << "multiplyRows4 " << what;
+            lanes::storeRows(a, cm, fast);
+            portable::storeRows(a, cm, slow);
+            ASSERT_TRUE(sameValues(fast, slow)) << "storeRows " << what;
             float fastV[4], slowV[4];
             lanes::multiplyVec4(a, v, cm, fastV);
             portable::multiplyVec4(a, v, cm, slowV);
