@@ -86,12 +86,22 @@ void doKeyboardEvent(plat::PlatEvent *event, void (*callback)(unsigned char, int
     gKeymap[code] = static_cast<char>(keyMapValue);
 }
 
-void NanoView::keyDown(plat::PlatEvent *event) { doKeyboardEvent(event, gKey, 1); }
+void NanoView::keyDown(plat::PlatEvent *event)
+{
+    if (!isForgotten())
+        doKeyboardEvent(event, gKey, 1);
+}
 
-void NanoView::keyUp(plat::PlatEvent *event) { doKeyboardEvent(event, gKeyUp, 0); }
+void NanoView::keyUp(plat::PlatEvent *event)
+{
+    if (!isForgotten())
+        doKeyboardEvent(event, gKeyUp, 0);
+}
 
 void NanoView::mouseDown(plat::PlatEvent *event)
 {
+    if (isForgotten())
+        return;
     m_context->makeCurrentContext();
     int button = mouseButtonNumber(event->button);
     gButtonPressed[button] = 1;
@@ -103,6 +113,8 @@ void NanoView::mouseDown(plat::PlatEvent *event)
 
 void NanoView::mouseUp(plat::PlatEvent *event)
 {
+    if (isForgotten())
+        return;
     m_context->makeCurrentContext();
     int button = mouseButtonNumber(event->button);
     gButtonPressed[button] = 0;
@@ -114,6 +126,8 @@ void NanoView::mouseUp(plat::PlatEvent *event)
 
 void NanoView::scrollWheel(plat::PlatEvent *event)
 {
+    if (isForgotten())
+        return;
     // A notch is a click of its button that is never held.
     m_context->makeCurrentContext();
     int button = mouseButtonNumber(event->button);
@@ -127,6 +141,8 @@ void NanoView::scrollWheel(plat::PlatEvent *event)
 
 void NanoView::mouseDragged(plat::PlatEvent *event)
 {
+    if (isForgotten())
+        return;
     m_context->makeCurrentContext();
     int x, y;
     viewLocation(event, &x, &y);
@@ -136,6 +152,8 @@ void NanoView::mouseDragged(plat::PlatEvent *event)
 
 void NanoView::mouseMoved(plat::PlatEvent *event)
 {
+    if (isForgotten())
+        return;
     m_context->makeCurrentContext();
     gMousePosition = event->locationInWindow;
     int x, y;
@@ -148,6 +166,8 @@ bool NanoView::acceptsFirstResponder() { return true; }
 
 void NanoView::windowDidLoseFocus(plat::PlatWindow *)
 {
+    if (isForgotten())
+        return;
     // Their key-ups will not come here.
     for (const auto &held : sHeldKeys)
         gKeymap[held.second] = 0;

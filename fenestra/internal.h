@@ -12,6 +12,9 @@
 
 namespace fenestra {
 
+class NanoView;
+extern NanoView *theView;
+
 // The window's content view, its delegate and first responder.
 class NanoView : public plat::PlatView, public plat::PlatWindowDelegate {
 public:
@@ -30,6 +33,8 @@ public:
     bool acceptsFirstResponder() override;
     void windowDidResize(plat::PlatWindow *sender) override;
     void windowDidLoseFocus(plat::PlatWindow *sender) override;
+    // A later window took over the globals: this one's events reach no callback and end nothing.
+    bool isForgotten() const { return this != theView; }
 
     plat::PlatGLContext *m_context = nullptr;
     plat::PlatPixelFormat *m_pixelFormat = nullptr;

@@ -91,6 +91,8 @@ bool NanoView::initWithFrame(FNRect frame)
 
 void NanoView::drawRect(FNRect)
 {
+    if (isForgotten())
+        return;
     m_context->makeCurrentContext();
     m_context->clearDrawable();
     m_context->setView(this);
@@ -101,7 +103,11 @@ void NanoView::drawRect(FNRect)
     wakeLoopIfStopped();
 }
 
-void NanoView::windowWillClose(plat::PlatWindow *) { plat::PlatApplication::sharedApplication()->terminate(this); }
+void NanoView::windowWillClose(plat::PlatWindow *)
+{
+    if (!isForgotten())
+        plat::PlatApplication::sharedApplication()->terminate(this);
+}
 
 }  // namespace fenestra
 
@@ -150,6 +156,7 @@ int glutCreateWindow(const char *windowTitle)
         reportNoWindow(plat::platformLastError());
         return -1;
     }
+    plat::PlatWindow *forgotten = window;
     window = newWindow;
     // Titles written in today's source files are UTF-8; other bytes are Mac OS Roman.
     if (isValidUtf8(windowTitle)) {
@@ -173,6 +180,9 @@ int glutCreateWindow(const char *windowTitle)
     }
     window->makeKeyAndOrderFront(nullptr);
     window->makeFirstResponder(theView);
+    // The window the globals no longer address would only show a stale frame.
+    if (forgotten != nullptr)
+        forgotten->orderOut();
 
     // The size the window got, which the window system may have clamped.
     lastWidth = static_cast<float>(theView->frame().size.width);

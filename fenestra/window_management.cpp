@@ -36,6 +36,8 @@ namespace fenestra {
 
 void NanoView::windowDidResize(plat::PlatWindow *)
 {
+    if (isForgotten())
+        return;
     m_context->setView(theView);
     m_context->makeCurrentContext();
     FNRect frame = theView->frame();

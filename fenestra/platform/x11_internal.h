@@ -13,6 +13,8 @@
 #include <map>
 #include <string>
 
+struct xkb_compose_state;
+
 namespace plat {
 
 struct X11Atoms {
@@ -60,6 +62,8 @@ struct X11State {
     Cursor blankCursor = None;
     X11PendingWarps warps;
     int glMaximumWidth = 0, glMaximumHeight = 0;  // drawable sides GL renders, 0: not known yet
+    xkb_compose_state *compose = nullptr;         // the locale's dead-key sequences, null when it has none
+    bool composeTried = false;
 };
 
 // The backend's state; the connection in it is valid only after

@@ -2,9 +2,11 @@
 #include "x11_internal.h"
 
 #include <X11/keysym.h>
+#include <xkbcommon/xkbcommon-compose.h>
 #include <xkbcommon/xkbcommon.h>
 
 #include <cctype>
+#include <cstdlib>
 
 namespace plat {
 
@@ -111,6 +113,62 @@ void setCharacter(PlatKey *key, KeySym keysym, const char *text, int length)
     key->hasCharacter = key->character != 0;
 }
 
+// The locale the user types in, as an input method reads it from the environment.
+const char *composeLocale()
+{
+    for (const char *name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char *value = std::getenv(name);
+        if (value != nullptr && value[0] != '\0')
+            return value;
+    }
+    return "C";
+}
+
+// The compose state of the locale's table, made at the first key; null when
+// the locale has no table (dead keys then type nothing, and the next key itself).
+xkb_compose_state *composeState()
+{
+    X11State &c = x11();
+    if (c.composeTried)
+        return c.compose;
+    c.composeTried = true;
+    xkb_context *context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+    if (context == nullptr)
+        return nullptr;
+    xkb_compose_table *table =
+        xkb_compose_table_new_from_locale(context, composeLocale(), XKB_COMPOSE_COMPILE_NO_FLAGS);
+    if (table != nullptr)
+        c.compose = xkb_compose_state_new(table, XKB_COMPOSE_STATE_NO_FLAGS);
+    xkb_compose_table_unref(table);
+    xkb_context_unref(context);
+    return c.compose;
+}
+
+// A pressed keysym through the dead-key sequences: a key that continues one
+// is a dead key too, the key that ends one gives the composed keysym, and a
+// key that breaks one is itself.
+KeySym composedKeysym(KeySym keysym)
+{
+    xkb_compose_state *state = composeState();
+    if (state == nullptr ||
+        xkb_compose_state_feed(state, static_cast<xkb_keysym_t>(keysym)) != XKB_COMPOSE_FEED_ACCEPTED)
+        return keysym;
+    switch (xkb_compose_state_get_status(state)) {
+    case XKB_COMPOSE_COMPOSING:
+        return XK_dead_grave;  // any dead keysym: nothing typed yet
+    case XKB_COMPOSE_COMPOSED: {
+        KeySym composed = xkb_compose_state_get_one_sym(state);
+        xkb_compose_state_reset(state);
+        return composed != NoSymbol ? composed : keysym;
+    }
+    case XKB_COMPOSE_CANCELLED:
+        xkb_compose_state_reset(state);
+        return keysym;
+    default:
+        return keysym;
+    }
+}
+
 bool isModifierKeysym(KeySym keysym)
 {
     return IsModifierKey(keysym) || keysym == XK_Mode_switch || keysym == XK_Num_Lock;
@@ -151,6 +209,13 @@ PlatKey translateKey(XKeyEvent *xkey)
     KeySym keysym = NoSymbol;
     int length = XLookupString(xkey, text, sizeof text, &keysym, nullptr);
     KeySym unshifted = XLookupKeysym(xkey, 0);
+    if (xkey->type == KeyPress) {
+        KeySym composed = composedKeysym(keysym);
+        if (composed != keysym) {
+            keysym = composed;
+            length = 0;  // Xlib's text was the key's own
+        }
+    }
     setCharacter(&key, keysym, text, length);
     unsigned char code = keyCodeForKeysym(unshifted);
     // A key the table lacks delivers its own number's low 8 bits.
