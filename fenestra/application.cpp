@@ -1,8 +1,6 @@
 // Application start-up, the main loop and stopping.
 #include "internal.h"
 
-#include <unistd.h>
-
 #include <string>
 
 using namespace fenestra;
@@ -38,7 +36,7 @@ void glutInit(int *, char **)
 {
     NSApp = PlatApplication::sharedApplication(newFNApplication);
     home();
-    gettimeofday(&timeStart, nullptr);
+    timeStart = plat::timeOfDay();
     CreateMenu();
     gRunning = 1;
     if (myTimerController == nullptr)
@@ -48,9 +46,9 @@ void glutInit(int *, char **)
 void home(void)
 {
     std::string path;
-    if (plat::resourceDirectory(&path) && chdir(path.c_str()) != 0) {
-        // A failing directory change leaves the working directory as it was.
-    }
+    // A failing directory change leaves the working directory as it was.
+    if (plat::resourceDirectory(&path))
+        plat::changeDirectory(path);
 }
 
 void glutMainLoop(void)
@@ -63,20 +61,15 @@ void glutMainLoop(void)
         FNRect frame = theView->frame();
         gReshape(static_cast<int>(frame.size.width), static_cast<int>(frame.size.height));
     }
-    while (gRunning) {
-        plat::PlatEvent *event = NSApp->nextEvent(-1);
-        if (event != nullptr)
-            NSApp->sendEvent(event);
-    }
+    while (gRunning)
+        NSApp->nextEvent(-1);
 }
 
 void glutCheckEvents(void)
 {
     if (theView == nullptr)
         return;
-    plat::PlatEvent *event = NSApp->nextEvent(-1);
-    if (event != nullptr)
-        NSApp->sendEvent(event);
+    NSApp->nextEvent(-1);
 }
 
 void glutExit(void)

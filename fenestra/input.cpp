@@ -180,17 +180,13 @@ extern "C" {
 
 char glutKeyIsDown(unsigned char c)
 {
-    unsigned long flags;
     switch (c) {
     case kShiftPseudoKey:
-        flags = plat::currentModifierFlags();
-        return (flags & plat::PlatModifierShift) != 0;
+        return (plat::liveModifiers() & plat::PlatKeyModShift) != 0;
     case kControlPseudoKey:
-        flags = plat::currentModifierFlags();
-        return (flags & plat::PlatModifierControl) != 0;
+        return (plat::liveModifiers() & plat::PlatKeyModControl) != 0;
     case kOptionPseudoKey:
-        flags = plat::currentModifierFlags();
-        return (flags & plat::PlatModifierOption) != 0;
+        return (plat::liveModifiers() & plat::PlatKeyModAlt) != 0;
     default:
         return gKeymap[c];
     }

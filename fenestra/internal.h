@@ -3,9 +3,7 @@
 #define FENESTRA_INTERNAL_H
 
 #include "fenestra/Fenestra.h"
-#include "platform/platform.h"
-
-#include <sys/time.h>
+#include "objects.h"
 
 #include <cstddef>
 #include <string>
@@ -56,7 +54,7 @@ extern plat::PlatWindow *window;
 extern NanoView *theView;
 extern plat::PlatTimer *gTimer;
 extern TimerController *myTimerController;
-extern struct timeval timeStart;
+extern plat::PlatTimeOfDay timeStart;
 
 // The fixed attribute list every context is made from; 19 words ending in 0.
 constexpr int kPixelFormatAttributeCount = 19;
@@ -74,7 +72,7 @@ unsigned char deliveredKeyCode(const plat::PlatKey &key);
 plat::PlatMenuItem *keyEquivalentItem(const plat::PlatMenu *menu, char key, unsigned long modifiers);
 
 // Milliseconds between two times of day, in the library's 32-bit arithmetic.
-int elapsedMilliseconds(struct timeval start, struct timeval now);
+int elapsedMilliseconds(plat::PlatTimeOfDay start, plat::PlatTimeOfDay now);
 enum class TitleEncoding { MacOSRoman, Utf8 };
 // Copies a NUL-terminated string into a record of `capacity` bytes; a cut
 // falls between two characters of the title's encoding. Returns the bytes copied.

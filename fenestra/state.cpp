@@ -34,7 +34,7 @@ plat::PlatWindow *window = nullptr;
 NanoView *theView = nullptr;
 plat::PlatTimer *gTimer = nullptr;
 TimerController *myTimerController = nullptr;
-struct timeval timeStart = {0, 0};
+plat::PlatTimeOfDay timeStart = {0, 0};
 
 // The platform's attribute numbering: profile 99, colour 8, alpha 11, double
 // buffer 5, accelerated 73, no recovery 72, depth 12, multisample 59,

@@ -1,6 +1,6 @@
 // Repeating timers on the main thread: the bookkeeping every backend's wait
 // fires them through.
-#include "platform/platform.h"
+#include "objects.h"
 
 #include <algorithm>
 #include <cmath>

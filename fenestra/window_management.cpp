@@ -49,10 +49,10 @@ void NanoView::windowDidResize(plat::PlatWindow *)
         gReshape(static_cast<int>(frame.size.width), static_cast<int>(frame.size.height));
 }
 
-int elapsedMilliseconds(struct timeval start, struct timeval now)
+int elapsedMilliseconds(plat::PlatTimeOfDay start, plat::PlatTimeOfDay now)
 {
-    int64_t seconds = static_cast<int64_t>(now.tv_sec) - static_cast<int64_t>(start.tv_sec);
-    int32_t micros = static_cast<int32_t>(now.tv_usec - start.tv_usec);
+    int64_t seconds = static_cast<int64_t>(now.seconds) - static_cast<int64_t>(start.seconds);
+    int32_t micros = static_cast<int32_t>(now.microseconds - start.microseconds);
     int64_t millis = seconds * 1000 + micros / 1000;
     return static_cast<int>(static_cast<uint32_t>(millis));
 }
@@ -156,15 +156,13 @@ void glutSetWindowTitle(const char *title)
 
 int glutGet(int type)
 {
-    struct timeval now;
     switch (type) {
     case GLUT_WINDOW_WIDTH:
         return truncatedToInt(lastWidth);
     case GLUT_WINDOW_HEIGHT:
         return truncatedToInt(lastHeight);
     case GLUT_ELAPSED_TIME:
-        gettimeofday(&now, nullptr);
-        return elapsedMilliseconds(timeStart, now);
+        return elapsedMilliseconds(timeStart, plat::timeOfDay());
     case FENESTRA_STOP_REQUESTED:
         return gRunning == 0;
     case FENESTRA_MOUSE_X:

@@ -5,6 +5,7 @@
 #include "recorder.h"
 
 #include "internal.h"
+#include "platform/x11_test_hooks.h"
 #include "text_encoding.h"
 
 #include <GL/gl.h>
@@ -58,8 +59,8 @@ TEST(FenestraWindow, DefaultWindowSitsAt30And60WithTheNearestFormat)
         EXPECT_TRUE(format->doubleBuffer);
         // The view's drawable has the chosen configuration's visual.
         XWindowAttributes attributes;
-        XGetWindowAttributes(d, fenestra::theView->m_drawable, &attributes);
-        EXPECT_EQ(XVisualIDFromVisual(attributes.visual), format->m_visualId);
+        XGetWindowAttributes(d, plat::x11TestDrawable(fenestra::theView), &attributes);
+        EXPECT_EQ(XVisualIDFromVisual(attributes.visual), plat::x11TestVisualId(format));
 
         Script script;
         script.waitFor("the first draw", [] { return sDisplayCalls > 0; });
@@ -401,7 +402,7 @@ TEST(FenestraWindowManagement, ElapsedTimeUsesSignedMicrosecondsAndTruncates)
         {0, 0, 4294968L, 0, static_cast<int>(static_cast<uint32_t>(4294968000LL))},  // low 32 bits
     };
     for (const Case &c : cases) {
-        timeval start = {c.startSeconds, c.startMicros}, now = {c.nowSeconds, c.nowMicros};
+        plat::PlatTimeOfDay start = {c.startSeconds, c.startMicros}, now = {c.nowSeconds, c.nowMicros};
         EXPECT_EQ(fenestra::elapsedMilliseconds(start, now), c.expected)
             << c.startSeconds << "." << c.startMicros << " to " << c.nowSeconds << "." << c.nowMicros;
     }
@@ -559,7 +560,7 @@ TEST(FenestraWindowManagement, AHugeResizeIsClampedToTheScreen)
         EXPECT_EQ(glutGet(GLUT_WINDOW_WIDTH), 1280);
         EXPECT_EQ(glutGet(GLUT_WINDOW_HEIGHT), 1024);
         XWindowAttributes attributes;
-        XGetWindowAttributes(d, fenestra::theView->m_drawable, &attributes);
+        XGetWindowAttributes(d, plat::x11TestDrawable(fenestra::theView), &attributes);
         EXPECT_EQ(attributes.width, 1280);
         EXPECT_EQ(attributes.height, 1024);
     });
