@@ -28,6 +28,12 @@ void wakeLoopIfStopped()
         NSApp->postEvent();
 }
 
+void makeWindowContextCurrent()
+{
+    if (theView != nullptr)
+        theView->m_context->makeCurrentContext();
+}
+
 }  // namespace fenestra
 
 extern "C" {
@@ -61,8 +67,15 @@ void glutMainLoop(void)
         FNRect frame = theView->frame();
         gReshape(static_cast<int>(frame.size.width), static_cast<int>(frame.size.height));
     }
-    while (gRunning)
-        NSApp->nextEvent(-1);
+    while (gRunning) {
+        // With an idle callback the loop never sleeps: it runs whenever no event waits.
+        if (gIdle == nullptr) {
+            NSApp->nextEvent(-1);
+        } else if (NSApp->nextEvent(0) == nullptr && gRunning) {
+            makeWindowContextCurrent();
+            gIdle();
+        }
+    }
 }
 
 void glutCheckEvents(void)
@@ -72,10 +85,19 @@ void glutCheckEvents(void)
     NSApp->nextEvent(-1);
 }
 
+void glutMainLoopEvent(void)
+{
+    if (theView == nullptr)
+        return;
+    while (NSApp->nextEvent(0) != nullptr) {}
+}
+
 void glutExit(void)
 {
     gRunning = 0;
     wakeLoopIfStopped();
 }
+
+void glutLeaveMainLoop(void) { glutExit(); }
 
 }  // extern "C"

@@ -42,6 +42,8 @@ public:
 class TimerController : public plat::PlatObject {
 public:
     void timerFireMethod(plat::PlatTimer *timer);
+    // A glutTimerFunc timer's one tick.
+    void oneShotFireMethod(plat::PlatTimer *timer);
 };
 
 class FNApplication : public plat::PlatApplication {
@@ -55,6 +57,16 @@ extern NanoView *theView;
 extern plat::PlatTimer *gTimer;
 extern TimerController *myTimerController;
 extern plat::PlatTimeOfDay timeStart;
+
+// The callbacks from GLUT that have no global slot of their own.
+extern void (*gSpecial)(int key, int x, int y);
+extern void (*gSpecialUp)(int key, int x, int y);
+extern void (*gCharacter)(unsigned int character, int x, int y);
+extern void (*gIdle)(void);
+extern void (*gMouseWheel)(int wheel, int direction, int x, int y);
+extern void (*gClose)(void);
+extern bool gIgnoreKeyRepeat;
+extern int gActionOnWindowClose;  // GLUT_ACTION_GLUTMAINLOOP_RETURNS or GLUT_ACTION_EXIT
 
 // The fixed attribute list every context is made from; 19 words ending in 0.
 constexpr int kPixelFormatAttributeCount = 19;
@@ -82,6 +94,8 @@ void showTitle(plat::PlatWindow *window, const std::string &utf8);
 
 // After a callback that is no input event: a stop it asked for ends the loop now.
 void wakeLoopIfStopped();
+// Makes the window's context current, for a callback outside a draw.
+void makeWindowContextCurrent();
 
 }  // namespace fenestra
 

@@ -99,6 +99,39 @@ constexpr MenuModifier kMenuModifiers[] = {
 
 unsigned sLastKeyModifiers = 0;
 
+// The GLUT_KEY_ codes, by the key's symbol with its modifiers (a keypad key
+// typing a digit has none).
+constexpr KeyCode kSpecialCodes[] = {
+    {PlatKeyLeft, GLUT_KEY_LEFT},
+    {PlatKeyKeypadLeft, GLUT_KEY_LEFT},
+    {PlatKeyUp, GLUT_KEY_UP},
+    {PlatKeyKeypadUp, GLUT_KEY_UP},
+    {PlatKeyRight, GLUT_KEY_RIGHT},
+    {PlatKeyKeypadRight, GLUT_KEY_RIGHT},
+    {PlatKeyDown, GLUT_KEY_DOWN},
+    {PlatKeyKeypadDown, GLUT_KEY_DOWN},
+    {PlatKeyPageUp, GLUT_KEY_PAGE_UP},
+    {PlatKeyKeypadPageUp, GLUT_KEY_PAGE_UP},
+    {PlatKeyPageDown, GLUT_KEY_PAGE_DOWN},
+    {PlatKeyKeypadPageDown, GLUT_KEY_PAGE_DOWN},
+    {PlatKeyHome, GLUT_KEY_HOME},
+    {PlatKeyKeypadHome, GLUT_KEY_HOME},
+    {PlatKeyEnd, GLUT_KEY_END},
+    {PlatKeyKeypadEnd, GLUT_KEY_END},
+    {PlatKeyInsert, GLUT_KEY_INSERT},
+    {PlatKeyKeypadInsert, GLUT_KEY_INSERT},
+};
+
+int specialCode(unsigned symbol)
+{
+    if (symbol >= PlatKeyF1 && symbol < PlatKeyF1 + 12)
+        return GLUT_KEY_F1 + static_cast<int>(symbol - PlatKeyF1);
+    for (const KeyCode &entry : kSpecialCodes)
+        if (entry.key == symbol)
+            return entry.code;
+    return 0;
+}
+
 }  // namespace
 
 unsigned char keyCodeForKey(unsigned key)
@@ -143,6 +176,7 @@ PlatKey finishedKey(const PlatKeyFact &fact)
     if (fact.key != PlatKeyNone && fact.key < 0x80)
         key.equivalentKey = static_cast<char>(std::tolower(static_cast<int>(fact.key)));
     key.physicalKey = fact.scancode;
+    key.special = specialCode(fact.symbol);
     return key;
 }
 

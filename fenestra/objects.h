@@ -90,6 +90,7 @@ struct PlatKey {
     unsigned long modifiers = 0;  // menu modifiers held with it
     char equivalentKey = 0;       // the unshifted key's lower-case ASCII, or 0
     unsigned physicalKey = 0;     // the same for a key's down and up, whatever the modifiers
+    int special = 0;              // its GLUT_KEY_ code, 0 for none
 };
 
 struct PlatEvent {
@@ -99,6 +100,7 @@ struct PlatEvent {
     PlatButton button = PlatButton::Primary;
     FNPoint locationInWindow = {0, 0};  // content-relative, bottom-up
     FNPoint locationInView = {0, 0};    // the flipped view's, top-down
+    unsigned modifiers = 0;             // PlatKeyMod* held with a key or button
 };
 
 // The finished key of a fact: the character it types, the code it delivers
@@ -333,6 +335,8 @@ public:
     static void fireDueTimers();
 
 private:
+    static PlatTimer *earliestDueTimer(double now);
+
     double m_interval = 0;
     double m_nextFire = 0;
     PlatObject *m_target = nullptr;

@@ -53,6 +53,7 @@ void keyReceived(PlatWindow *window, const PlatKeyFact &fact)
     PlatApplication *app = PlatApplication::sharedApplication();
     PlatEvent *event = app->beginEvent(fact.down ? PlatEventType::KeyDown : PlatEventType::KeyUp, window);
     event->key = finishedKey(fact);
+    event->modifiers = fact.modifiers;
     setLocation(event, fact.point);
     if (fact.down && app->performKeyEquivalent(event->key))
         return;
@@ -66,11 +67,12 @@ void keyReceived(PlatWindow *window, const PlatKeyFact &fact)
         responder->keyUp(event);
 }
 
-void buttonReceived(PlatWindow *window, PlatButton button, bool down, FNPoint point)
+void buttonReceived(PlatWindow *window, PlatButton button, bool down, FNPoint point, unsigned modifiers)
 {
     PlatApplication *app = PlatApplication::sharedApplication();
     PlatEvent *event = app->beginEvent(down ? PlatEventType::MouseDown : PlatEventType::MouseUp, window);
     event->button = button;
+    event->modifiers = modifiers;
     setLocation(event, point);
     if (down && button == PlatButton::Secondary && app->mainMenu() != nullptr) {
         app->popUpMainMenu(window);

@@ -4,6 +4,7 @@
 #include "text_encoding.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 using namespace fenestra;
@@ -105,8 +106,15 @@ void NanoView::drawRect(FNRect)
 
 void NanoView::windowWillClose(plat::PlatWindow *)
 {
-    if (!isForgotten())
-        plat::PlatApplication::sharedApplication()->terminate(this);
+    if (isForgotten())
+        return;
+    if (gClose != nullptr) {
+        m_context->makeCurrentContext();
+        gClose();
+    }
+    if (gActionOnWindowClose == GLUT_ACTION_EXIT)
+        std::exit(0);
+    plat::PlatApplication::sharedApplication()->terminate(this);
 }
 
 }  // namespace fenestra
@@ -128,6 +136,20 @@ void glutInitWindowPosition(int x, int y)
 void glutInitDisplayMode(unsigned int) {}
 
 void glutInitContextVersion(int, int) {}
+
+void glutInitContextProfile(int profile)
+{
+    if (profile == GLUT_COMPATIBILITY_PROFILE)
+        std::fprintf(stderr, FENESTRA_MSG_COMPATIBILITY_PROFILE);
+}
+
+void glutInitContextFlags(int) {}
+
+void glutSetOption(int what, int value)
+{
+    if (what == GLUT_ACTION_ON_WINDOW_CLOSE && (value == GLUT_ACTION_EXIT || value == GLUT_ACTION_GLUTMAINLOOP_RETURNS))
+        gActionOnWindowClose = value;
+}
 
 int glutCreateWindow(const char *windowTitle)
 {
@@ -195,6 +217,20 @@ void glutDisplayFunc(void (*func)(void)) { gDisplay = func; }
 void glutReshapeFunc(void (*func)(int, int)) { gReshape = func; }
 
 void glutKeyboardFunc(void (*func)(unsigned char, int, int)) { gKey = func; }
+
+void glutKeyboardUpFunc(void (*func)(unsigned char, int, int)) { gKeyUp = func; }
+
+void glutSpecialFunc(void (*func)(int, int, int)) { gSpecial = func; }
+
+void glutSpecialUpFunc(void (*func)(int, int, int)) { gSpecialUp = func; }
+
+void glutCharacterFunc(void (*func)(unsigned int, int, int)) { gCharacter = func; }
+
+void glutIdleFunc(void (*func)(void)) { gIdle = func; }
+
+void glutMouseWheelFunc(void (*func)(int, int, int, int)) { gMouseWheel = func; }
+
+void glutCloseFunc(void (*func)(void)) { gClose = func; }
 
 void glutMouseFunc(void (*func)(int, int, int, int)) { gMouseFunc = func; }
 

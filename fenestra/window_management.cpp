@@ -122,6 +122,31 @@ void glutToggleFullScreen(void)
         glutFullScreen();
 }
 
+void glutFullScreenToggle(void) { glutToggleFullScreen(); }
+
+void glutLeaveFullScreen(void) { glutExitFullScreen(); }
+
+void glutReshapeWindow(int width, int height)
+{
+    if (window == nullptr)
+        return;
+    // The frame grows or shrinks by the content's change, its top edge staying.
+    FNRect frame = window->frame();
+    double dw = width - window->m_contentWidth, dh = height - window->m_contentHeight;
+    frame.size.width += dw;
+    frame.size.height += dh;
+    frame.origin.y -= dh;
+    window->setFrame(frame, true);
+}
+
+void glutSetCursor(int cursor)
+{
+    if (cursor == GLUT_CURSOR_NONE)
+        glutHideCursor();
+    else
+        glutShowCursor();
+}
+
 void glutHideCursor(void)
 {
     if (hidden)
@@ -161,6 +186,10 @@ int glutGet(int type)
         return truncatedToInt(lastWidth);
     case GLUT_WINDOW_HEIGHT:
         return truncatedToInt(lastHeight);
+    case GLUT_SCREEN_WIDTH:
+        return truncatedToInt(plat::mainScreenFrame().size.width);
+    case GLUT_SCREEN_HEIGHT:
+        return truncatedToInt(plat::mainScreenFrame().size.height);
     case GLUT_ELAPSED_TIME:
         return elapsedMilliseconds(timeStart, plat::timeOfDay());
     case FENESTRA_STOP_REQUESTED:

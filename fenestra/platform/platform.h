@@ -224,7 +224,8 @@ constexpr unsigned platButtonBit(PlatButton button) { return 1u << static_cast<u
 
 // A key of `window`, or of no window (null) for a grabbed key.
 void keyReceived(PlatWindow *window, const PlatKeyFact &key);
-void buttonReceived(PlatWindow *window, PlatButton button, bool down, FNPoint point);
+// `modifiers`: the PlatKeyMod* held with the press or release.
+void buttonReceived(PlatWindow *window, PlatButton button, bool down, FNPoint point, unsigned modifiers = 0);
 // A motion of the pointer; `heldButtons` has platButtonBit of each button held.
 void motionReceived(PlatWindow *window, FNPoint point, unsigned heldButtons);
 void windowResized(PlatWindow *window, double contentWidth, double contentHeight);

@@ -79,7 +79,7 @@ bool platformHandleNextEvent()
             return false;
         c.press = xevent.xbutton;
         buttonReceived(window, buttonFromX(xevent.xbutton.button), xevent.type == ButtonPress,
-                       point(xevent.xbutton.x, xevent.xbutton.y));
+                       point(xevent.xbutton.x, xevent.xbutton.y), modifiersFromX(xevent.xbutton.state));
         return true;
     case MotionNotify:
         if (window == nullptr || isWarpMotion(xevent.xmotion))

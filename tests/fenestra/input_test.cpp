@@ -127,17 +127,6 @@ TEST(FenestraKeys, KeysDeliverTheSameCodesInAUtf8Locale)
     });
 }
 
-namespace {
-
-// Gives the private server's keyboard a layout, as a user's desktop does.
-void setLayout(const char *layout)
-{
-    std::string command = std::string("setxkbmap -display ") + std::getenv("DISPLAY") + " " + layout;
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-}
-
-}  // namespace
-
 // A dead key delivers 0, the key after it the composed character's byte; a key
 // that completes no sequence delivers itself. Its release delivers what its press did.
 TEST(FenestraKeys, DeadKeysComposeWithTheNextKeyInTheLocalesTable)
