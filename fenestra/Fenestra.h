@@ -86,7 +86,8 @@ void glutReshapeFunc(void (*func)(int width, int height));
 void glutKeyboardFunc(void (*func)(unsigned char key, int x, int y));
 /* Buttons: 0 left, 1 middle; the wheel's notches come as a press and a
    release of 3 (up), 4 (down), 5 (left) and 6 (right). The right button
-   opens the menu. State 0 is down, 1 up; x and y are view coordinates. */
+   opens the menu, until the program takes it (glutDetachMenu). State 0 is
+   down, 1 up; x and y are view coordinates. */
 void glutMouseFunc(void (*func)(int button, int state, int x, int y));
 void glutMotionFunc(void (*func)(int x, int y));
 void glutPassiveMotionFunc(void (*func)(int x, int y));
@@ -244,6 +245,22 @@ void glutSetOption(int what, int value);
    for the compatibility profile writes one line saying so. */
 void glutInitContextProfile(int profile);
 void glutInitContextFlags(int flags);
+/* The program's menus, opened as a popup by the button they are attached to.
+   glutCreateMenu makes a menu current and returns its number (from 1); the
+   calls after it work on the current menu; a chosen entry calls the menu's
+   func with the entry's value. Attaching a menu to GLUT_RIGHT_BUTTON, or
+   detaching that button, gives the right button to the program: it then
+   reaches the mouse callback as GLUT_RIGHT_BUTTON when no menu is attached,
+   and Shift with the right button opens the application menu. */
+int glutCreateMenu(void (*func)(int value));
+void glutSetMenu(int menu);
+int glutGetMenu(void); /* the current menu, 0 for none */
+void glutAddMenuEntry(const char *label, int value);
+void glutAddSubMenu(const char *label, int submenu);
+void glutAttachMenu(int button);
+void glutDetachMenu(int button);
+void glutDestroyMenu(int menu);
+
 /* GLUT's names for glutToggleFullScreen and glutExitFullScreen. */
 void glutFullScreenToggle(void);
 void glutLeaveFullScreen(void);

@@ -149,16 +149,21 @@ void PlatApplication::grabShowAllKeys(bool grab)
 
 void PlatApplication::popUpMainMenu(PlatWindow *window)
 {
-    m_popupItems.clear();
+    if (m_mainMenu == nullptr)
+        return;
+    std::vector<PlatMenuItem *> items;
+    for (PlatMenuItem *holder : m_mainMenu->items())
+        if (holder->submenu() != nullptr)
+            items.insert(items.end(), holder->submenu()->items().begin(), holder->submenu()->items().end());
+    popUpItems(window, items);
+}
+
+void PlatApplication::popUpItems(PlatWindow *window, const std::vector<PlatMenuItem *> &items)
+{
+    m_popupItems = items;
     std::vector<PlatPopupItem> shown;
-    for (PlatMenuItem *holder : m_mainMenu->items()) {
-        if (holder->submenu() == nullptr)
-            continue;
-        for (PlatMenuItem *item : holder->submenu()->items()) {
-            m_popupItems.push_back(item);
-            shown.push_back({item->title(), keyEquivalentText(item)});
-        }
-    }
+    for (PlatMenuItem *item : items)
+        shown.push_back({item->title(), keyEquivalentText(item)});
     if (!shown.empty())
         platformOpenPopupMenu(window, shown);
 }
@@ -168,7 +173,9 @@ void PlatApplication::choosePopupItem(int index)
     if (index < 0 || static_cast<size_t>(index) >= m_popupItems.size())
         return;
     PlatMenuItem *item = m_popupItems[static_cast<size_t>(index)];
-    if (item->action() != nullptr)
+    if (item->callback() != nullptr)
+        item->callback()(item);
+    else if (item->action() != nullptr)
         (this->*item->action())(item);
 }
 

@@ -145,6 +145,8 @@ void NanoView::mouseDown(plat::PlatEvent *event)
         return;
     m_context->makeCurrentContext();
     int button = mouseButtonNumber(event->button);
+    if (openAttachedMenu(button, event->window))
+        return;
     gButtonPressed[button] = 1;
     int x, y;
     viewLocation(event, &x, &y);
@@ -161,6 +163,36 @@ void NanoView::mouseUp(plat::PlatEvent *event)
     int x, y;
     viewLocation(event, &x, &y);
     callMouse(event, button, kButtonUp, x, y);
+}
+
+void NanoView::rightMouseDown(plat::PlatEvent *event)
+{
+    if (isForgotten())
+        return;
+    // Shift with the right button reaches the application menu in every program.
+    if (applicationMenuOnRightButton() || (event->modifiers & plat::PlatKeyModShift)) {
+        plat::PlatView::rightMouseDown(event);
+        return;
+    }
+    if (openAttachedMenu(GLUT_RIGHT_BUTTON, event->window))
+        return;
+    m_context->makeCurrentContext();
+    gButtonPressed[GLUT_RIGHT_BUTTON] = 1;
+    int x, y;
+    viewLocation(event, &x, &y);
+    callMouse(event, GLUT_RIGHT_BUTTON, kButtonDown, x, y);
+}
+
+void NanoView::rightMouseUp(plat::PlatEvent *event)
+{
+    // Only a press the program got has a release for it.
+    if (isForgotten() || !gButtonPressed[GLUT_RIGHT_BUTTON])
+        return;
+    m_context->makeCurrentContext();
+    gButtonPressed[GLUT_RIGHT_BUTTON] = 0;
+    int x, y;
+    viewLocation(event, &x, &y);
+    callMouse(event, GLUT_RIGHT_BUTTON, kButtonUp, x, y);
 }
 
 void NanoView::scrollWheel(plat::PlatEvent *event)
@@ -188,6 +220,8 @@ void NanoView::mouseDragged(plat::PlatEvent *event)
 {
     if (isForgotten())
         return;
+    if (event->button == plat::PlatButton::Secondary && !gButtonPressed[GLUT_RIGHT_BUTTON])
+        return;  // the menu's drag
     m_context->makeCurrentContext();
     int x, y;
     viewLocation(event, &x, &y);

@@ -25,6 +25,8 @@ public:
     void keyUp(plat::PlatEvent *event) override;
     void mouseDown(plat::PlatEvent *event) override;
     void mouseUp(plat::PlatEvent *event) override;
+    void rightMouseDown(plat::PlatEvent *event) override;
+    void rightMouseUp(plat::PlatEvent *event) override;
     void mouseDragged(plat::PlatEvent *event) override;
     void mouseMoved(plat::PlatEvent *event) override;
     void scrollWheel(plat::PlatEvent *event) override;
@@ -96,6 +98,12 @@ void showTitle(plat::PlatWindow *window, const std::string &utf8);
 void wakeLoopIfStopped();
 // Makes the window's context current, for a callback outside a draw.
 void makeWindowContextCurrent();
+
+// Opens the program's menu attached to a GLUT button; false when none is.
+bool openAttachedMenu(int button, plat::PlatWindow *window);
+// Whether the right button still opens the application menu (the program
+// neither attached a menu to it nor detached it).
+bool applicationMenuOnRightButton();
 
 }  // namespace fenestra
 

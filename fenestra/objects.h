@@ -13,10 +13,10 @@
      returns it, or null when the timeout passes; a negative timeout waits for
      ever, blocking with a deadline at the next timer: idle costs no CPU.
      Input is routed as it is handled: a key press first tries the main
-     menu's key equivalents; the secondary button opens the main menu as a
-     popup at the pointer; keys go to the window's first responder (modifiers
-     alone to nobody), the primary and middle buttons and the wheel's notches
-     (at their press) to the content view.
+     menu's key equivalents; keys go to the window's first responder
+     (modifiers alone to nobody), the buttons and the wheel's notches (at
+     their press) to the content view, whose secondary button opens the main
+     menu as a popup at the pointer unless the view takes it.
    - postEvent(): queues an application-defined event, so that a stop
      requested from a timer or a draw ends the wait at once.
    - hide(): iconifies the windows and, as no window of ours has the keyboard
@@ -126,6 +126,9 @@ public:
     {}
     void setKeyEquivalentModifierMask(unsigned long mask) { m_modifierMask = mask; }
     void setSubmenu(PlatMenu *submenu) { m_submenu = submenu; }
+    // Chosen, the item calls this rather than an action (items of the program's menus).
+    void setCallback(void (*callback)(const PlatMenuItem *item)) { m_callback = callback; }
+    void (*callback() const)(const PlatMenuItem *) { return m_callback; }
 
     const std::string &title() const { return m_title; }
     PlatAction action() const { return m_action; }
@@ -139,6 +142,7 @@ private:
     std::string m_keyEquivalent;
     unsigned long m_modifierMask = PlatModifierCommand;
     PlatMenu *m_submenu = nullptr;
+    void (*m_callback)(const PlatMenuItem *) = nullptr;
 };
 
 class PlatMenu : public PlatObject {
@@ -177,6 +181,8 @@ public:
     bool performKeyEquivalent(const PlatKey &key);
     // Shows the main menu's commands as a popup at the pointer.
     void popUpMainMenu(PlatWindow *window);
+    // Shows these items as a popup at the pointer; they must live while it is open.
+    void popUpItems(PlatWindow *window, const std::vector<PlatMenuItem *> &items);
     void choosePopupItem(int index);
 
     // Menu actions; the sender is the menu item (or null).
@@ -227,6 +233,9 @@ public:
     virtual void keyUp(PlatEvent *) {}
     virtual void mouseDown(PlatEvent *) {}
     virtual void mouseUp(PlatEvent *) {}
+    // The secondary button: by default it opens the main menu at its press.
+    virtual void rightMouseDown(PlatEvent *event);
+    virtual void rightMouseUp(PlatEvent *) {}
     virtual void mouseDragged(PlatEvent *) {}
     virtual void mouseMoved(PlatEvent *) {}
     virtual void scrollWheel(PlatEvent *) {}

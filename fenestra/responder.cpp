@@ -40,6 +40,8 @@ bool lowestHeldButton(unsigned heldButtons, PlatButton *button)
 
 }  // namespace
 
+void PlatView::rightMouseDown(PlatEvent *event) { PlatApplication::sharedApplication()->popUpMainMenu(event->window); }
+
 bool PlatWindow::makeFirstResponder(PlatView *view)
 {
     if (view != nullptr && !view->acceptsFirstResponder())
@@ -74,14 +76,12 @@ void buttonReceived(PlatWindow *window, PlatButton button, bool down, FNPoint po
     event->button = button;
     event->modifiers = modifiers;
     setLocation(event, point);
-    if (down && button == PlatButton::Secondary && app->mainMenu() != nullptr) {
-        app->popUpMainMenu(window);
-        return;
-    }
     PlatView *content = window->contentView();
     if (content == nullptr)
         return;
-    if (isViewButton(button))
+    if (button == PlatButton::Secondary)
+        down ? content->rightMouseDown(event) : content->rightMouseUp(event);
+    else if (isViewButton(button))
         down ? content->mouseDown(event) : content->mouseUp(event);
     else if (isWheel(button) && down)
         content->scrollWheel(event);  // a notch: its release tells nothing more
@@ -94,7 +94,8 @@ void motionReceived(PlatWindow *window, FNPoint point, unsigned heldButtons)
     PlatView *content = window->contentView();
     if (lowestHeldButton(heldButtons, &event->button)) {
         event->type = PlatEventType::MouseDragged;
-        if (content != nullptr && isViewButton(event->button))
+        // A secondary drag is the view's too, for a view that takes that button.
+        if (content != nullptr && event->button != PlatButton::Other)
             content->mouseDragged(event);
     } else if (content != nullptr && window->acceptsMouseMovedEvents()) {
         content->mouseMoved(event);

@@ -5,6 +5,7 @@
 #include "recorder.h"
 
 #include "internal.h"
+#include "platform/x11_test_hooks.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -359,6 +360,131 @@ TEST(FenestraGlut, CursorFullScreenNamesAndTheProfileLine)
         EXPECT_EQ(gFullScreen, 1);
         glutLeaveFullScreen();
         EXPECT_EQ(gFullScreen, 0);
+    });
+}
+
+namespace {
+
+// Clicks the popup's item `index` of `count`.
+void chooseInPopup(XInput &input, int index, int count)
+{
+    Display *d = input.display();
+    Window popup = plat::platformPopupMenuWindow();
+    XWindowAttributes attributes;
+    XGetWindowAttributes(d, popup, &attributes);
+    Window child;
+    int x, y;
+    XTranslateCoordinates(d, popup, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+    int itemHeight = attributes.height / count;
+    input.moveTo(x + attributes.width / 2, y + itemHeight * index + itemHeight / 2);
+    input.button(1, true);
+    input.button(1, false);
+}
+
+void rightClick(XInput &input)
+{
+    input.button(3, true);
+    input.button(3, false);
+}
+
+bool popupOpen() { return plat::platformPopupMenuIsOpen(); }
+
+}  // namespace
+
+// The application menu keeps the right button, even with a mouse callback,
+// until the program takes it; Shift with it opens the menu in every program.
+TEST(FenestraGlut, TheRightButtonIsTheProgramsOnceItDetachesTheMenu)
+{
+    runIsolated([] {
+        startTutorialProgram();
+        XInput input;
+        input.moveToContent(100, 120);
+        Script script;
+        script.act([&input] { rightClick(input); });
+        script.waitFor("the application menu", popupOpen);
+        script.act([&input] {
+            input.moveToContent(5, 5);  // outside the popup: a click there closes it
+            input.button(1, true);
+            input.button(1, false);
+        });
+        script.waitFor("the menu to close", [] { return !popupOpen(); });
+        script.act([&input] {
+            EXPECT_EQ(countOf("mouse"), 0);
+            glutDetachMenu(GLUT_RIGHT_BUTTON);
+            input.moveToContent(100, 120);
+            input.button(3, true);
+        });
+        script.waitFor("the press", [] { return countOf("mouse") == 1; });
+        script.act([&input] {
+            EXPECT_EQ(glutMouseIsDown(GLUT_RIGHT_BUTTON), 1);
+            input.button(3, false);
+        });
+        script.waitFor("the release", [] { return countOf("mouse") == 2; });
+        script.act([&input] {
+            EXPECT_EQ(glutMouseIsDown(GLUT_RIGHT_BUTTON), 0);
+            input.key(XK_Shift_L, true);
+            rightClick(input);
+            input.key(XK_Shift_L, false);
+        });
+        script.waitFor("the application menu with Shift", popupOpen);
+        script.act([&input] { chooseInPopup(input, 3, 4); });  // Quit
+        script.waitFor("the loop to end", [] { return false; });
+        runScript(script);
+        EXPECT_FALSE(script.timedOut());
+        std::vector<Call> clicks = callsOf("mouse");
+        ASSERT_EQ(clicks.size(), 2u);
+        EXPECT_EQ(clicks[0].a, GLUT_RIGHT_BUTTON);
+        EXPECT_EQ(clicks[0].b, GLUT_DOWN);
+        EXPECT_EQ(clicks[0].c, 100);
+        EXPECT_EQ(clicks[0].d, 120);
+        EXPECT_EQ(clicks[1].a, GLUT_RIGHT_BUTTON);
+        EXPECT_EQ(clicks[1].b, GLUT_UP);
+    });
+}
+
+// A menu of the program's own, with a submenu, on the right button: each
+// entry calls its menu's callback with its value.
+TEST(FenestraGlut, AnAttachedMenuOpensOnItsButtonAndCallsBackWithTheValue)
+{
+    runIsolated([] {
+        startTutorialProgram();
+        int sizes = glutCreateMenu([](int value) { sCalls.push_back({"size", value, 0, 0, 0}); });
+        glutAddMenuEntry("Small", 10);
+        glutAddMenuEntry("Large", 20);
+        int colours = glutCreateMenu([](int value) { sCalls.push_back({"colour", value, 0, 0, 0}); });
+        glutAddMenuEntry("Red", 1);
+        glutAddMenuEntry("Green", 2);
+        glutAddSubMenu("Size", sizes);
+        glutAttachMenu(GLUT_RIGHT_BUTTON);
+        EXPECT_EQ(glutGetMenu(), colours);
+        XInput input;
+        Script script;
+        // Red, Green, Size, then Size's Small and Large.
+        const int choices[] = {1, 4, 0};
+        for (int choice : choices) {
+            script.act([&input] {
+                input.moveToContent(100, 120);
+                rightClick(input);
+            });
+            script.waitFor("the program's menu", popupOpen);
+            script.act([&input, choice] { chooseInPopup(input, choice, 5); });
+            script.waitFor("the menu to close", [] { return !popupOpen(); });
+        }
+        // Destroyed, it leaves the right button to the application menu again.
+        script.act([&input, colours] {
+            glutDestroyMenu(colours);
+            EXPECT_EQ(glutGetMenu(), 0);
+            input.moveToContent(100, 120);
+            rightClick(input);
+        });
+        script.waitFor("the application menu", popupOpen);
+        script.act([&input] { chooseInPopup(input, 3, 4); });  // Quit
+        script.waitFor("the loop to end", [] { return false; });
+        runScript(script);
+        EXPECT_FALSE(script.timedOut());
+        EXPECT_EQ(firstsOf("colour"), (std::vector<int>{2, 1}));
+        EXPECT_EQ(firstsOf("size"), (std::vector<int>{20}));
+        EXPECT_EQ(countOf("mouse"), 0);
     });
 }
 
