@@ -197,6 +197,9 @@ int glutGet(int type);
 #define GLUT_CURSOR_INHERIT 100
 #define GLUT_CURSOR_NONE 101
 
+#define GLUT_LEFT 0
+#define GLUT_ENTERED 1
+
 #define GLUT_ACTION_ON_WINDOW_CLOSE 505
 #define GLUT_ACTION_EXIT 0
 #define GLUT_ACTION_GLUTMAINLOOP_RETURNS 1
@@ -223,6 +226,10 @@ void glutMouseWheelFunc(void (*func)(int wheel, int direction, int x, int y));
 /* Called when the window closes (its close box, or another client), before
    the loop ends. */
 void glutCloseFunc(void (*func)(void));
+
+/* Called with GLUT_ENTERED when the pointer comes into the content, GLUT_LEFT
+   when it goes out. */
+void glutEntryFunc(void (*func)(int state));
 
 /* Asks for a new content size; the reshape callback follows when it arrives. */
 void glutReshapeWindow(int width, int height);

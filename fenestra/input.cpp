@@ -241,6 +241,22 @@ void NanoView::mouseMoved(plat::PlatEvent *event)
         gMouseMoved(x, y);
 }
 
+void NanoView::mouseEntered(plat::PlatEvent *)
+{
+    if (isForgotten() || gEntry == nullptr)
+        return;
+    m_context->makeCurrentContext();
+    gEntry(GLUT_ENTERED);
+}
+
+void NanoView::mouseExited(plat::PlatEvent *)
+{
+    if (isForgotten() || gEntry == nullptr)
+        return;
+    m_context->makeCurrentContext();
+    gEntry(GLUT_LEFT);
+}
+
 bool NanoView::acceptsFirstResponder() { return true; }
 
 void NanoView::windowDidLoseFocus(plat::PlatWindow *)

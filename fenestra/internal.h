@@ -30,6 +30,8 @@ public:
     void mouseDragged(plat::PlatEvent *event) override;
     void mouseMoved(plat::PlatEvent *event) override;
     void scrollWheel(plat::PlatEvent *event) override;
+    void mouseEntered(plat::PlatEvent *event) override;
+    void mouseExited(plat::PlatEvent *event) override;
     bool acceptsFirstResponder() override;
     void windowDidResize(plat::PlatWindow *sender) override;
     void windowDidLoseFocus(plat::PlatWindow *sender) override;
@@ -67,6 +69,7 @@ extern void (*gCharacter)(unsigned int character, int x, int y);
 extern void (*gIdle)(void);
 extern void (*gMouseWheel)(int wheel, int direction, int x, int y);
 extern void (*gClose)(void);
+extern void (*gEntry)(int state);
 extern bool gIgnoreKeyRepeat;
 extern int gActionOnWindowClose;  // GLUT_ACTION_GLUTMAINLOOP_RETURNS or GLUT_ACTION_EXIT
 

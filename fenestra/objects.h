@@ -239,6 +239,8 @@ public:
     virtual void mouseDragged(PlatEvent *) {}
     virtual void mouseMoved(PlatEvent *) {}
     virtual void scrollWheel(PlatEvent *) {}
+    virtual void mouseEntered(PlatEvent *) {}
+    virtual void mouseExited(PlatEvent *) {}
     virtual bool acceptsFirstResponder() { return false; }
 
     PlatNativeView *native = nullptr;  // the backend's drawable, null until placed in a window

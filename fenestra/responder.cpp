@@ -102,4 +102,16 @@ void motionReceived(PlatWindow *window, FNPoint point, unsigned heldButtons)
     }
 }
 
+void pointerCrossed(PlatWindow *window, bool entered)
+{
+    PlatEvent *event = PlatApplication::sharedApplication()->beginEvent(PlatEventType::MouseMoved, window);
+    PlatView *content = window->contentView();
+    if (content == nullptr)
+        return;
+    if (entered)
+        content->mouseEntered(event);
+    else
+        content->mouseExited(event);
+}
+
 }  // namespace plat

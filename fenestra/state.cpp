@@ -42,6 +42,7 @@ void (*gCharacter)(unsigned int, int, int) = nullptr;
 void (*gIdle)(void) = nullptr;
 void (*gMouseWheel)(int, int, int, int) = nullptr;
 void (*gClose)(void) = nullptr;
+void (*gEntry)(int) = nullptr;
 bool gIgnoreKeyRepeat = false;
 int gActionOnWindowClose = GLUT_ACTION_GLUTMAINLOOP_RETURNS;
 

@@ -232,6 +232,8 @@ void glutMouseWheelFunc(void (*func)(int, int, int, int)) { gMouseWheel = func; 
 
 void glutCloseFunc(void (*func)(void)) { gClose = func; }
 
+void glutEntryFunc(void (*func)(int)) { gEntry = func; }
+
 void glutMouseFunc(void (*func)(int, int, int, int)) { gMouseFunc = func; }
 
 void glutMotionFunc(void (*func)(int, int)) { gMouseDragged = func; }

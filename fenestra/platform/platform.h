@@ -235,6 +235,8 @@ void windowMapped(PlatWindow *window, bool mapped);
 void windowCloseRequested(PlatWindow *window);
 // Destroyed by someone else: nothing more may be done to it.
 void windowDestroyed(PlatWindow *window);
+// The pointer came into (or went out of) the window's content; not for grabs.
+void pointerCrossed(PlatWindow *window, bool entered);
 // The window no longer receives the keyboard (not for focus moving inside it).
 void windowLostFocus(PlatWindow *window);
 void popupItemChosen(int index);

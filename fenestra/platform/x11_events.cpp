@@ -86,6 +86,15 @@ bool platformHandleNextEvent()
             return false;
         motionReceived(window, point(xevent.xmotion.x, xevent.xmotion.y), heldButtonsFromX(xevent.xmotion.state));
         return true;
+    case EnterNotify:
+    case LeaveNotify:
+        // Only the view's own crossings; a grab's (the popup's) move nothing.
+        if (window == nullptr)
+            return false;
+        if (xevent.xcrossing.mode != NotifyNormal || viewDrawable(window->contentView()) != xevent.xcrossing.window)
+            return true;
+        pointerCrossed(window, xevent.type == EnterNotify);
+        return true;
     default:
         if (window == nullptr)
             return false;

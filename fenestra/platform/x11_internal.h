@@ -95,6 +95,8 @@ void setPlatformXError(const char *format, int errorCode);
 // Which platform window an X window belongs to (its top-level or its view).
 void registerX11Window(Window xwindow, PlatWindow *window);
 PlatWindow *platWindowForX11(Window xwindow);
+// The view's own window, 0 before it is placed.
+Window viewDrawable(const PlatView *view);
 // True when an EWMH window manager runs on the display.
 bool x11HasWindowManager();
 

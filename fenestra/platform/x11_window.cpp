@@ -42,7 +42,7 @@ void topDownOrigin(FNRect content, int *x, int *y)
 
 long viewEventMask(bool acceptsMouseMoved)
 {
-    return ExposureMask | ButtonPressMask | ButtonReleaseMask |
+    return ExposureMask | ButtonPressMask | ButtonReleaseMask | EnterWindowMask | LeaveWindowMask |
            (acceptsMouseMoved ? PointerMotionMask : ButtonMotionMask);
 }
 
@@ -427,6 +427,11 @@ void handleWindowSystemEvent(PlatWindow *window, XEvent *xevent)
 
 unsigned long x11TestWindow(const PlatWindow *window) { return window->native != nullptr ? xwindowOf(window) : 0; }
 
-unsigned long x11TestDrawable(const PlatView *view) { return view->native != nullptr ? view->native->drawable : 0; }
+Window viewDrawable(const PlatView *view)
+{
+    return view != nullptr && view->native != nullptr ? view->native->drawable : 0;
+}
+
+unsigned long x11TestDrawable(const PlatView *view) { return viewDrawable(view); }
 
 }  // namespace plat

@@ -309,6 +309,26 @@ TEST(FenestraGlut, ClosingCallsTheCloseCallbackThenReturnsOrExits)
     });
 }
 
+TEST(FenestraGlut, TheEntryCallbackTellsThePointerComingAndGoing)
+{
+    runIsolated([] {
+        startTutorialProgram();
+        glutEntryFunc([](int state) { sCalls.push_back({"entry", state, 0, 0, 0}); });
+        XInput input;
+        input.moveTo(1000, 900);  // outside the window
+        Script script;
+        script.act([&input] { input.moveToContent(50, 50); });
+        script.waitFor("the pointer to come in", [] { return countOf("entry") == 1; });
+        script.act([&input] {
+            input.moveToContent(60, 60);  // a move inside tells nothing
+            input.moveTo(1000, 900);
+        });
+        script.waitFor("the pointer to go out", [] { return countOf("entry") == 2; });
+        runScript(script);
+        EXPECT_EQ(firstsOf("entry"), (std::vector<int>{GLUT_ENTERED, GLUT_LEFT}));
+    });
+}
+
 TEST(FenestraGlut, ReshapeWindowMainLoopEventAndTheScreenSize)
 {
     runIsolated([] {
