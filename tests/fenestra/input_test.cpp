@@ -148,6 +148,7 @@ TEST(FenestraKeys, DeadKeysComposeWithTheNextKeyInTheLocalesTable)
           {XK_dead_circumflex, 0, XK_o, 0x99},                                              // ô
           {XK_dead_circumflex, 0, XK_q, 'q'}}},                                             // no ^q: the q itself
         {"de", {{XK_dead_acute, 0, XK_e, 0x8E}, {XK_dead_grave, XK_Shift_L, XK_a, 0x88}}},  // é, à
+        {"us -variant intl", {{XK_dead_acute, 0, XK_e, 0x8E}}},                             // é
     };
     for (const Layout &layout : layouts) {
         runIsolated([&layout] {
