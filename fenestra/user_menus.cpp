@@ -32,8 +32,10 @@ bool sApplicationMenuOnRight = true;
 std::vector<std::unique_ptr<plat::PlatMenuItem>> sShownItems;
 std::vector<std::pair<int, int>> sShownChoices;  // menu number and value, 0 and 0 for a submenu's label
 
-// Submenus deeper than this (or a menu inside itself) are not shown.
+// Submenus deeper than this, a menu inside itself and items beyond the last
+// are not shown: a popup no screen holds helps nobody.
 constexpr int kDeepestSubmenu = 8;
+constexpr size_t kMostShownItems = 256;
 
 UserMenu *menuNumbered(int number)
 {
@@ -58,21 +60,29 @@ void chooseShownItem(const plat::PlatMenuItem *item)
 }
 
 // A menu's entries as popup items; a submenu's follow its label, indented.
-void addShownItems(int number, int depth)
+// `path` holds the menus the entries are shown inside.
+void addShownItems(int number, std::vector<int> *path)
 {
     UserMenu *menu = menuNumbered(number);
-    if (menu == nullptr || depth > kDeepestSubmenu)
+    if (menu == nullptr || path->size() > kDeepestSubmenu)
         return;
-    const std::string indent(static_cast<size_t>(depth) * 2, ' ');
+    for (int outer : *path)
+        if (outer == number)
+            return;
+    path->push_back(number);
+    const std::string indent((path->size() - 1) * 2, ' ');
     for (const MenuEntry &entry : menu->entries) {
+        if (sShownItems.size() >= kMostShownItems)
+            break;
         auto item = std::make_unique<plat::PlatMenuItem>(indent + entry.label, nullptr, "");
         if (entry.submenu == 0)
             item->setCallback(chooseShownItem);
         sShownItems.push_back(std::move(item));
         sShownChoices.emplace_back(entry.submenu == 0 ? number : 0, entry.value);
         if (entry.submenu != 0)
-            addShownItems(entry.submenu, depth + 1);
+            addShownItems(entry.submenu, path);
     }
+    path->pop_back();
 }
 
 bool isMenuButton(int button) { return button >= GLUT_LEFT_BUTTON && button <= GLUT_RIGHT_BUTTON; }
@@ -87,7 +97,8 @@ bool openAttachedMenu(int button, plat::PlatWindow *window)
         return false;
     sShownItems.clear();
     sShownChoices.clear();
-    addShownItems(sAttached[button], 0);
+    std::vector<int> path;
+    addShownItems(sAttached[button], &path);
     std::vector<plat::PlatMenuItem *> items;
     for (const auto &item : sShownItems)
         items.push_back(item.get());

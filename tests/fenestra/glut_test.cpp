@@ -508,4 +508,38 @@ TEST(FenestraGlut, AnAttachedMenuOpensOnItsButtonAndCallsBackWithTheValue)
     });
 }
 
+// A menu inside itself, and menus whose submenus multiply, open as a popup of
+// bounded size rather than without end.
+TEST(FenestraGlut, AMenuInsideItselfOpensBounded)
+{
+    runIsolated([] {
+        startTutorialProgram();
+        int previous = 0;
+        for (int level = 0; level < 8; ++level) {
+            int menu = glutCreateMenu([](int) {});
+            glutAddMenuEntry("entry", level);
+            for (int i = 0; i < 10 && previous != 0; ++i)
+                glutAddSubMenu("deeper", previous);
+            glutAddSubMenu("itself", menu);
+            previous = menu;
+        }
+        glutAttachMenu(GLUT_RIGHT_BUTTON);
+        XInput input;
+        Script script;
+        script.act([&input] {
+            input.moveToContent(100, 120);
+            rightClick(input);
+        });
+        script.waitFor("the menu", popupOpen);
+        script.act([&input] {
+            input.moveTo(1270, 1010);
+            input.button(1, true);
+            input.button(1, false);
+        });
+        script.waitFor("the menu to close", [] { return !popupOpen(); });
+        runScript(script);
+        EXPECT_FALSE(script.timedOut());
+    });
+}
+
 int main(int argc, char **argv) { return runWindowTests(argc, argv); }
