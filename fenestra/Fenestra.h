@@ -39,7 +39,7 @@ extern char gRunning;            /* the loop runs while non-zero */
 extern void (*gDisplay)(void);
 extern void (*gReshape)(int width, int height);
 extern void (*gKey)(unsigned char key, int x, int y);
-extern void (*gKeyUp)(unsigned char key, int x, int y); /* assign directly: no setter */
+extern void (*gKeyUp)(unsigned char key, int x, int y); /* set by glutKeyboardUpFunc */
 extern void (*gMouseFunc)(int button, int state, int x, int y);
 extern void (*gMouseDragged)(int x, int y);
 extern void (*gMouseMoved)(int x, int y);
