@@ -114,8 +114,9 @@ void doKeyboardEvent(plat::PlatEvent *event, void (*callback)(unsigned char, int
     if (repeat && gIgnoreKeyRepeat)
         return;
     sCallbackModifiers = glutModifiers(event->modifiers);
-    // A program with special callbacks takes the keys that have a GLUT_KEY_ code there.
-    bool special = key.special != 0 && (gSpecial != nullptr || gSpecialUp != nullptr);
+    // A program with a special callback takes the keys that have a GLUT_KEY_ code
+    // there; their releases go there while either special callback is set.
+    bool special = key.special != 0 && (gSpecial != nullptr || (!down && gSpecialUp != nullptr));
     void (*specialCallback)(int, int, int) = down ? gSpecial : gSpecialUp;
     if (special && specialCallback != nullptr)
         specialCallback(key.special, x, y);

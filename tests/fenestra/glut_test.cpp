@@ -109,13 +109,20 @@ TEST(FenestraGlut, KeysWithAGlutKeyCodeGoToTheSpecialCallbacks)
             input.tap(XK_F8);
         });
         script.waitFor("F1 and F8 as keys", [] { return countOf("keyup") == 3; });
+        // With only the special-up callback, the press is the keyboard callback's, the release not.
+        script.act([&input] {
+            glutSpecialUpFunc(specialUp);
+            input.tap(XK_F2);
+        });
+        script.waitFor("F2's release", [] { return countOf("specialup") == 13; });
         runScript(script);
         std::vector<int> expected;
         for (const Case &c : cases)
             expected.push_back(c.special);
         EXPECT_EQ(firstsOf("special"), expected);
+        expected.push_back(GLUT_KEY_F2);
         EXPECT_EQ(firstsOf("specialup"), expected);
-        EXPECT_EQ(firstsOf("key"), (std::vector<int>{'d', 1, 100}));
+        EXPECT_EQ(firstsOf("key"), (std::vector<int>{'d', 1, 100, 2}));
         EXPECT_EQ(firstsOf("keyup"), (std::vector<int>{'d', 1, 100}));
         // At window coordinates, as the keyboard callback's.
         EXPECT_EQ(callsOf("special")[0].b, 10);
