@@ -248,7 +248,7 @@ FNSize clampedContentSize(FNSize content);
 /* ---- primitives (implemented by the backend) ---- */
 
 struct PlatCapabilities {
-    bool placesWindows = true;     // without: positions are hints, and the first frame's origin 0
+    bool placesWindows = true;     // without: positions are hints the window system may ignore
     bool raisesAndFocuses = true;  // without: showing a window only maps it
     bool warpsPointer = true;      // without: glutWarpPointer does nothing
     bool queriesModifiers = true;  // without: glutKeyIsDown(19..21) answers from the last key
