@@ -45,7 +45,7 @@ extern void (*gMouseDragged)(int x, int y);
 extern void (*gMouseMoved)(int x, int y);
 
 extern char gKeymap[256];           /* key state by delivered key code */
-extern char gButtonPressed[10];     /* entries 0 (left) and 1 (middle) change */
+extern char gButtonPressed[10];     /* entries 0 (left), 1 (middle) and 2 (right) change */
 extern FNPoint gMousePosition;      /* last passive move, window coordinates, y upward */
 extern float lastWidth, lastHeight; /* current content size */
 extern char gFullScreen;
@@ -84,10 +84,10 @@ void CreateMenu(void);
 void glutDisplayFunc(void (*func)(void));
 void glutReshapeFunc(void (*func)(int width, int height));
 void glutKeyboardFunc(void (*func)(unsigned char key, int x, int y));
-/* Buttons: 0 left, 1 middle; the wheel's notches come as a press and a
-   release of 3 (up), 4 (down), 5 (left) and 6 (right). The right button
-   opens the menu, until the program takes it (glutDetachMenu). State 0 is
-   down, 1 up; x and y are view coordinates. */
+/* Buttons: 0 left, 1 middle, 2 right; the wheel's notches come as a press
+   and a release of 3 (up), 4 (down), 5 (left) and 6 (right). State 0 is
+   down, 1 up; x and y are view coordinates. Without a mouse callback the
+   right button opens the application menu; Shift with it always does. */
 void glutMouseFunc(void (*func)(int button, int state, int x, int y));
 void glutMotionFunc(void (*func)(int x, int y));
 void glutPassiveMotionFunc(void (*func)(int x, int y));
@@ -114,8 +114,8 @@ void glutExit(void);
 /* 1 while the key that delivered code c is held, else 0; 19, 20 and 21 ask
    for Shift, Control and Alt (Option) from the live keyboard state. */
 char glutKeyIsDown(unsigned char c);
-/* 1 while button c (0 left, 1 middle) is held; 0 for every other number,
-   the wheel's among them. */
+/* 1 while button c (0 left, 1 middle, 2 right while the mouse callback
+   takes it) is held; 0 for every other number, the wheel's among them. */
 char glutMouseIsDown(unsigned char c);
 
 /* ---- window management ---- */
@@ -255,10 +255,9 @@ void glutInitContextFlags(int flags);
 /* The program's menus, opened as a popup by the button they are attached to.
    glutCreateMenu makes a menu current and returns its number (from 1); the
    calls after it work on the current menu; a chosen entry calls the menu's
-   func with the entry's value. Attaching a menu to GLUT_RIGHT_BUTTON, or
-   detaching that button, gives the right button to the program: it then
-   reaches the mouse callback as GLUT_RIGHT_BUTTON when no menu is attached,
-   and Shift with the right button opens the application menu. */
+   func with the entry's value. A button with a menu attached reaches no
+   mouse callback; Shift with the right button still opens the application
+   menu. */
 int glutCreateMenu(void (*func)(int value));
 void glutSetMenu(int menu);
 int glutGetMenu(void); /* the current menu, 0 for none */

@@ -170,13 +170,15 @@ void NanoView::rightMouseDown(plat::PlatEvent *event)
 {
     if (isForgotten())
         return;
-    // Shift with the right button reaches the application menu in every program.
-    if (applicationMenuOnRightButton() || (event->modifiers & plat::PlatKeyModShift)) {
+    // Shift with the right button reaches the application menu in every
+    // program, the plain right button in one that would not use it otherwise.
+    bool shift = (event->modifiers & plat::PlatKeyModShift) != 0;
+    if (!shift && openAttachedMenu(GLUT_RIGHT_BUTTON, event->window))
+        return;
+    if (shift || gMouseFunc == nullptr) {
         plat::PlatView::rightMouseDown(event);
         return;
     }
-    if (openAttachedMenu(GLUT_RIGHT_BUTTON, event->window))
-        return;
     m_context->makeCurrentContext();
     gButtonPressed[GLUT_RIGHT_BUTTON] = 1;
     int x, y;

@@ -104,9 +104,6 @@ void makeWindowContextCurrent();
 
 // Opens the program's menu attached to a GLUT button; false when none is.
 bool openAttachedMenu(int button, plat::PlatWindow *window);
-// Whether the right button still opens the application menu (the program
-// neither attached a menu to it nor detached it).
-bool applicationMenuOnRightButton();
 
 }  // namespace fenestra
 

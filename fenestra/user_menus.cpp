@@ -25,8 +25,6 @@ struct UserMenu {
 std::vector<UserMenu> sMenus;  // number n at index n - 1
 int sCurrentMenu = 0;
 int sAttached[3] = {0, 0, 0};  // the menu on the left, middle and right button, 0 for none
-// The right button opens the application menu until the program takes it.
-bool sApplicationMenuOnRight = true;
 
 // The items of the popup open now, and what each stands for.
 std::vector<std::unique_ptr<plat::PlatMenuItem>> sShownItems;
@@ -106,8 +104,6 @@ bool openAttachedMenu(int button, plat::PlatWindow *window)
     return true;
 }
 
-bool applicationMenuOnRightButton() { return sApplicationMenuOnRight && sAttached[GLUT_RIGHT_BUTTON] == 0; }
-
 }  // namespace fenestra
 
 extern "C" {
@@ -149,11 +145,8 @@ void glutAttachMenu(int button)
 
 void glutDetachMenu(int button)
 {
-    if (!isMenuButton(button))
-        return;
-    sAttached[button] = 0;
-    if (button == GLUT_RIGHT_BUTTON)
-        sApplicationMenuOnRight = false;
+    if (isMenuButton(button))
+        sAttached[button] = 0;
 }
 
 void glutDestroyMenu(int menu)

@@ -392,8 +392,8 @@ TEST(FenestraGlut, CursorFullScreenNamesAndTheProfileLine)
 
 namespace {
 
-// Clicks the popup's item `index` of `count`.
-void chooseInPopup(XInput &input, int index, int count)
+// Moves the pointer onto the popup's item `index` of `count`.
+void moveOntoPopupItem(XInput &input, int index, int count)
 {
     Display *d = input.display();
     Window popup = plat::platformPopupMenuWindow();
@@ -404,6 +404,12 @@ void chooseInPopup(XInput &input, int index, int count)
     XTranslateCoordinates(d, popup, DefaultRootWindow(d), 0, 0, &x, &y, &child);
     int itemHeight = attributes.height / count;
     input.moveTo(x + attributes.width / 2, y + itemHeight * index + itemHeight / 2);
+}
+
+// Clicks the popup's item `index` of `count`.
+void chooseInPopup(XInput &input, int index, int count)
+{
+    moveOntoPopupItem(input, index, count);
     input.button(1, true);
     input.button(1, false);
 }
@@ -416,18 +422,50 @@ void rightClick(XInput &input)
 
 bool popupOpen() { return plat::platformPopupMenuIsOpen(); }
 
+void shiftRightClick(XInput &input)
+{
+    input.key(XK_Shift_L, true);
+    rightClick(input);
+    input.key(XK_Shift_L, false);
+}
+
+// Its press, its release, both at view coordinates, and the state between.
+void expectRightClickAt(const std::vector<Call> &clicks, size_t first, int x, int y)
+{
+    ASSERT_GE(clicks.size(), first + 2);
+    EXPECT_EQ(clicks[first].a, GLUT_RIGHT_BUTTON);
+    EXPECT_EQ(clicks[first].b, GLUT_DOWN);
+    EXPECT_EQ(clicks[first].c, x);
+    EXPECT_EQ(clicks[first].d, y);
+    EXPECT_EQ(clicks[first + 1].a, GLUT_RIGHT_BUTTON);
+    EXPECT_EQ(clicks[first + 1].b, GLUT_UP);
+    EXPECT_EQ(clicks[first + 1].c, x);
+    EXPECT_EQ(clicks[first + 1].d, y);
+}
+
 }  // namespace
 
-// The application menu keeps the right button, even with a mouse callback,
-// until the program takes it; Shift with it opens the menu in every program.
-TEST(FenestraGlut, TheRightButtonIsTheProgramsOnceItDetachesTheMenu)
+// A program with a mouse callback gets the right button there; Shift with it
+// opens the application menu, whose clicks reach no callback.
+TEST(FenestraGlut, TheRightButtonIsTheMouseCallbacksAndShiftOpensTheApplicationMenu)
 {
     runIsolated([] {
         startTutorialProgram();
         XInput input;
         input.moveToContent(100, 120);
         Script script;
-        script.act([&input] { rightClick(input); });
+        script.act([&input] { input.button(3, true); });
+        script.waitFor("the press", [] { return countOf("mouse") == 1; });
+        script.act([&input] {
+            EXPECT_EQ(glutMouseIsDown(GLUT_RIGHT_BUTTON), 1);
+            EXPECT_FALSE(popupOpen());
+            input.button(3, false);
+        });
+        script.waitFor("the release", [] { return countOf("mouse") == 2; });
+        script.act([&input] {
+            EXPECT_EQ(glutMouseIsDown(GLUT_RIGHT_BUTTON), 0);
+            shiftRightClick(input);
+        });
         script.waitFor("the application menu", popupOpen);
         script.act([&input] {
             input.moveToContent(5, 5);  // outside the popup: a click there closes it
@@ -436,22 +474,9 @@ TEST(FenestraGlut, TheRightButtonIsTheProgramsOnceItDetachesTheMenu)
         });
         script.waitFor("the menu to close", [] { return !popupOpen(); });
         script.act([&input] {
-            EXPECT_EQ(countOf("mouse"), 0);
-            glutDetachMenu(GLUT_RIGHT_BUTTON);
+            EXPECT_EQ(countOf("mouse"), 2);
             input.moveToContent(100, 120);
-            input.button(3, true);
-        });
-        script.waitFor("the press", [] { return countOf("mouse") == 1; });
-        script.act([&input] {
-            EXPECT_EQ(glutMouseIsDown(GLUT_RIGHT_BUTTON), 1);
-            input.button(3, false);
-        });
-        script.waitFor("the release", [] { return countOf("mouse") == 2; });
-        script.act([&input] {
-            EXPECT_EQ(glutMouseIsDown(GLUT_RIGHT_BUTTON), 0);
-            input.key(XK_Shift_L, true);
-            rightClick(input);
-            input.key(XK_Shift_L, false);
+            shiftRightClick(input);
         });
         script.waitFor("the application menu with Shift", popupOpen);
         script.act([&input] { chooseInPopup(input, 3, 4); });  // Quit
@@ -460,12 +485,70 @@ TEST(FenestraGlut, TheRightButtonIsTheProgramsOnceItDetachesTheMenu)
         EXPECT_FALSE(script.timedOut());
         std::vector<Call> clicks = callsOf("mouse");
         ASSERT_EQ(clicks.size(), 2u);
-        EXPECT_EQ(clicks[0].a, GLUT_RIGHT_BUTTON);
-        EXPECT_EQ(clicks[0].b, GLUT_DOWN);
-        EXPECT_EQ(clicks[0].c, 100);
-        EXPECT_EQ(clicks[0].d, 120);
-        EXPECT_EQ(clicks[1].a, GLUT_RIGHT_BUTTON);
-        EXPECT_EQ(clicks[1].b, GLUT_UP);
+        expectRightClickAt(clicks, 0, 100, 120);
+    });
+}
+
+// An attached menu takes the right button from the mouse callback while it
+// is attached; detached, the button is the callback's again.
+TEST(FenestraGlut, AMenuAttachedToTheRightButtonOpensInsteadOfTheMouseCallback)
+{
+    runIsolated([] {
+        startTutorialProgram();
+        glutMotionFunc([](int x, int y) { sCalls.push_back({"drag", x, y, 0, 0}); });
+        glutCreateMenu([](int value) { sCalls.push_back({"chosen", value, 0, 0, 0}); });
+        glutAddMenuEntry("Only", 7);
+        glutAttachMenu(GLUT_RIGHT_BUTTON);
+        XInput input;
+        Script script;
+        script.act([&input] {
+            input.moveToContent(100, 120);
+            input.button(3, true);
+            input.moveToContent(110, 130);  // the popup's drag, not the program's
+        });
+        script.waitFor("the program's menu", popupOpen);
+        // The press's release on an entry chooses it.
+        script.act([&input] {
+            EXPECT_EQ(glutMouseIsDown(GLUT_RIGHT_BUTTON), 0);
+            moveOntoPopupItem(input, 0, 1);
+            input.button(3, false);
+        });
+        script.waitFor("the choice", [] { return countOf("chosen") == 1; });
+        script.act([&input] {
+            EXPECT_EQ(countOf("mouse"), 0);
+            EXPECT_EQ(countOf("drag"), 0);
+            glutDetachMenu(GLUT_RIGHT_BUTTON);
+            input.moveToContent(40, 50);
+            rightClick(input);
+        });
+        script.waitFor("the click in the mouse callback", [] { return countOf("mouse") == 2; });
+        runScript(script);
+        EXPECT_FALSE(popupOpen());
+        EXPECT_EQ(lastOf("chosen")->a, 7);
+        expectRightClickAt(callsOf("mouse"), 0, 40, 50);
+    });
+}
+
+// The demo's case: with no mouse callback the right button opens the
+// application menu, and holding it counts as no press of the program's.
+TEST(FenestraGlut, WithoutAMouseCallbackTheRightButtonOpensTheApplicationMenu)
+{
+    runIsolated([] {
+        startTutorialProgram();
+        glutMouseFunc(nullptr);
+        XInput input;
+        input.moveToContent(100, 120);
+        Script script;
+        script.act([&input] { input.button(3, true); });
+        script.waitFor("the application menu", popupOpen);
+        script.act([&input] {
+            EXPECT_EQ(glutMouseIsDown(GLUT_RIGHT_BUTTON), 0);
+            input.button(3, false);
+            chooseInPopup(input, 3, 4);  // Quit
+        });
+        script.waitFor("the loop to end", [] { return false; });
+        runScript(script);
+        EXPECT_FALSE(script.timedOut());
     });
 }
 
@@ -497,13 +580,17 @@ TEST(FenestraGlut, AnAttachedMenuOpensOnItsButtonAndCallsBackWithTheValue)
             script.act([&input, choice] { chooseInPopup(input, choice, 5); });
             script.waitFor("the menu to close", [] { return !popupOpen(); });
         }
-        // Destroyed, it leaves the right button to the application menu again.
+        // Destroyed, it leaves the right button to the mouse callback again,
+        // and Shift with it to the application menu.
         script.act([&input, colours] {
+            EXPECT_EQ(countOf("mouse"), 0);
             glutDestroyMenu(colours);
             EXPECT_EQ(glutGetMenu(), 0);
             input.moveToContent(100, 120);
             rightClick(input);
         });
+        script.waitFor("the click in the mouse callback", [] { return countOf("mouse") == 2; });
+        script.act([&input] { shiftRightClick(input); });
         script.waitFor("the application menu", popupOpen);
         script.act([&input] { chooseInPopup(input, 3, 4); });  // Quit
         script.waitFor("the loop to end", [] { return false; });
@@ -511,7 +598,7 @@ TEST(FenestraGlut, AnAttachedMenuOpensOnItsButtonAndCallsBackWithTheValue)
         EXPECT_FALSE(script.timedOut());
         EXPECT_EQ(firstsOf("colour"), (std::vector<int>{2, 1}));
         EXPECT_EQ(firstsOf("size"), (std::vector<int>{20}));
-        EXPECT_EQ(countOf("mouse"), 0);
+        expectRightClickAt(callsOf("mouse"), 0, 100, 120);
     });
 }
 
