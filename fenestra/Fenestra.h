@@ -132,6 +132,8 @@ void glutWarpPointer(int x, int y);
 /* Records (at most 254 bytes, cut at a character) and shows a UTF-8 title. */
 void glutSetWindowTitle(const char *title);
 
+#define GLUT_WINDOW_X 100 /* the content's top-left corner on the screen, y downward */
+#define GLUT_WINDOW_Y 101
 #define GLUT_WINDOW_WIDTH 102
 #define GLUT_WINDOW_HEIGHT 103
 #define GLUT_SCREEN_WIDTH 200
@@ -233,6 +235,10 @@ void glutEntryFunc(void (*func)(int state));
 
 /* Asks for a new content size; the reshape callback follows when it arrives. */
 void glutReshapeWindow(int width, int height);
+/* Moves the window, leaving full screen first, so that its content's top-left
+   corner lies at (x, y) of the screen, as glutInitWindowPosition places it;
+   nothing where the window system places windows itself. */
+void glutPositionWindow(int x, int y);
 /* The same as glutExit. */
 void glutLeaveMainLoop(void);
 /* Handles every event that is waiting (timers, draws included) and returns

@@ -256,6 +256,9 @@ public:
 
     FNRect frame() const;
     void setFrame(FNRect frame, bool display);
+    // The content's top-left corner from the screen's top-left, y downward.
+    FNPoint contentOrigin() const;
+    void moveContentTo(int left, int topFromScreenTop);
     void setStyleMask(unsigned styleMask);
     void setTitle(const PlatTitle &title);
     void setAcceptsMouseMovedEvents(bool accepts);

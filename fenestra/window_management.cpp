@@ -139,6 +139,15 @@ void glutReshapeWindow(int width, int height)
     window->setFrame(frame, true);
 }
 
+void glutPositionWindow(int x, int y)
+{
+    if (window == nullptr)
+        return;
+    // As in GLUT, a window placed anew leaves full screen first.
+    glutExitFullScreen();
+    window->moveContentTo(x, y);
+}
+
 void glutSetCursor(int cursor)
 {
     if (cursor == GLUT_CURSOR_NONE)
@@ -182,6 +191,10 @@ void glutSetWindowTitle(const char *title)
 int glutGet(int type)
 {
     switch (type) {
+    case GLUT_WINDOW_X:
+        return window != nullptr ? truncatedToInt(window->contentOrigin().x) : 0;
+    case GLUT_WINDOW_Y:
+        return window != nullptr ? truncatedToInt(window->contentOrigin().y) : 0;
     case GLUT_WINDOW_WIDTH:
         return truncatedToInt(lastWidth);
     case GLUT_WINDOW_HEIGHT:

@@ -69,6 +69,19 @@ void PlatWindow::setFrame(FNRect frame, bool)
         platformSetWindowFrame(this, frame);
 }
 
+FNPoint PlatWindow::contentOrigin() const
+{
+    if (m_destroyed)
+        return {0, 0};
+    return platformContentOrigin(this);
+}
+
+void PlatWindow::moveContentTo(int left, int topFromScreenTop)
+{
+    if (!m_destroyed && platformCapabilities().placesWindows)
+        platformMoveWindow(this, left, topFromScreenTop);
+}
+
 void PlatWindow::setStyleMask(unsigned styleMask)
 {
     if (m_destroyed)

@@ -57,6 +57,13 @@
    - platformCreateView(): the view's drawable, covering the window's content,
      made for the view's pixel format (its visual), taking buttons, exposure
      and motion (all motion when the window accepts moves, else drags only).
+   - platformContentOrigin(): where the content's top-left corner is now,
+     from the screen's top-left corner (y downward), as platformCreateWindow
+     takes it; (0, 0) where the window system tells no position.
+     platformMoveWindow(): moves the window, its size kept, so that the
+     content's top-left corner goes there; coordinates clamped as at
+     creation; nothing while the window system owns the geometry of a
+     full-screen window (capability placesWindows).
    - platformWindowFrame(): the outer frame, decorations included.
      platformSetWindowFrame(): the outer frame becomes `frame` (content sides
      clamped with clampedContentSize); nothing while the window system owns
@@ -248,7 +255,8 @@ FNSize clampedContentSize(FNSize content);
 /* ---- primitives (implemented by the backend) ---- */
 
 struct PlatCapabilities {
-    bool placesWindows = true;     // without: positions are hints the window system may ignore
+    bool placesWindows =
+        true;  // without: positions are hints the window system may ignore, glutPositionWindow does nothing
     bool raisesAndFocuses = true;  // without: showing a window only maps it
     bool warpsPointer = true;      // without: glutWarpPointer does nothing
     bool queriesModifiers = true;  // without: glutKeyIsDown(19..21) answers from the last key
@@ -282,6 +290,8 @@ struct PlatTitle {
 // Sets window->native; false when the window system refused.
 bool platformCreateWindow(PlatWindow *window, int left, int topFromScreenTop, FNSize content, unsigned styleMask);
 bool platformCreateView(PlatWindow *window, PlatView *view);
+FNPoint platformContentOrigin(const PlatWindow *window);
+void platformMoveWindow(PlatWindow *window, int left, int topFromScreenTop);
 FNRect platformWindowFrame(const PlatWindow *window);
 void platformSetWindowFrame(PlatWindow *window, FNRect frame);
 void platformSetWindowStyle(PlatWindow *window, unsigned styleMask);

@@ -48,10 +48,11 @@ long viewEventMask(bool acceptsMouseMoved)
 
 // The position hints make the manager honour our placement, and static
 // gravity makes positions those of the content, not of the decorations.
+// A width of 0 leaves the size out.
 void setPlacementHints(Window xwindow, int x, int y, unsigned width, unsigned height)
 {
     XSizeHints *hints = XAllocSizeHints();
-    hints->flags = USPosition | PPosition | USSize | PSize | PWinGravity;
+    hints->flags = USPosition | PPosition | PWinGravity | (width > 0 ? USSize | PSize : 0);
     hints->x = x;
     hints->y = y;
     hints->width = static_cast<int>(width);
@@ -243,6 +244,25 @@ void platformSetMouseMoveEvents(PlatWindow *window, bool accepts)
     XSelectInput(x11().display, window->contentView()->native->drawable, viewEventMask(accepts));
 }
 
+FNPoint platformContentOrigin(const PlatWindow *window)
+{
+    Window child;
+    int rootX = 0, rootY = 0;
+    XTranslateCoordinates(x11().display, xwindowOf(window), x11().root, 0, 0, &rootX, &rootY, &child);
+    return {static_cast<double>(rootX), static_cast<double>(rootY)};
+}
+
+void platformMoveWindow(PlatWindow *window, int left, int topFromScreenTop)
+{
+    PlatNativeWindow *native = window->native;
+    if (native->fullScreenRequested)
+        return;
+    int x = coordinate(left), y = coordinate(topFromScreenTop);
+    setPlacementHints(native->xwindow, x, y, 0, 0);
+    XMoveWindow(x11().display, native->xwindow, x, y);
+    XFlush(x11().display);
+}
+
 FNRect platformWindowFrame(const PlatWindow *window)
 {
     X11State &c = x11();
@@ -347,11 +367,8 @@ bool platformShowWindow(PlatWindow *window)
 
 void platformWarpPointer(PlatWindow *window, FNPoint contentPoint)
 {
-    X11State &c = x11();
-    Window child;
-    int rootX = 0, rootY = 0;
-    XTranslateCoordinates(c.display, xwindowOf(window), c.root, 0, 0, &rootX, &rootY, &child);
-    warpPointerToRoot(coordinate(rootX + contentPoint.x), coordinate(rootY + contentPoint.y));
+    FNPoint origin = platformContentOrigin(window);
+    warpPointerToRoot(coordinate(origin.x + contentPoint.x), coordinate(origin.y + contentPoint.y));
 }
 
 void platformHideWindow(PlatWindow *window)

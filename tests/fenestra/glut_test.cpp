@@ -362,6 +362,55 @@ TEST(FenestraGlut, ReshapeWindowMainLoopEventAndTheScreenSize)
     });
 }
 
+// The content's top-left corner on the screen, asked and set as
+// glutInitWindowPosition gives it; placing a full-screen window leaves full
+// screen first, with the size it had before.
+TEST(FenestraGlut, PositionWindowPlacesTheContentAndGlutGetTellsWhere)
+{
+    runIsolated([] {
+        glutInitWindowPosition(70, 90);
+        startTutorialProgram();
+        XInput input;
+        Display *d = input.display();
+        struct Case {
+            int x, y;        // asked for
+            int gotX, gotY;  // where the content is then
+        };
+        const Case cases[] = {
+            {200, 150, 200, 150},
+            {0, 0, 0, 0},
+            {-50, 30, -50, 30},                    // partly off the screen, as X allows
+            {1 << 20, -(1 << 20), 32767, -32768},  // beyond what X holds: clamped
+        };
+        EXPECT_EQ(glutGet(GLUT_WINDOW_X), 70);
+        EXPECT_EQ(glutGet(GLUT_WINDOW_Y), 90);
+        for (const Case &c : cases) {
+            glutPositionWindow(c.x, c.y);
+            int x, y;
+            contentOrigin(d, &x, &y);
+            EXPECT_EQ(x, c.gotX) << c.x;
+            EXPECT_EQ(y, c.gotY) << c.y;
+            EXPECT_EQ(glutGet(GLUT_WINDOW_X), c.gotX) << c.x;
+            EXPECT_EQ(glutGet(GLUT_WINDOW_Y), c.gotY) << c.y;
+        }
+        glutPositionWindow(100, 80);
+        glutFullScreen();
+        syncLibraryConnection();
+        EXPECT_EQ(glutGet(GLUT_WINDOW_X), 0);
+        EXPECT_EQ(glutGet(GLUT_WINDOW_Y), 0);
+        glutPositionWindow(300, 120);
+        EXPECT_EQ(gFullScreen, 0);
+        int x, y;
+        contentOrigin(d, &x, &y);
+        EXPECT_EQ(x, 300);
+        EXPECT_EQ(y, 120);
+        unsigned width, height;
+        contentSize(d, &width, &height);
+        EXPECT_EQ(width, 400u);
+        EXPECT_EQ(height, 400u);
+    });
+}
+
 TEST(FenestraGlut, CursorFullScreenNamesAndTheProfileLine)
 {
     runIsolated([] {

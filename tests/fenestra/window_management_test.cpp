@@ -355,11 +355,13 @@ TEST(FenestraWindowManagement, GlutGetAnswersEveryCode)
             int elapsed = glutGet(GLUT_ELAPSED_TIME);
             EXPECT_GE(elapsed - firstElapsed, 100);
             EXPECT_LT(elapsed - firstElapsed, 1000);
-            EXPECT_EQ(glutGet(100), 0);
+            EXPECT_EQ(glutGet(104), 0);  // GLUT's buffer size, which this layer does not answer
             EXPECT_EQ(glutGet(0), 0);
             EXPECT_EQ(glutGet(-1), 0);
             EXPECT_EQ(glutGet(GLUT_WINDOW_WIDTH), 400);
             EXPECT_EQ(glutGet(GLUT_WINDOW_HEIGHT), 400);
+            EXPECT_EQ(glutGet(GLUT_WINDOW_X), 30);
+            EXPECT_EQ(glutGet(GLUT_WINDOW_Y), 60);
             EXPECT_EQ(glutGet(FENESTRA_MOUSE_X), 0);
         });
         runScript(script);
