@@ -247,7 +247,9 @@ void glutMainLoopEvent(void);
 /* Inside a key or mouse callback, the GLUT_ACTIVE_ modifiers held with the
    event; 0 elsewhere. */
 int glutGetModifiers(void);
-/* GLUT_CURSOR_NONE hides the cursor; every other shape shows the standard one. */
+/* GLUT_CURSOR_NONE hides the cursor (as glutHideCursor); GLUT_CURSOR_LEFT_ARROW
+   and GLUT_CURSOR_CROSSHAIR show those shapes, GLUT_CURSOR_INHERIT and every
+   other shape the window system's standard pointer. */
 void glutSetCursor(int cursor);
 /* Non-zero: a key held down calls the key callbacks once, not per repeat. */
 void glutIgnoreKeyRepeat(int ignore);

@@ -39,7 +39,7 @@
    - PlatMenu: items keep title, action, key equivalent and modifier mask;
      chosen items send their action to the application object.
    - Cursor hide and unhide are counted; the cursor shows again when they
-     balance. */
+     balance, in the shape last set for every window. */
 #ifndef FENESTRA_OBJECTS_H
 #define FENESTRA_OBJECTS_H
 
@@ -365,8 +365,9 @@ FNRect mainScreenFrame();  // zero rectangle without a display
 void cursorHide();
 void cursorUnhide();
 int cursorHideCount();
-// Gives the window and its view the cursor the hide count asks for.
-void applyHideCountToWindow(PlatWindow *window);
+void setCursorShape(PlatCursorShape shape);
+// Gives the window and its view the cursor the shape and the hide count ask for.
+void applyCursorToWindow(PlatWindow *window);
 
 }  // namespace plat
 

@@ -150,10 +150,18 @@ void glutPositionWindow(int x, int y)
 
 void glutSetCursor(int cursor)
 {
-    if (cursor == GLUT_CURSOR_NONE)
+    if (cursor == GLUT_CURSOR_NONE) {
         glutHideCursor();
-    else
-        glutShowCursor();
+        return;
+    }
+    // GLUT's other shapes (text, wait, the sizing arrows...) show the standard one.
+    plat::PlatCursorShape shape = plat::PlatCursorShape::Standard;
+    if (cursor == GLUT_CURSOR_LEFT_ARROW)
+        shape = plat::PlatCursorShape::Arrow;
+    else if (cursor == GLUT_CURSOR_CROSSHAIR)
+        shape = plat::PlatCursorShape::Crosshair;
+    plat::setCursorShape(shape);
+    glutShowCursor();
 }
 
 void glutHideCursor(void)

@@ -7,6 +7,7 @@ namespace plat {
 namespace {
 
 int sHideCount = 0;
+PlatCursorShape sCursorShape = PlatCursorShape::Standard;
 
 }  // namespace
 
@@ -45,7 +46,7 @@ bool PlatWindow::setContentView(PlatView *view)
     view->m_frame = {{0, 0}, clampedContentSize({m_contentWidth, m_contentHeight})};
     if (!platformCreateView(this, view))
         return false;
-    applyHideCountToWindow(this);
+    applyCursorToWindow(this);
     return true;
 }
 
@@ -187,10 +188,12 @@ FNRect mainScreenFrame()
     return platformScreenFrame();
 }
 
-void applyHideCountToWindow(PlatWindow *window)
+void applyCursorToWindow(PlatWindow *window)
 {
-    if (!window->m_destroyed)
-        platformSetCursorHidden(window, sHideCount > 0);
+    if (window->m_destroyed)
+        return;
+    platformSetCursorShape(window, sCursorShape);
+    platformSetCursorHidden(window, sHideCount > 0);
 }
 
 namespace {
@@ -201,7 +204,7 @@ void applyCursor()
     if (!platformOpenDisplay())
         return;
     for (PlatWindow *window : PlatApplication::sharedApplication()->windows())
-        applyHideCountToWindow(window);
+        applyCursorToWindow(window);
 }
 
 }  // namespace
@@ -220,5 +223,11 @@ void cursorUnhide()
 }
 
 int cursorHideCount() { return sHideCount; }
+
+void setCursorShape(PlatCursorShape shape)
+{
+    sCursorShape = shape;
+    applyCursor();
+}
 
 }  // namespace plat

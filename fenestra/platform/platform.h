@@ -78,7 +78,9 @@
      iconifies it where there is a place for icons, else takes it off the screen.
    - platformSetViewSize(): the drawable's new size after a resize.
    - platformSetCursorHidden(): the pointer over the window and its view shows
-     or not.
+     or not. platformSetCursorShape(): the shape it shows there, now or when
+     it shows again; PlatCursorStandard is what the window system shows
+     where a program asks for nothing.
    - platformWarpPointer(): moves the pointer to a content point
      (capability warpsPointer); the motion reported for the warp is not
      delivered.
@@ -302,6 +304,8 @@ void platformHideWindow(PlatWindow *window);
 void platformMiniaturizeWindow(PlatWindow *window);
 void platformSetViewSize(PlatView *view, FNSize size);
 void platformSetCursorHidden(PlatWindow *window, bool hidden);
+enum class PlatCursorShape { Standard, Arrow, Crosshair };
+void platformSetCursorShape(PlatWindow *window, PlatCursorShape shape);
 void platformWarpPointer(PlatWindow *window, FNPoint contentPoint);
 
 struct PlatPopupItem {

@@ -23,6 +23,8 @@ struct PlatNativeWindow {
     Window xwindow = 0;
     bool fullScreenRequested = false;  // the manager's full screen asked for
     int extents[4] = {0, 0, 0, 0};     // decorations: left, right, top, bottom
+    bool cursorHidden = false;
+    PlatCursorShape cursorShape = PlatCursorShape::Standard;
 };
 
 struct PlatNativeView {
@@ -80,6 +82,7 @@ struct X11State {
     XButtonEvent press = {};  // the button press being delivered, where a popup opens
     X11Popup popup;
     Cursor blankCursor = None;
+    Cursor arrowCursor = None, crosshairCursor = None;
     X11PendingWarps warps;
     xkb_compose_state *compose = nullptr;  // the locale's dead-key sequences, null when it has none
     bool composeTried = false;

@@ -1,6 +1,8 @@
 // The cursor and the pointer's warps.
 #include "x11_internal.h"
 
+#include <X11/cursorfont.h>
+
 #include <cstring>
 
 namespace plat {
@@ -21,23 +23,57 @@ Cursor blankCursor()
     return c.blankCursor;
 }
 
-}  // namespace
+Cursor fontCursor(Cursor *cached, unsigned shape)
+{
+    if (*cached == None)
+        *cached = XCreateFontCursor(x11().display, shape);
+    return *cached;
+}
 
-void platformSetCursorHidden(PlatWindow *window, bool hidden)
+// None for the standard shape: the window then shows its parent's.
+Cursor shownCursor(PlatCursorShape shape)
 {
     X11State &c = x11();
+    switch (shape) {
+    case PlatCursorShape::Arrow:
+        return fontCursor(&c.arrowCursor, XC_left_ptr);
+    case PlatCursorShape::Crosshair:
+        return fontCursor(&c.crosshairCursor, XC_crosshair);
+    default:
+        return None;
+    }
+}
+
+void applyCursor(PlatWindow *window)
+{
+    X11State &c = x11();
+    PlatNativeWindow *native = window->native;
+    Cursor cursor = native->cursorHidden ? blankCursor() : shownCursor(native->cursorShape);
     PlatView *view = window->contentView();
-    Window targets[2] = {window->native->xwindow,
-                         view != nullptr && view->native != nullptr ? view->native->drawable : 0};
+    Window targets[2] = {native->xwindow, view != nullptr && view->native != nullptr ? view->native->drawable : 0};
     for (Window target : targets) {
         if (target == 0)
             continue;
-        if (hidden)
-            XDefineCursor(c.display, target, blankCursor());
+        if (cursor != None)
+            XDefineCursor(c.display, target, cursor);
         else
             XUndefineCursor(c.display, target);
     }
     XFlush(c.display);
+}
+
+}  // namespace
+
+void platformSetCursorHidden(PlatWindow *window, bool hidden)
+{
+    window->native->cursorHidden = hidden;
+    applyCursor(window);
+}
+
+void platformSetCursorShape(PlatWindow *window, PlatCursorShape shape)
+{
+    window->native->cursorShape = shape;
+    applyCursor(window);
 }
 
 void warpPointerToRoot(int rootX, int rootY)

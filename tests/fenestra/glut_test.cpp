@@ -425,13 +425,34 @@ TEST(FenestraGlut, CursorFullScreenNamesAndTheProfileLine)
         startTutorialProgram();
         XInput input;
         input.moveToContent(100, 100);
+        const CursorLook standard = cursorLook(input.display());
         glutSetCursor(GLUT_CURSOR_NONE);
         EXPECT_TRUE(cursorIsBlank(input.display()));
         glutSetCursor(GLUT_CURSOR_INHERIT);
         EXPECT_FALSE(cursorIsBlank(input.display()));
+        EXPECT_TRUE(cursorLook(input.display()) == standard);
         glutSetCursor(GLUT_CURSOR_NONE);
         glutSetCursor(GLUT_CURSOR_CROSSHAIR);
         EXPECT_FALSE(cursorIsBlank(input.display()));
+        // The shapes are their own: the cross's hot spot is its middle, the arrow's its tip.
+        const CursorLook cross = cursorLook(input.display());
+        EXPECT_FALSE(cross == standard);
+        EXPECT_NEAR(cross.xhot, cross.width / 2, 2);
+        EXPECT_NEAR(cross.yhot, cross.height / 2, 2);
+        glutSetCursor(GLUT_CURSOR_LEFT_ARROW);
+        const CursorLook arrow = cursorLook(input.display());
+        EXPECT_FALSE(arrow == standard);
+        EXPECT_FALSE(arrow == cross);
+        EXPECT_LT(arrow.xhot, arrow.width / 3);
+        EXPECT_LT(arrow.yhot, arrow.height / 3);
+        // Hidden and shown again, the cursor keeps its shape; another GLUT shape shows the standard one.
+        glutSetCursor(GLUT_CURSOR_CROSSHAIR);
+        glutHideCursor();
+        EXPECT_TRUE(cursorIsBlank(input.display()));
+        glutShowCursor();
+        EXPECT_TRUE(cursorLook(input.display()) == cross);
+        glutSetCursor(2);  // GLUT's "info" hand
+        EXPECT_TRUE(cursorLook(input.display()) == standard);
         glutFullScreenToggle();
         EXPECT_EQ(gFullScreen, 1);
         glutLeaveFullScreen();

@@ -87,6 +87,16 @@ bool cursorIsBlank(Display *display)
     return blank;
 }
 
+CursorLook cursorLook(Display *display)
+{
+    syncLibraryConnection();
+    XFixesCursorImage *image = XFixesGetCursorImage(display);
+    CursorLook look = {image->width, image->height, image->xhot, image->yhot,
+                       std::vector<unsigned long>(image->pixels, image->pixels + image->width * image->height)};
+    XFree(image);
+    return look;
+}
+
 bool windowMapped(Display *display)
 {
     syncLibraryConnection();
