@@ -3,14 +3,15 @@
 #define FENESTRA_INTERNAL_H
 
 #include "fenestra/Fenestra.h"
-#include "platform/platform.h"
-
-#include <sys/time.h>
+#include "objects.h"
 
 #include <cstddef>
 #include <string>
 
 namespace fenestra {
+
+class NanoView;
+extern NanoView *theView;
 
 // The window's content view, its delegate and first responder.
 class NanoView : public plat::PlatView, public plat::PlatWindowDelegate {
@@ -24,12 +25,18 @@ public:
     void keyUp(plat::PlatEvent *event) override;
     void mouseDown(plat::PlatEvent *event) override;
     void mouseUp(plat::PlatEvent *event) override;
+    void rightMouseDown(plat::PlatEvent *event) override;
+    void rightMouseUp(plat::PlatEvent *event) override;
     void mouseDragged(plat::PlatEvent *event) override;
     void mouseMoved(plat::PlatEvent *event) override;
     void scrollWheel(plat::PlatEvent *event) override;
+    void mouseEntered(plat::PlatEvent *event) override;
+    void mouseExited(plat::PlatEvent *event) override;
     bool acceptsFirstResponder() override;
     void windowDidResize(plat::PlatWindow *sender) override;
     void windowDidLoseFocus(plat::PlatWindow *sender) override;
+    // A later window took over the globals: this one's events reach no callback and end nothing.
+    bool isForgotten() const { return this != theView; }
 
     plat::PlatGLContext *m_context = nullptr;
     plat::PlatPixelFormat *m_pixelFormat = nullptr;
@@ -39,6 +46,8 @@ public:
 class TimerController : public plat::PlatObject {
 public:
     void timerFireMethod(plat::PlatTimer *timer);
+    // A glutTimerFunc timer's one tick.
+    void oneShotFireMethod(plat::PlatTimer *timer);
 };
 
 class FNApplication : public plat::PlatApplication {
@@ -51,7 +60,18 @@ extern plat::PlatWindow *window;
 extern NanoView *theView;
 extern plat::PlatTimer *gTimer;
 extern TimerController *myTimerController;
-extern struct timeval timeStart;
+extern plat::PlatTimeOfDay timeStart;
+
+// The callbacks from GLUT that have no global slot of their own.
+extern void (*gSpecial)(int key, int x, int y);
+extern void (*gSpecialUp)(int key, int x, int y);
+extern void (*gCharacter)(unsigned int character, int x, int y);
+extern void (*gIdle)(void);
+extern void (*gMouseWheel)(int wheel, int direction, int x, int y);
+extern void (*gClose)(void);
+extern void (*gEntry)(int state);
+extern bool gIgnoreKeyRepeat;
+extern int gActionOnWindowClose;  // GLUT_ACTION_GLUTMAINLOOP_RETURNS or GLUT_ACTION_EXIT
 
 // The fixed attribute list every context is made from; 19 words ending in 0.
 constexpr int kPixelFormatAttributeCount = 19;
@@ -69,7 +89,7 @@ unsigned char deliveredKeyCode(const plat::PlatKey &key);
 plat::PlatMenuItem *keyEquivalentItem(const plat::PlatMenu *menu, char key, unsigned long modifiers);
 
 // Milliseconds between two times of day, in the library's 32-bit arithmetic.
-int elapsedMilliseconds(struct timeval start, struct timeval now);
+int elapsedMilliseconds(plat::PlatTimeOfDay start, plat::PlatTimeOfDay now);
 enum class TitleEncoding { MacOSRoman, Utf8 };
 // Copies a NUL-terminated string into a record of `capacity` bytes; a cut
 // falls between two characters of the title's encoding. Returns the bytes copied.
@@ -79,6 +99,11 @@ void showTitle(plat::PlatWindow *window, const std::string &utf8);
 
 // After a callback that is no input event: a stop it asked for ends the loop now.
 void wakeLoopIfStopped();
+// Makes the window's context current, for a callback outside a draw.
+void makeWindowContextCurrent();
+
+// Opens the program's menu attached to a GLUT button; false when none is.
+bool openAttachedMenu(int button, plat::PlatWindow *window);
 
 }  // namespace fenestra
 

@@ -4,6 +4,7 @@
 #include "recorder.h"
 
 #include "internal.h"
+#include "platform/x11_test_hooks.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xcomposite.h>
@@ -34,7 +35,8 @@ TEST(FenestraMenu, TheMiniMenuHoldsItsFourCommands)
 
 namespace {
 
-// Opens the popup with a right click in the window and chooses Quit.
+// Opens the popup with Shift and a right click in the window, whose mouse
+// callback takes the plain right button, and chooses Quit.
 void quitFromThePopup(bool composited)
 {
     openWindow();
@@ -51,8 +53,10 @@ void quitFromThePopup(bool composited)
     Script script;
     script.act([&] {
         input.moveToContent(100, 100);
+        input.key(XK_Shift_L, true);
         input.button(3, true);
         input.button(3, false);
+        input.key(XK_Shift_L, false);
     });
     script.waitFor("the popup", [] { return plat::platformPopupMenuIsOpen(); });
     script.act([&] {

@@ -40,9 +40,23 @@ void contentPoint(Display *display, int x, int y, int *rootX, int *rootY);
 void pointerAt(Display *display, int *rootX, int *rootY);
 // Whether the cursor the server shows now has no visible pixel.
 bool cursorIsBlank(Display *display);
+// The cursor the server shows now: its size, hot spot and pixels.
+struct CursorLook {
+    int width, height, xhot, yhot;
+    std::vector<unsigned long> pixels;
+    bool operator==(const CursorLook &other) const
+    {
+        return width == other.width && height == other.height && xhot == other.xhot && yhot == other.yhot &&
+               pixels == other.pixels;
+    }
+};
+CursorLook cursorLook(Display *display);
 bool windowMapped(Display *display);
 // What a window manager's close button sends.
 void sendCloseRequest(Display *display);
+
+// Gives the private server's keyboard a layout ("fr", "us"), as a user's desktop does.
+void setLayout(const char *layout);
 
 // Runs the loop until the script ends; fails when the loop outlives it.
 void runScript(Script &script, double timeoutSeconds = 10);

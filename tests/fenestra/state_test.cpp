@@ -21,6 +21,8 @@ TEST(FenestraState, BeforeAnyWindowNothingFailsAndQueriesAnswerZero)
         EXPECT_EQ(gRunning, 1);
         EXPECT_STREQ(gTitle, "Fenestra window");
         EXPECT_EQ(glutGet(GLUT_WINDOW_WIDTH), 0);
+        EXPECT_EQ(glutGet(GLUT_WINDOW_X), 0);
+        EXPECT_EQ(glutGet(GLUT_WINDOW_Y), 0);
         EXPECT_EQ(glutGet(FENESTRA_STOP_REQUESTED), 0);
         EXPECT_EQ(glutMouseIsDown(0), 0);
         EXPECT_EQ(glutMouseIsDown(10), 0);
@@ -34,6 +36,8 @@ TEST(FenestraState, BeforeAnyWindowNothingFailsAndQueriesAnswerZero)
         glutExitFullScreen();
         EXPECT_EQ(gFullScreen, 0);
         glutToggleFullScreen();
+        EXPECT_EQ(gFullScreen, 1);
+        glutPositionWindow(5, 5);  // no window to place: the flag stays
         EXPECT_EQ(gFullScreen, 1);
         glutWarpPointer(1, 1);
         glutSetWindowTitle("before");

@@ -101,9 +101,23 @@ TEST(FenestraManaged, ThePlacementIsTheContentsAndKeysArriveWithFocus)
             FNRect frame = fenestra::window->frame();
             EXPECT_LT(frame.origin.x, 30);
             EXPECT_GT(frame.size.height, 400);
+            EXPECT_EQ(glutGet(GLUT_WINDOW_X), 30);
+            EXPECT_EQ(glutGet(GLUT_WINDOW_Y), 60);
             input.tap(XK_k);
         });
         script.waitFor("the key", [] { return sKeys == 1; });
+        // Placed anew, the content goes where it is asked, the frame around it.
+        script.act([] { glutPositionWindow(200, 150); });
+        script.waitFor("the content at (200, 150)", [d] {
+            int x, y;
+            contentOrigin(d, &x, &y);
+            return x == 200 && y == 150;
+        });
+        script.act([] {
+            EXPECT_EQ(glutGet(GLUT_WINDOW_X), 200);
+            EXPECT_EQ(glutGet(GLUT_WINDOW_Y), 150);
+            EXPECT_EQ(glutGet(GLUT_WINDOW_WIDTH), 400);
+        });
         script.start(10);
         glutMainLoop();
     });
