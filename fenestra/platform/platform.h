@@ -67,7 +67,10 @@
    - platformWindowFrame(): the outer frame, decorations included.
      platformSetWindowFrame(): the outer frame becomes `frame` (content sides
      clamped with clampedContentSize); nothing while the window system owns
-     the geometry of a full-screen window.
+     the geometry of a full-screen window. platformSetContentSize(): the
+     content takes the size (already clamped), its top-left corner staying,
+     whatever size requests are still under way; nothing in full screen
+     either.
    - platformSetWindowStyle(): PlatWindowStyleBorderless asks the window system
      for full screen where it has such a state (it then owns the geometry
      until a titled style returns); where it has none the window loses its
@@ -296,6 +299,7 @@ FNPoint platformContentOrigin(const PlatWindow *window);
 void platformMoveWindow(PlatWindow *window, int left, int topFromScreenTop);
 FNRect platformWindowFrame(const PlatWindow *window);
 void platformSetWindowFrame(PlatWindow *window, FNRect frame);
+void platformSetContentSize(PlatWindow *window, FNSize content);
 void platformSetWindowStyle(PlatWindow *window, unsigned styleMask);
 void platformSetWindowTitle(PlatWindow *window, const PlatTitle &title);
 void platformSetMouseMoveEvents(PlatWindow *window, bool accepts);
