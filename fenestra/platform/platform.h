@@ -82,8 +82,8 @@
    - platformSetViewSize(): the drawable's new size after a resize.
    - platformSetCursorHidden(): the pointer over the window and its view shows
      or not. platformSetCursorShape(): the shape it shows there, now or when
-     it shows again; PlatCursorStandard is what the window system shows
-     where a program asks for nothing.
+     it shows again; PlatCursorShape::Standard is what the window system
+     shows where a program asks for nothing.
    - platformWarpPointer(): moves the pointer to a content point
      (capability warpsPointer); the motion reported for the warp is not
      delivered.
@@ -260,8 +260,7 @@ FNSize clampedContentSize(FNSize content);
 /* ---- primitives (implemented by the backend) ---- */
 
 struct PlatCapabilities {
-    bool placesWindows =
-        true;  // without: positions are hints the window system may ignore, glutPositionWindow does nothing
+    bool placesWindows = true;     // without: positions are hints it may ignore; glutPositionWindow does nothing
     bool raisesAndFocuses = true;  // without: showing a window only maps it
     bool warpsPointer = true;      // without: glutWarpPointer does nothing
     bool queriesModifiers = true;  // without: glutKeyIsDown(19..21) answers from the last key
