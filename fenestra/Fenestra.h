@@ -233,7 +233,8 @@ void glutCloseFunc(void (*func)(void));
    when it goes out. */
 void glutEntryFunc(void (*func)(int state));
 
-/* Asks for a new content size; the reshape callback follows when it arrives. */
+/* Asks for a new content size, the content's top-left corner staying and
+   leaving full screen first; the reshape callback follows when it arrives. */
 void glutReshapeWindow(int width, int height);
 /* Moves the window, leaving full screen first, so that its content's top-left
    corner lies at (x, y) of the screen, as glutInitWindowPosition places it;

@@ -259,6 +259,8 @@ public:
     // The content's top-left corner from the screen's top-left, y downward.
     FNPoint contentOrigin() const;
     void moveContentTo(int left, int topFromScreenTop);
+    // The content's new size, clamped; its top-left corner stays.
+    void setContentSize(FNSize content);
     void setStyleMask(unsigned styleMask);
     void setTitle(const PlatTitle &title);
     void setAcceptsMouseMovedEvents(bool accepts);

@@ -130,13 +130,9 @@ void glutReshapeWindow(int width, int height)
 {
     if (window == nullptr)
         return;
-    // The frame grows or shrinks by the content's change, its top edge staying.
-    FNRect frame = window->frame();
-    double dw = width - window->m_contentWidth, dh = height - window->m_contentHeight;
-    frame.size.width += dw;
-    frame.size.height += dh;
-    frame.origin.y -= dh;
-    window->setFrame(frame, true);
+    // As in GLUT, a window given a size leaves full screen first.
+    glutExitFullScreen();
+    window->setContentSize({static_cast<double>(width), static_cast<double>(height)});
 }
 
 void glutPositionWindow(int x, int y)

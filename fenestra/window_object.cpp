@@ -83,6 +83,12 @@ void PlatWindow::moveContentTo(int left, int topFromScreenTop)
         platformMoveWindow(this, left, topFromScreenTop);
 }
 
+void PlatWindow::setContentSize(FNSize content)
+{
+    if (!m_destroyed)
+        platformSetContentSize(this, clampedContentSize(content));
+}
+
 void PlatWindow::setStyleMask(unsigned styleMask)
 {
     if (m_destroyed)

@@ -67,7 +67,10 @@
    - platformWindowFrame(): the outer frame, decorations included.
      platformSetWindowFrame(): the outer frame becomes `frame` (content sides
      clamped with clampedContentSize); nothing while the window system owns
-     the geometry of a full-screen window.
+     the geometry of a full-screen window. platformSetContentSize(): the
+     content takes the size (already clamped), its top-left corner staying,
+     whatever size requests are still under way; nothing in full screen
+     either.
    - platformSetWindowStyle(): PlatWindowStyleBorderless asks the window system
      for full screen where it has such a state (it then owns the geometry
      until a titled style returns); where it has none the window loses its
@@ -79,8 +82,8 @@
    - platformSetViewSize(): the drawable's new size after a resize.
    - platformSetCursorHidden(): the pointer over the window and its view shows
      or not. platformSetCursorShape(): the shape it shows there, now or when
-     it shows again; PlatCursorStandard is what the window system shows
-     where a program asks for nothing.
+     it shows again; PlatCursorShape::Standard is what the window system
+     shows where a program asks for nothing.
    - platformWarpPointer(): moves the pointer to a content point
      (capability warpsPointer); the motion reported for the warp is not
      delivered.
@@ -257,8 +260,7 @@ FNSize clampedContentSize(FNSize content);
 /* ---- primitives (implemented by the backend) ---- */
 
 struct PlatCapabilities {
-    bool placesWindows =
-        true;  // without: positions are hints the window system may ignore, glutPositionWindow does nothing
+    bool placesWindows = true;     // without: positions are hints it may ignore; glutPositionWindow does nothing
     bool raisesAndFocuses = true;  // without: showing a window only maps it
     bool warpsPointer = true;      // without: glutWarpPointer does nothing
     bool queriesModifiers = true;  // without: glutKeyIsDown(19..21) answers from the last key
@@ -296,6 +298,7 @@ FNPoint platformContentOrigin(const PlatWindow *window);
 void platformMoveWindow(PlatWindow *window, int left, int topFromScreenTop);
 FNRect platformWindowFrame(const PlatWindow *window);
 void platformSetWindowFrame(PlatWindow *window, FNRect frame);
+void platformSetContentSize(PlatWindow *window, FNSize content);
 void platformSetWindowStyle(PlatWindow *window, unsigned styleMask);
 void platformSetWindowTitle(PlatWindow *window, const PlatTitle &title);
 void platformSetMouseMoveEvents(PlatWindow *window, bool accepts);

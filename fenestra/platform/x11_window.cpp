@@ -308,6 +308,15 @@ void platformSetWindowFrame(PlatWindow *window, FNRect frame)
     XFlush(x11().display);
 }
 
+void platformSetContentSize(PlatWindow *window, FNSize content)
+{
+    if (window->native->fullScreenRequested)
+        return;
+    // Static gravity keeps the content's corner where it is.
+    XResizeWindow(x11().display, window->native->xwindow, side(content.width), side(content.height));
+    XFlush(x11().display);
+}
+
 void platformSetWindowStyle(PlatWindow *window, unsigned styleMask)
 {
     PlatNativeWindow *native = window->native;

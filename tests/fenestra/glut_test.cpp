@@ -362,6 +362,56 @@ TEST(FenestraGlut, ReshapeWindowMainLoopEventAndTheScreenSize)
     });
 }
 
+namespace {
+
+// Handles events until the window has the size, or a second has passed.
+void settleAt(int width, int height)
+{
+    for (int i = 0; i < 200 && !(glutGet(GLUT_WINDOW_WIDTH) == width && glutGet(GLUT_WINDOW_HEIGHT) == height); ++i) {
+        glutMainLoopEvent();
+        usleep(5000);
+    }
+}
+
+}  // namespace
+
+// Sizes asked for before the window system answered the last: the newest
+// counts, the content's corner staying. A full-screen window leaves full
+// screen first, as in GLUT, and takes the size asked.
+TEST(FenestraGlut, ReshapeWindowTwiceInARowAndFromFullScreen)
+{
+    runIsolated([] {
+        startTutorialProgram();
+        XInput input;
+        Display *d = input.display();
+        int x0, y0;
+        contentOrigin(d, &x0, &y0);
+        glutReshapeWindow(500, 300);
+        glutReshapeWindow(320, 240);
+        settleAt(320, 240);
+        unsigned width, height;
+        contentSize(d, &width, &height);
+        EXPECT_EQ(width, 320u);
+        EXPECT_EQ(height, 240u);
+        int x, y;
+        contentOrigin(d, &x, &y);
+        EXPECT_EQ(x, x0);
+        EXPECT_EQ(y, y0);
+        EXPECT_TRUE(lastReshapeIs(320, 240));
+
+        glutFullScreen();
+        settleAt(1280, 1024);
+        glutReshapeWindow(350, 250);
+        EXPECT_EQ(gFullScreen, 0);
+        settleAt(350, 250);
+        contentSize(d, &width, &height);
+        EXPECT_EQ(width, 350u);
+        EXPECT_EQ(height, 250u);
+        EXPECT_EQ(glutGet(GLUT_WINDOW_WIDTH), 350);
+        EXPECT_TRUE(lastReshapeIs(350, 250));
+    });
+}
+
 // The content's top-left corner on the screen, asked and set as
 // glutInitWindowPosition gives it; placing a full-screen window leaves full
 // screen first, with the size it had before.

@@ -117,6 +117,15 @@ TEST(FenestraManaged, ThePlacementIsTheContentsAndKeysArriveWithFocus)
             EXPECT_EQ(glutGet(GLUT_WINDOW_X), 200);
             EXPECT_EQ(glutGet(GLUT_WINDOW_Y), 150);
             EXPECT_EQ(glutGet(GLUT_WINDOW_WIDTH), 400);
+            glutReshapeWindow(300, 200);
+        });
+        // A new size keeps the content's corner.
+        script.waitFor("the reshape to 300 by 200", [] { return lastReshapeIs(300, 200); });
+        script.act([d] {
+            int x, y;
+            contentOrigin(d, &x, &y);
+            EXPECT_EQ(x, 200);
+            EXPECT_EQ(y, 150);
         });
         script.start(10);
         glutMainLoop();
