@@ -82,6 +82,7 @@ float pitch = 25 * kDegree;
 float distance = 0;  // from the eye to the models' centre; set once they are loaded
 bool wireframe = false;
 int dragX = 0, dragY = 0;  // where the pointer was at the last drag step
+bool dragging = false;     // the left button is down
 
 void display()
 {
@@ -107,9 +108,11 @@ void keyboard(unsigned char key, int, int)
     glutPostRedisplay();  // nothing is drawn again unless we ask
 }
 
+// The motion callback hears drags with any button: only the left one turns.
 void mouse(int button, int state, int x, int y)
 {
-    if (button == 0 && state == 0) {  // the primary button went down
+    if (button == 0) {
+        dragging = state == 0;  // down
         dragX = x;
         dragY = y;
     }
@@ -119,6 +122,8 @@ void mouse(int button, int state, int x, int y)
 // down tips it down (mouse y grows downward).
 void drag(int x, int y)
 {
+    if (!dragging)
+        return;
     yaw += (x - dragX) * 0.5f * kDegree;
     pitch += (y - dragY) * 0.5f * kDegree;
     dragX = x;

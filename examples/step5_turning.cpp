@@ -25,6 +25,7 @@ float turnsPerSecond = 0.125f;
 bool turning = true;
 int lastTime = 0;          // milliseconds since glutInit at the last frame
 int dragX = 0, dragY = 0;  // where the pointer was at the last drag step
+bool dragging = false;     // the left button is down
 
 void display()
 {
@@ -57,9 +58,11 @@ void keyboard(unsigned char key, int, int)
         glutExit();
 }
 
+// The motion callback hears drags with any button: only the left one turns.
 void mouse(int button, int state, int x, int y)
 {
-    if (button == 0 && state == 0) {  // the left button went down
+    if (button == 0) {
+        dragging = state == 0;  // down
         dragX = x;
         dragY = y;
     }
@@ -69,6 +72,8 @@ void mouse(int button, int state, int x, int y)
 // towards the viewer (window y grows downward).
 void drag(int x, int y)
 {
+    if (!dragging)
+        return;
     yaw += (x - dragX) * 0.5f * kDegree;
     pitch += (y - dragY) * 0.5f * kDegree;
     dragX = x;

@@ -54,6 +54,8 @@ PlatPixelFormat *PlatPixelFormat::create(const PlatPixelFormatRequest &request)
     return format;
 }
 
+PlatPixelFormat::~PlatPixelFormat() { platformReleaseFormat(native); }
+
 PlatGLContext *PlatGLContext::create(const PlatPixelFormat *format, PlatGLContext *share)
 {
     PlatNativeContext *native = platformCreateContext(format, share);
@@ -63,6 +65,8 @@ PlatGLContext *PlatGLContext::create(const PlatPixelFormat *format, PlatGLContex
     context->native = native;
     return context;
 }
+
+PlatGLContext::~PlatGLContext() { platformReleaseContext(native); }
 
 void PlatGLContext::bind()
 {

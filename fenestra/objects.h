@@ -305,6 +305,7 @@ class PlatPixelFormat : public PlatObject {
 public:
     // Null when no window-capable RGBA configuration exists at all.
     static PlatPixelFormat *create(const PlatPixelFormatRequest &request);
+    ~PlatPixelFormat() override;
 
     // What the chosen configuration holds.
     int colorBits = 0, alphaBits = 0, depthBits = 0, stencilBits = 0, samples = 0;
@@ -318,6 +319,7 @@ class PlatGLContext : public PlatObject {
 public:
     // Null on failure (reason in platformLastError()).
     static PlatGLContext *create(const PlatPixelFormat *format, PlatGLContext *share);
+    ~PlatGLContext() override;
 
     void makeCurrentContext();
     static void clearCurrentContext();

@@ -172,6 +172,18 @@ PlatNativeContext *platformCreateContext(const PlatPixelFormat *format, const Pl
     return native;
 }
 
+void platformReleaseFormat(PlatNativeFormat *native) { delete native; }
+
+void platformReleaseContext(PlatNativeContext *native)
+{
+    if (native == nullptr)
+        return;
+    if (glXGetCurrentContext() == static_cast<GLXContext>(native->context))
+        glXMakeContextCurrent(x11().display, None, None, nullptr);
+    glXDestroyContext(x11().display, static_cast<GLXContext>(native->context));
+    delete native;
+}
+
 void platformMakeContextCurrent(const PlatGLContext *context, const PlatView *view)
 {
     GLXDrawable drawable = view != nullptr && view->native != nullptr ? view->native->drawable : None;

@@ -105,6 +105,8 @@
      fills what the configuration holds.
    - platformCreateContext(): a 3.2 core, forward-compatible context when the
      format asks for the 3.2 profile, else a legacy one.
+   - platformReleaseFormat(), platformReleaseContext(): free what the native
+     slot holds (a context is destroyed, not current any more); null is fine.
    - platformMakeContextCurrent(): makes the context current with the view's
      drawable (null: none); cheap when the pair is current already.
      platformSwapBuffers(): presents the view's back buffer. */
@@ -322,6 +324,8 @@ bool platformQueryModifiers(unsigned *modifiers);
 
 bool platformChoosePixelFormat(const PlatPixelFormatRequest &request, PlatPixelFormat *format);
 PlatNativeContext *platformCreateContext(const PlatPixelFormat *format, const PlatGLContext *share);
+void platformReleaseFormat(PlatNativeFormat *native);
+void platformReleaseContext(PlatNativeContext *native);
 void platformMakeContextCurrent(const PlatGLContext *context, const PlatView *view);
 bool platformContextIsCurrent(const PlatGLContext *context);
 void platformClearCurrentContext();
