@@ -11,6 +11,10 @@ set(GLOBESHINE_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Globeshine)
 # The GL usage every library shares, exported as Globeshine::gl.
 set_target_properties(globeshine_gl PROPERTIES EXPORT_NAME gl)
 install(TARGETS globeshine_gl EXPORT GlobeshineGLTargets)
+if(WIN32)
+  set_target_properties(globeshine_wgl PROPERTIES EXPORT_NAME wgl)
+  install(TARGETS globeshine_wgl EXPORT GlobeshineGLTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+endif()
 install(EXPORT GlobeshineGLTargets NAMESPACE Globeshine:: DESTINATION ${GLOBESHINE_CMAKE_DIR})
 
 set(GLOBESHINE_COMPONENT_Tensorik tensorik tensorik_program)
@@ -19,6 +23,10 @@ set(GLOBESHINE_COMPONENT_Pictor pictor)
 set(GLOBESHINE_COMPONENT_Shadrel shadrel)
 set(GLOBESHINE_COMPONENT_Fenestra fenestra)
 foreach(component Tensorik Meshwick Pictor Shadrel Fenestra)
+  list(GET GLOBESHINE_COMPONENT_${component} 0 first)
+  if(NOT TARGET ${first})
+    continue()  # Fenestra on Windows, until its Win32 backend
+  endif()
   install(TARGETS ${GLOBESHINE_COMPONENT_${component}} EXPORT Globeshine${component}Targets
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
   install(EXPORT Globeshine${component}Targets NAMESPACE Globeshine::
@@ -64,6 +72,9 @@ globeshine_pc_path(GLOBESHINE_PC_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR})
 # each file is written with everything else now and the prefix then.
 set(GLOBESHINE_PC_PREFIX "@GLOBESHINE_PC_PREFIX@")
 foreach(library tensorik tensorik_program meshwick meshwick_program pictor shadrel fenestra)
+  if(NOT TARGET ${library})
+    continue()
+  endif()
   set(staged ${PROJECT_BINARY_DIR}/cmake/pkgconfig/${library}.pc.in)
   set(written ${PROJECT_BINARY_DIR}/cmake/pkgconfig/${library}.pc)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/pkgconfig/${library}.pc.in ${staged} @ONLY)

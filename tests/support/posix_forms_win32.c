@@ -1,0 +1,105 @@
+#include "posix_forms_win32.h"
+
+#include <windows.h>
+#include <direct.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <io.h>
+#include <malloc.h>
+#include <string.h>
+#include <sys/stat.h>
+
+/* A few tries: another process may take a name between the check and the make. */
+enum { kTries = 100 };
+
+/* msvcrt's _mktemp gives a process 26 names per template: the trailing
+   XXXXXX become the next of a count mixed with the process id, in base 36. */
+static int uniqueName(char *name_template, char *name)
+{
+    static unsigned long sCount;
+    const size_t length = strlen(name_template);
+    if (length < 6 || strcmp(name_template + length - 6, "XXXXXX") != 0) {
+        errno = EINVAL;
+        return 0;
+    }
+    strcpy(name, name_template);
+    unsigned long value = (unsigned long)GetCurrentProcessId() * 7919ul + sCount++;
+    for (size_t i = length - 6; i < length; ++i, value /= 36)
+        name[i] = "0123456789abcdefghijklmnopqrstuvwxyz"[value % 36];
+    return 1;
+}
+
+char *mkdtemp(char *name_template)
+{
+    char name[4096];
+    if (strlen(name_template) >= sizeof name)
+        return NULL;
+    for (int i = 0; i < kTries; ++i) {
+        if (!uniqueName(name_template, name))
+            return NULL;
+        if (_mkdir(name) == 0) {
+            strcpy(name_template, name);
+            return name_template;
+        }
+    }
+    return NULL;
+}
+
+int mkstemp(char *name_template)
+{
+    char name[4096];
+    if (strlen(name_template) >= sizeof name)
+        return -1;
+    for (int i = 0; i < kTries; ++i) {
+        if (!uniqueName(name_template, name))
+            return -1;
+        const int fd = _open(name, _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY, _S_IREAD | _S_IWRITE);
+        if (fd >= 0) {
+            strcpy(name_template, name);
+            return fd;
+        }
+    }
+    return -1;
+}
+
+int setenv(const char *name, const char *value, int overwrite)
+{
+    if (!overwrite && getenv(name) != NULL)
+        return 0;
+    return _putenv_s(name, value) == 0 ? 0 : -1;
+}
+
+/* An empty value removes the variable on Windows. */
+int unsetenv(const char *name) { return _putenv_s(name, "") == 0 ? 0 : -1; }
+
+int mkfifo(const char *path, mode_t mode)
+{
+    (void)path;
+    (void)mode;
+    errno = ENOSYS;
+    return -1;
+}
+
+FILE *fmemopen(void *bytes, size_t size, const char *mode)
+{
+    FILE *file = mode[0] == 'r' ? tmpfile() : NULL;
+    if (file == NULL)
+        return NULL;
+    if (fwrite(bytes, 1, size, file) != size) {
+        fclose(file);
+        return NULL;
+    }
+    rewind(file);
+    return file;
+}
+
+struct mallinfo2 mallinfo2(void)
+{
+    struct mallinfo2 info = {0, 0};
+    _HEAPINFO entry;
+    entry._pentry = NULL;
+    while (_heapwalk(&entry) == _HEAPOK)
+        if (entry._useflag == _USEDENTRY)
+            info.uordblks += entry._size;
+    return info;
+}

@@ -1,0 +1,47 @@
+/* The POSIX calls the library tests make, in Windows forms, for the mingw
+   build: put before every test source by the tests' CMakeLists.txt. */
+#ifndef TEST_POSIX_FORMS_WIN32_H
+#define TEST_POSIX_FORMS_WIN32_H
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+/* mingw's truncate takes 32 bits whatever off_t is: files past 4 GiB need the 64-bit calls. */
+#define truncate truncate64
+#define ftruncate ftruncate64
+
+/* Opening a pipe does not wait on Windows. */
+#define O_NONBLOCK 0
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* As on Linux: the trailing XXXXXX of template made unique, the folder or
+   file made; null or -1 with errno set where that fails. */
+char *mkdtemp(char *name_template);
+int mkstemp(char *name_template);
+
+/* Windows has no named pipes in the file system: -1, errno ENOSYS. */
+int mkfifo(const char *path, mode_t mode);
+
+/* Read-only: a temporary file holding a copy of the bytes. */
+FILE *fmemopen(void *bytes, size_t size, const char *mode);
+
+/* The bytes of the C library's heap in use, in glibc's fields. */
+struct mallinfo2 {
+    size_t uordblks;
+    size_t hblkhd;
+};
+struct mallinfo2 mallinfo2(void);
+
+int setenv(const char *name, const char *value, int overwrite);
+int unsetenv(const char *name);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
