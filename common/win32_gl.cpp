@@ -38,9 +38,14 @@ void *DriverAddress(const char *name)
     return value >= -1 && value <= 3 ? nullptr : reinterpret_cast<void *>(found);
 }
 
+// Without a current context a call does nothing and says nothing, as with
+// Linux's libOpenGL: freeing a model after its context is gone is no fault,
+// and a driver's entry point may not be called then.
 void *Address(GLFunctionIndex index)
 {
     GLFunction &function = gFunctions[index];
+    if (wglGetCurrentContext() == nullptr)
+        return nullptr;
     if (function.address == nullptr)
         function.address = DriverAddress(function.name);
     if (function.address == nullptr && !function.reported) {

@@ -19,6 +19,7 @@ bash tools/tsan.sh || failed="$failed the thread sanitizer suite,"
 bash tools/fuzz.sh 30 || failed="$failed the fuzz runs,"
 bash tools/portable.sh || failed="$failed the portable forms' suite,"
 bash tools/arm64.sh || failed="$failed the arm64 suite,"
+bash tools/windows.sh || failed="$failed the Windows suite,"
 [ -z "$failed" ] || echo "FAILED:${failed%,} (see above)."
 
 # Window tests start private X servers of their own; this one is the default display.

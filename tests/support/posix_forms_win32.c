@@ -1,19 +1,23 @@
 #include "posix_forms_win32.h"
 
 #include <windows.h>
+#include <winioctl.h>
 #include <direct.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <io.h>
 #include <malloc.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 /* A few tries: another process may take a name between the check and the make. */
 enum { kTries = 100 };
 
-/* msvcrt's _mktemp gives a process 26 names per template: the trailing
-   XXXXXX become the next of a count mixed with the process id, in base 36. */
+/* msvcrt's _mktemp gives a process 26 names per template, and Wine reuses
+   process ids: the trailing XXXXXX become the clock's ticks mixed with the
+   process id and a count, in base 36. */
 static int uniqueName(char *name_template, char *name)
 {
     static unsigned long sCount;
@@ -23,7 +27,10 @@ static int uniqueName(char *name_template, char *name)
         return 0;
     }
     strcpy(name, name_template);
-    unsigned long value = (unsigned long)GetCurrentProcessId() * 7919ul + sCount++;
+    LARGE_INTEGER ticks;
+    QueryPerformanceCounter(&ticks);
+    unsigned long long value = (unsigned long long)ticks.QuadPart * 2654435761ull ^
+                               (unsigned long long)GetCurrentProcessId() << 40 ^ sCount++ * 40503ull;
     for (size_t i = length - 6; i < length; ++i, value /= 36)
         name[i] = "0123456789abcdefghijklmnopqrstuvwxyz"[value % 36];
     return 1;
@@ -102,4 +109,45 @@ struct mallinfo2 mallinfo2(void)
         if (entry._useflag == _USEDENTRY)
             info.uordblks += entry._size;
     return info;
+}
+
+int testTruncateSparse(const char *path, long long size)
+{
+    const HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (file == INVALID_HANDLE_VALUE) {
+        errno = ENOENT;
+        return -1;
+    }
+    DWORD unused = 0;
+    DeviceIoControl(file, FSCTL_SET_SPARSE, NULL, 0, NULL, 0, &unused, NULL); /* a file system without fails */
+    LARGE_INTEGER end;
+    end.QuadPart = size;
+    const int sized = SetFilePointerEx(file, end, NULL, FILE_BEGIN) && SetEndOfFile(file);
+    CloseHandle(file);
+    if (!sized)
+        errno = EFBIG;
+    return sized ? 0 : -1;
+}
+
+int setrlimit(int resource, const struct rlimit *limit)
+{
+    (void)resource;
+    (void)limit;
+    errno = ENOSYS;
+    return -1;
+}
+
+int fork(void)
+{
+    errno = ENOSYS;
+    return -1;
+}
+
+int waitpid(int pid, int *status, int options)
+{
+    (void)pid;
+    (void)status;
+    (void)options;
+    errno = ECHILD;
+    return -1;
 }

@@ -8,9 +8,10 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-/* mingw's truncate takes 32 bits whatever off_t is: files past 4 GiB need the 64-bit calls. */
-#define truncate truncate64
-#define ftruncate ftruncate64
+/* mingw's truncate takes 32 bits whatever off_t is, and its 64-bit form
+   refuses a size beyond the disk's free space: the tests' sparse files are
+   made sparse first, then sized. */
+#define truncate testTruncateSparse
 
 /* Opening a pipe does not wait on Windows. */
 #define O_NONBLOCK 0
@@ -36,6 +37,8 @@ struct mallinfo2 {
     size_t hblkhd;
 };
 struct mallinfo2 mallinfo2(void);
+
+int testTruncateSparse(const char *path, long long size);
 
 int setenv(const char *name, const char *value, int overwrite);
 int unsetenv(const char *name);
