@@ -133,6 +133,8 @@ void glutSetWindowTitle(const char *title);
 
 #define GLUT_WINDOW_WIDTH 102
 #define GLUT_WINDOW_HEIGHT 103
+#define GLUT_SCREEN_WIDTH 200
+#define GLUT_SCREEN_HEIGHT 201
 #define GLUT_ELAPSED_TIME 700
 #define FENESTRA_STOP_REQUESTED 801
 #define FENESTRA_MOUSE_X 802
@@ -140,6 +142,111 @@ void glutSetWindowTitle(const char *title);
 
 /* The queried quantity, or 0 for a code it does not know. */
 int glutGet(int type);
+
+/* ---- from GLUT: its names and published values (freeglut's where GLUT has
+   none), so that a GLUT program needs only its include line changed ---- */
+
+#define GLUT_RGB 0
+#define GLUT_RGBA 0
+#define GLUT_SINGLE 0
+#define GLUT_DOUBLE 2
+#define GLUT_DEPTH 16
+#define GLUT_STENCIL 32
+#define GLUT_MULTISAMPLE 128
+
+#define GLUT_LEFT_BUTTON 0
+#define GLUT_MIDDLE_BUTTON 1
+#define GLUT_RIGHT_BUTTON 2
+#define GLUT_DOWN 0
+#define GLUT_UP 1
+
+#define GLUT_KEY_F1 1
+#define GLUT_KEY_F2 2
+#define GLUT_KEY_F3 3
+#define GLUT_KEY_F4 4
+#define GLUT_KEY_F5 5
+#define GLUT_KEY_F6 6
+#define GLUT_KEY_F7 7
+#define GLUT_KEY_F8 8
+#define GLUT_KEY_F9 9
+#define GLUT_KEY_F10 10
+#define GLUT_KEY_F11 11
+#define GLUT_KEY_F12 12
+#define GLUT_KEY_LEFT 100
+#define GLUT_KEY_UP 101
+#define GLUT_KEY_RIGHT 102
+#define GLUT_KEY_DOWN 103
+#define GLUT_KEY_PAGE_UP 104
+#define GLUT_KEY_PAGE_DOWN 105
+#define GLUT_KEY_HOME 106
+#define GLUT_KEY_END 107
+#define GLUT_KEY_INSERT 108
+
+#define GLUT_ACTIVE_SHIFT 1
+#define GLUT_ACTIVE_CTRL 2
+#define GLUT_ACTIVE_ALT 4
+
+#define GLUT_CORE_PROFILE 1
+#define GLUT_COMPATIBILITY_PROFILE 2
+#define GLUT_DEBUG 1
+#define GLUT_FORWARD_COMPATIBLE 2
+
+#define GLUT_CURSOR_LEFT_ARROW 1
+#define GLUT_CURSOR_CROSSHAIR 9
+#define GLUT_CURSOR_INHERIT 100
+#define GLUT_CURSOR_NONE 101
+
+#define GLUT_ACTION_ON_WINDOW_CLOSE 505
+#define GLUT_ACTION_EXIT 0
+#define GLUT_ACTION_GLUTMAINLOOP_RETURNS 1
+
+/* Key releases: the key-up slot's setter. */
+void glutKeyboardUpFunc(void (*func)(unsigned char key, int x, int y));
+/* While set, keys with a GLUT_KEY_ code call it (with that code, at window
+   coordinates) and not the keyboard callback; their releases call the
+   special-up callback. */
+void glutSpecialFunc(void (*func)(int key, int x, int y));
+void glutSpecialUpFunc(void (*func)(int key, int x, int y));
+/* Our addition: every typed character as its Unicode code point, once,
+   after the keyboard callback; keys that type nothing do not call it. */
+void glutCharacterFunc(void (*func)(unsigned int character, int x, int y));
+/* Called whenever the loop has no event to handle; the loop then never sleeps. */
+void glutIdleFunc(void (*func)(void));
+/* Calls func(value) once, millis milliseconds from now; any number may be
+   pending and they fire in due order; 0 fires at the next turn of the loop. */
+void glutTimerFunc(unsigned int millis, void (*func)(int value), int value);
+/* While set, each wheel notch calls it (wheel 0 vertical, 1 horizontal;
+   direction +1 up or right, -1 down or left; view coordinates) and not the
+   mouse callback. */
+void glutMouseWheelFunc(void (*func)(int wheel, int direction, int x, int y));
+/* Called when the window closes (its close box, or another client), before
+   the loop ends. */
+void glutCloseFunc(void (*func)(void));
+
+/* Asks for a new content size; the reshape callback follows when it arrives. */
+void glutReshapeWindow(int width, int height);
+/* The same as glutExit. */
+void glutLeaveMainLoop(void);
+/* Handles every event that is waiting (timers, draws included) and returns
+   without waiting for more. */
+void glutMainLoopEvent(void);
+/* Inside a key or mouse callback, the GLUT_ACTIVE_ modifiers held with the
+   event; 0 elsewhere. */
+int glutGetModifiers(void);
+/* GLUT_CURSOR_NONE hides the cursor; every other shape shows the standard one. */
+void glutSetCursor(int cursor);
+/* Non-zero: a key held down calls the key callbacks once, not per repeat. */
+void glutIgnoreKeyRepeat(int ignore);
+/* GLUT_ACTION_ON_WINDOW_CLOSE: GLUT_ACTION_GLUTMAINLOOP_RETURNS (the
+   default) or GLUT_ACTION_EXIT (closing ends the process with status 0). */
+void glutSetOption(int what, int value);
+/* Accepted: the context is always 3.2 core and forward-compatible; asking
+   for the compatibility profile writes one line saying so. */
+void glutInitContextProfile(int profile);
+void glutInitContextFlags(int flags);
+/* GLUT's names for glutToggleFullScreen and glutExitFullScreen. */
+void glutFullScreenToggle(void);
+void glutLeaveFullScreen(void);
 
 #ifdef __cplusplus
 }

@@ -1,8 +1,6 @@
 // Application start-up, the main loop and stopping.
 #include "internal.h"
 
-#include <unistd.h>
-
 #include <string>
 
 using namespace fenestra;
@@ -30,6 +28,12 @@ void wakeLoopIfStopped()
         NSApp->postEvent();
 }
 
+void makeWindowContextCurrent()
+{
+    if (theView != nullptr)
+        theView->m_context->makeCurrentContext();
+}
+
 }  // namespace fenestra
 
 extern "C" {
@@ -38,7 +42,7 @@ void glutInit(int *, char **)
 {
     NSApp = PlatApplication::sharedApplication(newFNApplication);
     home();
-    gettimeofday(&timeStart, nullptr);
+    timeStart = plat::timeOfDay();
     CreateMenu();
     gRunning = 1;
     if (myTimerController == nullptr)
@@ -48,9 +52,9 @@ void glutInit(int *, char **)
 void home(void)
 {
     std::string path;
-    if (plat::resourceDirectory(&path) && chdir(path.c_str()) != 0) {
-        // A failing directory change leaves the working directory as it was.
-    }
+    // A failing directory change leaves the working directory as it was.
+    if (plat::resourceDirectory(&path))
+        plat::changeDirectory(path);
 }
 
 void glutMainLoop(void)
@@ -64,9 +68,13 @@ void glutMainLoop(void)
         gReshape(static_cast<int>(frame.size.width), static_cast<int>(frame.size.height));
     }
     while (gRunning) {
-        plat::PlatEvent *event = NSApp->nextEvent(-1);
-        if (event != nullptr)
-            NSApp->sendEvent(event);
+        // With an idle callback the loop never sleeps: it runs whenever no event waits.
+        if (gIdle == nullptr) {
+            NSApp->nextEvent(-1);
+        } else if (NSApp->nextEvent(0) == nullptr && gRunning) {
+            makeWindowContextCurrent();
+            gIdle();
+        }
     }
 }
 
@@ -74,9 +82,14 @@ void glutCheckEvents(void)
 {
     if (theView == nullptr)
         return;
-    plat::PlatEvent *event = NSApp->nextEvent(-1);
-    if (event != nullptr)
-        NSApp->sendEvent(event);
+    NSApp->nextEvent(-1);
+}
+
+void glutMainLoopEvent(void)
+{
+    if (theView == nullptr)
+        return;
+    while (NSApp->nextEvent(0) != nullptr) {}
 }
 
 void glutExit(void)
@@ -84,5 +97,7 @@ void glutExit(void)
     gRunning = 0;
     wakeLoopIfStopped();
 }
+
+void glutLeaveMainLoop(void) { glutExit(); }
 
 }  // extern "C"

@@ -32,6 +32,33 @@ unsigned char codeForKeyEvent(const plat::PlatKey &key, bool down)
 constexpr int kButtonDown = 0;
 constexpr int kButtonUp = 1;
 
+// The GLUT_ACTIVE_ modifiers of the event whose callback runs, -1 outside one.
+int sCallbackModifiers = -1;
+
+int glutModifiers(unsigned keyboard)
+{
+    return ((keyboard & plat::PlatKeyModShift) ? GLUT_ACTIVE_SHIFT : 0) |
+           ((keyboard & plat::PlatKeyModControl) ? GLUT_ACTIVE_CTRL : 0) |
+           ((keyboard & plat::PlatKeyModAlt) ? GLUT_ACTIVE_ALT : 0);
+}
+
+// A notch's wheel (0 vertical, 1 horizontal) and direction (+1 up or right).
+void wheelAndDirection(plat::PlatButton button, int *wheel, int *direction)
+{
+    *wheel = button == plat::PlatButton::WheelLeft || button == plat::PlatButton::WheelRight ? 1 : 0;
+    *direction = button == plat::PlatButton::WheelUp || button == plat::PlatButton::WheelRight ? 1 : -1;
+}
+
+// A mouse callback with the modifiers held with its event known to glutGetModifiers.
+void callMouse(const plat::PlatEvent *event, int button, int state, int x, int y)
+{
+    if (gMouseFunc == nullptr)
+        return;
+    sCallbackModifiers = glutModifiers(event->modifiers);
+    gMouseFunc(button, state, x, y);
+    sCallbackModifiers = -1;
+}
+
 // The mouse callback's numbers: GLUT's 0 and 1 for the left and middle
 // buttons, and the wheel's up, down, left and right as 3 to 6.
 int mouseButtonNumber(plat::PlatButton button)
@@ -77,56 +104,90 @@ unsigned char deliveredKeyCode(const plat::PlatKey &key)
 
 void doKeyboardEvent(plat::PlatEvent *event, void (*callback)(unsigned char, int, int), int keyMapValue)
 {
+    const plat::PlatKey &key = event->key;
+    bool down = keyMapValue != 0;
+    bool repeat = down && sHeldKeys.count(key.physicalKey) != 0;
     theView->m_context->makeCurrentContext();
     int x = static_cast<int>(event->locationInWindow.x);
     int y = static_cast<int>(event->locationInWindow.y);
-    unsigned char code = codeForKeyEvent(event->key, keyMapValue != 0);
-    if (callback != nullptr)
+    unsigned char code = codeForKeyEvent(key, down);
+    if (repeat && gIgnoreKeyRepeat)
+        return;
+    sCallbackModifiers = glutModifiers(event->modifiers);
+    // A program with special callbacks takes the keys that have a GLUT_KEY_ code there.
+    bool special = key.special != 0 && (gSpecial != nullptr || gSpecialUp != nullptr);
+    void (*specialCallback)(int, int, int) = down ? gSpecial : gSpecialUp;
+    if (special && specialCallback != nullptr)
+        specialCallback(key.special, x, y);
+    else if (!special && callback != nullptr)
         callback(code, x, y);
+    if (down && gCharacter != nullptr && key.hasCharacter && key.character != 0)
+        gCharacter(key.character, x, y);
+    sCallbackModifiers = -1;
     gKeymap[code] = static_cast<char>(keyMapValue);
 }
 
-void NanoView::keyDown(plat::PlatEvent *event) { doKeyboardEvent(event, gKey, 1); }
+void NanoView::keyDown(plat::PlatEvent *event)
+{
+    if (!isForgotten())
+        doKeyboardEvent(event, gKey, 1);
+}
 
-void NanoView::keyUp(plat::PlatEvent *event) { doKeyboardEvent(event, gKeyUp, 0); }
+void NanoView::keyUp(plat::PlatEvent *event)
+{
+    if (!isForgotten())
+        doKeyboardEvent(event, gKeyUp, 0);
+}
 
 void NanoView::mouseDown(plat::PlatEvent *event)
 {
+    if (isForgotten())
+        return;
     m_context->makeCurrentContext();
     int button = mouseButtonNumber(event->button);
     gButtonPressed[button] = 1;
     int x, y;
     viewLocation(event, &x, &y);
-    if (gMouseFunc != nullptr)
-        gMouseFunc(button, kButtonDown, x, y);
+    callMouse(event, button, kButtonDown, x, y);
 }
 
 void NanoView::mouseUp(plat::PlatEvent *event)
 {
+    if (isForgotten())
+        return;
     m_context->makeCurrentContext();
     int button = mouseButtonNumber(event->button);
     gButtonPressed[button] = 0;
     int x, y;
     viewLocation(event, &x, &y);
-    if (gMouseFunc != nullptr)
-        gMouseFunc(button, kButtonUp, x, y);
+    callMouse(event, button, kButtonUp, x, y);
 }
 
 void NanoView::scrollWheel(plat::PlatEvent *event)
 {
+    if (isForgotten())
+        return;
     // A notch is a click of its button that is never held.
     m_context->makeCurrentContext();
-    int button = mouseButtonNumber(event->button);
     int x, y;
     viewLocation(event, &x, &y);
-    if (gMouseFunc != nullptr)
-        gMouseFunc(button, kButtonDown, x, y);
-    if (gMouseFunc != nullptr)
-        gMouseFunc(button, kButtonUp, x, y);
+    if (gMouseWheel != nullptr) {
+        int wheel, direction;
+        wheelAndDirection(event->button, &wheel, &direction);
+        sCallbackModifiers = glutModifiers(event->modifiers);
+        gMouseWheel(wheel, direction, x, y);
+        sCallbackModifiers = -1;
+        return;
+    }
+    int button = mouseButtonNumber(event->button);
+    callMouse(event, button, kButtonDown, x, y);
+    callMouse(event, button, kButtonUp, x, y);
 }
 
 void NanoView::mouseDragged(plat::PlatEvent *event)
 {
+    if (isForgotten())
+        return;
     m_context->makeCurrentContext();
     int x, y;
     viewLocation(event, &x, &y);
@@ -136,6 +197,8 @@ void NanoView::mouseDragged(plat::PlatEvent *event)
 
 void NanoView::mouseMoved(plat::PlatEvent *event)
 {
+    if (isForgotten())
+        return;
     m_context->makeCurrentContext();
     gMousePosition = event->locationInWindow;
     int x, y;
@@ -148,6 +211,8 @@ bool NanoView::acceptsFirstResponder() { return true; }
 
 void NanoView::windowDidLoseFocus(plat::PlatWindow *)
 {
+    if (isForgotten())
+        return;
     // Their key-ups will not come here.
     for (const auto &held : sHeldKeys)
         gKeymap[held.second] = 0;
@@ -160,21 +225,21 @@ extern "C" {
 
 char glutKeyIsDown(unsigned char c)
 {
-    unsigned long flags;
     switch (c) {
     case kShiftPseudoKey:
-        flags = plat::currentModifierFlags();
-        return (flags & plat::PlatModifierShift) != 0;
+        return (plat::liveModifiers() & plat::PlatKeyModShift) != 0;
     case kControlPseudoKey:
-        flags = plat::currentModifierFlags();
-        return (flags & plat::PlatModifierControl) != 0;
+        return (plat::liveModifiers() & plat::PlatKeyModControl) != 0;
     case kOptionPseudoKey:
-        flags = plat::currentModifierFlags();
-        return (flags & plat::PlatModifierOption) != 0;
+        return (plat::liveModifiers() & plat::PlatKeyModAlt) != 0;
     default:
         return gKeymap[c];
     }
 }
+
+int glutGetModifiers(void) { return sCallbackModifiers >= 0 ? sCallbackModifiers : 0; }
+
+void glutIgnoreKeyRepeat(int ignore) { gIgnoreKeyRepeat = ignore != 0; }
 
 char glutMouseIsDown(unsigned char c)
 {

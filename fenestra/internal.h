@@ -3,14 +3,15 @@
 #define FENESTRA_INTERNAL_H
 
 #include "fenestra/Fenestra.h"
-#include "platform/platform.h"
-
-#include <sys/time.h>
+#include "objects.h"
 
 #include <cstddef>
 #include <string>
 
 namespace fenestra {
+
+class NanoView;
+extern NanoView *theView;
 
 // The window's content view, its delegate and first responder.
 class NanoView : public plat::PlatView, public plat::PlatWindowDelegate {
@@ -30,6 +31,8 @@ public:
     bool acceptsFirstResponder() override;
     void windowDidResize(plat::PlatWindow *sender) override;
     void windowDidLoseFocus(plat::PlatWindow *sender) override;
+    // A later window took over the globals: this one's events reach no callback and end nothing.
+    bool isForgotten() const { return this != theView; }
 
     plat::PlatGLContext *m_context = nullptr;
     plat::PlatPixelFormat *m_pixelFormat = nullptr;
@@ -39,6 +42,8 @@ public:
 class TimerController : public plat::PlatObject {
 public:
     void timerFireMethod(plat::PlatTimer *timer);
+    // A glutTimerFunc timer's one tick.
+    void oneShotFireMethod(plat::PlatTimer *timer);
 };
 
 class FNApplication : public plat::PlatApplication {
@@ -51,7 +56,17 @@ extern plat::PlatWindow *window;
 extern NanoView *theView;
 extern plat::PlatTimer *gTimer;
 extern TimerController *myTimerController;
-extern struct timeval timeStart;
+extern plat::PlatTimeOfDay timeStart;
+
+// The callbacks from GLUT that have no global slot of their own.
+extern void (*gSpecial)(int key, int x, int y);
+extern void (*gSpecialUp)(int key, int x, int y);
+extern void (*gCharacter)(unsigned int character, int x, int y);
+extern void (*gIdle)(void);
+extern void (*gMouseWheel)(int wheel, int direction, int x, int y);
+extern void (*gClose)(void);
+extern bool gIgnoreKeyRepeat;
+extern int gActionOnWindowClose;  // GLUT_ACTION_GLUTMAINLOOP_RETURNS or GLUT_ACTION_EXIT
 
 // The fixed attribute list every context is made from; 19 words ending in 0.
 constexpr int kPixelFormatAttributeCount = 19;
@@ -69,7 +84,7 @@ unsigned char deliveredKeyCode(const plat::PlatKey &key);
 plat::PlatMenuItem *keyEquivalentItem(const plat::PlatMenu *menu, char key, unsigned long modifiers);
 
 // Milliseconds between two times of day, in the library's 32-bit arithmetic.
-int elapsedMilliseconds(struct timeval start, struct timeval now);
+int elapsedMilliseconds(plat::PlatTimeOfDay start, plat::PlatTimeOfDay now);
 enum class TitleEncoding { MacOSRoman, Utf8 };
 // Copies a NUL-terminated string into a record of `capacity` bytes; a cut
 // falls between two characters of the title's encoding. Returns the bytes copied.
@@ -79,6 +94,8 @@ void showTitle(plat::PlatWindow *window, const std::string &utf8);
 
 // After a callback that is no input event: a stop it asked for ends the loop now.
 void wakeLoopIfStopped();
+// Makes the window's context current, for a callback outside a draw.
+void makeWindowContextCurrent();
 
 }  // namespace fenestra
 

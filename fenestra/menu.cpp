@@ -1,6 +1,8 @@
 // The application menu "The MiniMenu" and its key equivalents.
 #include "internal.h"
 
+#include <cctype>
+
 using namespace fenestra;
 using plat::PlatApplication;
 using plat::PlatMenu;
@@ -28,6 +30,26 @@ PlatMenuItem *keyEquivalentItem(const PlatMenu *menu, char key, unsigned long mo
 }  // namespace fenestra
 
 namespace plat {
+
+std::string keyEquivalentText(const PlatMenuItem *item)
+{
+    if (item->keyEquivalent().empty())
+        return "";
+    // Named by the keys that press them: Command is Ctrl, Option Alt, Control Super.
+    std::string text;
+    unsigned long mask = item->keyEquivalentModifierMask();
+    if (mask & PlatModifierCommand)
+        text += "Ctrl+";
+    if (mask & PlatModifierOption)
+        text += "Alt+";
+    if (mask & PlatModifierControl)
+        text += "Super+";
+    if (mask & PlatModifierShift)
+        text += "Shift+";
+    for (char ch : item->keyEquivalent())
+        text.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(ch))));
+    return text;
+}
 
 bool PlatApplication::performKeyEquivalent(const PlatKey &key)
 {

@@ -8,6 +8,10 @@
 // Standard error when glutCreateWindow cannot give a window: the reason.
 #define FENESTRA_MSG_NO_WINDOW "Fenestra: no window: %s\n"
 
+// Standard error when a program asks glutInitContextProfile for the compatibility profile.
+#define FENESTRA_MSG_COMPATIBILITY_PROFILE \
+    "Fenestra: the context is OpenGL 3.2 core; a compatibility profile is not offered\n"
+
 // Reasons, filled into FENESTRA_MSG_NO_WINDOW.
 #define FENESTRA_MSG_NO_DISPLAY_REASON "cannot open the X display named by DISPLAY (\"%s\")"
 #define FENESTRA_MSG_NO_GLX_REASON "the X display offers no GLX 1.3"

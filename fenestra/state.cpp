@@ -34,7 +34,16 @@ plat::PlatWindow *window = nullptr;
 NanoView *theView = nullptr;
 plat::PlatTimer *gTimer = nullptr;
 TimerController *myTimerController = nullptr;
-struct timeval timeStart = {0, 0};
+plat::PlatTimeOfDay timeStart = {0, 0};
+
+void (*gSpecial)(int, int, int) = nullptr;
+void (*gSpecialUp)(int, int, int) = nullptr;
+void (*gCharacter)(unsigned int, int, int) = nullptr;
+void (*gIdle)(void) = nullptr;
+void (*gMouseWheel)(int, int, int, int) = nullptr;
+void (*gClose)(void) = nullptr;
+bool gIgnoreKeyRepeat = false;
+int gActionOnWindowClose = GLUT_ACTION_GLUTMAINLOOP_RETURNS;
 
 // The platform's attribute numbering: profile 99, colour 8, alpha 11, double
 // buffer 5, accelerated 73, no recovery 72, depth 12, multisample 59,

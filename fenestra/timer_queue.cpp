@@ -1,6 +1,6 @@
 // Repeating timers on the main thread: the bookkeeping every backend's wait
 // fires them through.
-#include "platform/platform.h"
+#include "objects.h"
 
 #include <algorithm>
 #include <cmath>
@@ -72,11 +72,9 @@ void PlatTimer::fireDueTimers()
         return;  // a tick that waits for events does not fire its own timers again
     sFiring = true;
     double now = monotonicSeconds();
-    // Index loop: a tick may schedule new timers.
-    for (size_t i = 0; i < sTimers.size(); ++i) {
-        PlatTimer *timer = sTimers[i];
-        if (!timer->m_valid || timer->m_nextFire > now)
-            continue;
+    // In due order; a fired timer's next tick lies beyond now, and a timer a
+    // tick schedules is due after now, so each due timer fires once.
+    while (PlatTimer *timer = earliestDueTimer(now)) {
         if (timer->m_repeats) {
             // The next tick stays on the original grid; missed ones are skipped.
             double missed = std::floor((now - timer->m_nextFire) / timer->m_interval);
@@ -88,6 +86,16 @@ void PlatTimer::fireDueTimers()
     }
     sFiring = false;
     dropInvalidTimers();
+}
+
+PlatTimer *PlatTimer::earliestDueTimer(double now)
+{
+    PlatTimer *earliest = nullptr;
+    for (PlatTimer *timer : sTimers)
+        if (timer->m_valid && timer->m_nextFire <= now &&
+            (earliest == nullptr || timer->m_nextFire < earliest->m_nextFire))
+            earliest = timer;
+    return earliest;
 }
 
 }  // namespace plat

@@ -36,6 +36,8 @@ namespace fenestra {
 
 void NanoView::windowDidResize(plat::PlatWindow *)
 {
+    if (isForgotten())
+        return;
     m_context->setView(theView);
     m_context->makeCurrentContext();
     FNRect frame = theView->frame();
@@ -47,10 +49,10 @@ void NanoView::windowDidResize(plat::PlatWindow *)
         gReshape(static_cast<int>(frame.size.width), static_cast<int>(frame.size.height));
 }
 
-int elapsedMilliseconds(struct timeval start, struct timeval now)
+int elapsedMilliseconds(plat::PlatTimeOfDay start, plat::PlatTimeOfDay now)
 {
-    int64_t seconds = static_cast<int64_t>(now.tv_sec) - static_cast<int64_t>(start.tv_sec);
-    int32_t micros = static_cast<int32_t>(now.tv_usec - start.tv_usec);
+    int64_t seconds = static_cast<int64_t>(now.seconds) - static_cast<int64_t>(start.seconds);
+    int32_t micros = static_cast<int32_t>(now.microseconds - start.microseconds);
     int64_t millis = seconds * 1000 + micros / 1000;
     return static_cast<int>(static_cast<uint32_t>(millis));
 }
@@ -120,6 +122,31 @@ void glutToggleFullScreen(void)
         glutFullScreen();
 }
 
+void glutFullScreenToggle(void) { glutToggleFullScreen(); }
+
+void glutLeaveFullScreen(void) { glutExitFullScreen(); }
+
+void glutReshapeWindow(int width, int height)
+{
+    if (window == nullptr)
+        return;
+    // The frame grows or shrinks by the content's change, its top edge staying.
+    FNRect frame = window->frame();
+    double dw = width - window->m_contentWidth, dh = height - window->m_contentHeight;
+    frame.size.width += dw;
+    frame.size.height += dh;
+    frame.origin.y -= dh;
+    window->setFrame(frame, true);
+}
+
+void glutSetCursor(int cursor)
+{
+    if (cursor == GLUT_CURSOR_NONE)
+        glutHideCursor();
+    else
+        glutShowCursor();
+}
+
 void glutHideCursor(void)
 {
     if (hidden)
@@ -154,15 +181,17 @@ void glutSetWindowTitle(const char *title)
 
 int glutGet(int type)
 {
-    struct timeval now;
     switch (type) {
     case GLUT_WINDOW_WIDTH:
         return truncatedToInt(lastWidth);
     case GLUT_WINDOW_HEIGHT:
         return truncatedToInt(lastHeight);
+    case GLUT_SCREEN_WIDTH:
+        return truncatedToInt(plat::mainScreenFrame().size.width);
+    case GLUT_SCREEN_HEIGHT:
+        return truncatedToInt(plat::mainScreenFrame().size.height);
     case GLUT_ELAPSED_TIME:
-        gettimeofday(&now, nullptr);
-        return elapsedMilliseconds(timeStart, now);
+        return elapsedMilliseconds(timeStart, plat::timeOfDay());
     case FENESTRA_STOP_REQUESTED:
         return gRunning == 0;
     case FENESTRA_MOUSE_X:

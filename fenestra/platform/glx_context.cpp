@@ -79,29 +79,15 @@ bool hasExtension(Display *display, int screen, const char *name)
     return false;
 }
 
-// The largest drawable GL renders to in full: its viewport and renderbuffer limits.
-void readDrawableLimits(X11State *c)
-{
-    GLint viewport[2] = {0, 0}, renderbuffer = 0;
-    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
-    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
-    if (viewport[0] <= 0 || viewport[1] <= 0 || renderbuffer <= 0)
-        return;
-    c->glMaximumWidth = viewport[0] < renderbuffer ? viewport[0] : renderbuffer;
-    c->glMaximumHeight = viewport[1] < renderbuffer ? viewport[1] : renderbuffer;
-}
-
 }  // namespace
 
-PlatPixelFormat *PlatPixelFormat::create(const PlatPixelFormatRequest &request)
+bool platformChoosePixelFormat(const PlatPixelFormatRequest &request, PlatPixelFormat *format)
 {
-    if (!platformOpenDisplay())
-        return nullptr;
     X11State &c = x11();
     int major = 0, minor = 0;
     if (!glXQueryVersion(c.display, &major, &minor) || major < 1 || (major == 1 && minor < 3)) {
         setPlatformError(FENESTRA_MSG_NO_GLX_REASON);
-        return nullptr;
+        return false;
     }
     int count = 0;
     GLXFBConfig *configs = glXGetFBConfigs(c.display, c.screen, &count);
@@ -120,13 +106,11 @@ PlatPixelFormat *PlatPixelFormat::create(const PlatPixelFormatRequest &request)
         if (configs != nullptr)
             XFree(configs);
         setPlatformError(FENESTRA_MSG_NO_CONFIG_REASON);
-        return nullptr;
+        return false;
     }
     GLXFBConfig config = configs[best];
     XFree(configs);
 
-    PlatPixelFormat *format = new PlatPixelFormat;
-    format->m_config = config;
     format->colorBits = configAttribute(c.display, config, GLX_RED_SIZE) +
                         configAttribute(c.display, config, GLX_GREEN_SIZE) +
                         configAttribute(c.display, config, GLX_BLUE_SIZE);
@@ -135,21 +119,22 @@ PlatPixelFormat *PlatPixelFormat::create(const PlatPixelFormatRequest &request)
     format->stencilBits = configAttribute(c.display, config, GLX_STENCIL_SIZE);
     format->samples = configAttribute(c.display, config, GLX_SAMPLES);
     format->doubleBuffer = configAttribute(c.display, config, GLX_DOUBLEBUFFER) != 0;
-    format->profileVersion = request.profileVersion;
-    format->m_visualId = static_cast<unsigned long>(configAttribute(c.display, config, GLX_VISUAL_ID));
+    format->native = new PlatNativeFormat;
+    format->native->config = config;
+    format->native->visualId = static_cast<VisualID>(configAttribute(c.display, config, GLX_VISUAL_ID));
     XVisualInfo *visual = glXGetVisualFromFBConfig(c.display, config);
     if (visual != nullptr) {
-        format->m_visualDepth = visual->depth;
+        format->native->visualDepth = visual->depth;
         XFree(visual);
     }
-    return format;
+    return true;
 }
 
-PlatGLContext *PlatGLContext::create(const PlatPixelFormat *format, PlatGLContext *share)
+PlatNativeContext *platformCreateContext(const PlatPixelFormat *format, const PlatGLContext *share)
 {
     X11State &c = x11();
-    GLXFBConfig config = static_cast<GLXFBConfig>(format->m_config);
-    GLXContext shared = share != nullptr ? static_cast<GLXContext>(share->m_context) : nullptr;
+    GLXFBConfig config = static_cast<GLXFBConfig>(format->native->config);
+    GLXContext shared = share != nullptr ? static_cast<GLXContext>(share->native->context) : nullptr;
     GLXContext context = nullptr;
     X11ErrorTrap trap;
     if (format->profileVersion == kProfile32Core) {
@@ -182,51 +167,34 @@ PlatGLContext *PlatGLContext::create(const PlatPixelFormat *format, PlatGLContex
         setPlatformXError(FENESTRA_MSG_CONTEXT_FAILED_REASON, trap.errorCode());
         return nullptr;
     }
-    PlatGLContext *result = new PlatGLContext;
-    result->m_context = context;
-    return result;
+    PlatNativeContext *native = new PlatNativeContext;
+    native->context = context;
+    return native;
 }
 
-void PlatGLContext::bind()
+void platformMakeContextCurrent(const PlatGLContext *context, const PlatView *view)
 {
-    X11State &c = x11();
-    GLXDrawable drawable = m_view != nullptr ? m_view->m_drawable : None;
-    GLXContext context = static_cast<GLXContext>(m_context);
+    GLXDrawable drawable = view != nullptr && view->native != nullptr ? view->native->drawable : None;
+    GLXContext glx = static_cast<GLXContext>(context->native->context);
     // Re-binding the same pair costs Mesa a drawable check per call: skip it.
-    if (glXGetCurrentContext() == context && glXGetCurrentDrawable() == drawable)
+    if (glXGetCurrentContext() == glx && glXGetCurrentDrawable() == drawable)
         return;
-    if (!glXMakeContextCurrent(c.display, drawable, drawable, context))
-        return;
-    if (c.glMaximumWidth == 0)
-        readDrawableLimits(&c);
+    glXMakeContextCurrent(x11().display, drawable, drawable, glx);
 }
 
-void PlatGLContext::makeCurrentContext() { bind(); }
+bool platformContextIsCurrent(const PlatGLContext *context)
+{
+    return glXGetCurrentContext() == static_cast<GLXContext>(context->native->context);
+}
 
-void PlatGLContext::clearCurrentContext()
+void platformClearCurrentContext()
 {
     if (glXGetCurrentContext() != nullptr)
         glXMakeContextCurrent(x11().display, None, None, nullptr);
 }
 
-void PlatGLContext::clearDrawable()
-{
-    // Takes effect at the next binding, so that clearDrawable and setView
-    // around a draw cost nothing when the view stays the same.
-    m_view = nullptr;
-}
+void platformSwapBuffers(const PlatView *view) { glXSwapBuffers(x11().display, view->native->drawable); }
 
-void PlatGLContext::setView(PlatView *view)
-{
-    m_view = view;
-    if (glXGetCurrentContext() == static_cast<GLXContext>(m_context))
-        bind();
-}
-
-void PlatGLContext::flushBuffer()
-{
-    if (m_view != nullptr && m_view->m_drawable != 0)
-        glXSwapBuffers(x11().display, m_view->m_drawable);
-}
+unsigned long x11TestVisualId(const PlatPixelFormat *format) { return format->native->visualId; }
 
 }  // namespace plat

@@ -1,71 +1,101 @@
-/* The seam under Fenestra: the few window-system objects that the GLUT layer
-   in fenestra/ is written against. A backend (here Xlib and GLX, in the
-   x11_ and glx_ files) implements what calls the window system; the portable
-   parts of these classes (timers, first responder, event routing, menu key
-   equivalents) are implemented in fenestra/ and serve every backend. No
-   window-system header leaks out of this file.
+/* The seam under Fenestra: what a window-system backend implements, and the
+   facts it delivers. Everything that decides lives once above it, in
+   fenestra/: the loop's order, the routing of input, the key codes and the
+   meaning of modifiers, the menu with its equivalents and its popup's items,
+   hiding, the cursor's count, clamping sizes. A backend translates between
+   its window system and these terms, and nothing more. Each of its objects
+   sits behind the opaque slot (`native`) of a window, view, pixel format or
+   context, which only the backend reads; it defines the Plat*Native records.
+   The clock, the files and the directories are one file per operating
+   system (posix_system.cpp). No window-system header is included here.
 
-   What each operation guarantees:
-   - Geometry. Screen rectangles run upward from the bottom-left corner of the
-     main screen; rectangles are four doubles. A window's own coordinates start
-     at the bottom-left corner of its content area, a flipped view's at its
-     top-left. The backend converts between its own coordinates and these,
-     once per value; the GLUT layer never converts.
-   - Errors. A creation that fails returns null and leaves one line of reason
-     in platformLastError(); nothing here aborts or exits, except the plain
-     application's terminate().
-   - PlatApplication::sharedApplication(create): the one application object;
-     the first call decides its class. The connection opens at the first use
-     that needs it (platformOpenDisplay); no display is not fatal.
-   - nextEvent(timeout): before looking for an event it fires the timers that
-     are due (PlatTimer::fireDueTimers) and draws every view marked as needing
-     display, once however many marks it got. It returns the next event,
-     posted events first, or null when the timeout passes; a negative timeout
-     waits for ever. While waiting it blocks on the connection with a deadline
-     at the next timer (PlatTimer::secondsUntilNextFire): idle costs no CPU.
-     Single-threaded: timers and draws run inside this call.
-   - postEvent(): queues an application-defined event, so a stop requested from
-     a timer or a draw wakes the wait at once.
-   - sendEvent(): a key press first tries the main menu's key equivalents
-     (performKeyEquivalent); the secondary button opens the main menu as a
-     popup at the pointer; window-system events go to the window itself;
-     input goes to the window's views through dispatchToView.
-   - hide(): iconifies the windows (unmaps them without a window manager)
-     and, as no window of ours has the focus then, takes the Show all item's
-     keys from the whole screen until the windows show again;
-     hideOtherApplications(): nothing to hide; unhideAllApplications(): maps
-     and raises them; terminate() on the plain class ends the process.
-   - PlatWindow: create() takes the content area's top-left corner measured
-     from the screen's top-left and its size. Coordinates are clamped to what
-     the window system holds, and each side of the content to at least 1 and
-     at most what the screen shows and GL renders; a window made larger by
-     someone else keeps its view at that limit. frame() is the outer frame including the window
-     manager's decorations. setStyleMask with PlatWindowStyleBorderless under
-     an EWMH window manager asks it for full screen (the manager then owns the
-     geometry until a titled style returns); without one the window loses its
-     decorations and setFrame places it. makeKeyAndOrderFront maps, raises and
-     takes the focus once the window is viewable. A size change reaches the
-     delegate's windowDidResize after the content view has the new size, once
-     for a backlog of size changes; the close box, and the window's
-     destruction by another client, reach windowWillClose, after which the
-     window is ordered out. Nothing done to a destroyed window fails.
-   - PlatView: setNeedsDisplay marks; the wait draws. Its frame size is the
-     window's content size.
-   - PlatPixelFormat: chosen from a request record; the nearest window-capable
-     configuration, never failing for want of an extra.
-   - PlatGLContext: a 3.2 core, forward-compatible context when the format
-     asks for the 3.2 profile; setView binds it to the view's drawable,
-     clearDrawable unbinds it, makeCurrentContext makes it current with that
-     drawable (or none), flushBuffer presents the back buffer.
-   - PlatTimer: fires on the main thread inside nextEvent at start + k * interval,
-     skipping ticks that were missed; invalidate() stops it for good and the
-     timer must not be used afterwards.
-   - PlatMenu: items keep title, action, key equivalent and modifier mask;
-     chosen items send their action to the application object.
-   - Screen and cursor: mainScreenFrame() is the whole default screen; cursor
-     hide and unhide are counted, the cursor shows again when they balance.
-   - Resource directory: <folder of the executable>/../share/<executable name>,
-     or false when it does not exist. */
+   The objects themselves are declared in ../objects.h. A backend reads of
+   them only: a window's native slot, style mask (m_styleMask), whether it is
+   mapped (m_mapped), accepts moves (m_acceptsMouseMoved) and its content
+   view; a view's native slot, frame and pixel format (m_drawableFormat); a
+   format's native slot and profile; a context's native slot. It writes the
+   native slots and, in platformChoosePixelFormat, the format's fields.
+
+   What every backend guarantees:
+   - Geometry. Screen rectangles are four doubles running upward from the
+     bottom-left corner of the main screen. Points inside a window's content
+     run downward from its top-left corner, as window systems deliver them.
+     The backend converts its own coordinates once per value.
+   - Errors. A creation that fails returns null (or false) and leaves one line
+     of reason in platformLastError(); nothing here aborts or exits.
+   - Threads. Everything runs on the main thread. Facts are delivered only
+     from inside platformHandleNextEvent(), never from another primitive.
+   - Capabilities. Where a window system cannot keep a promise (Wayland places
+     no window, has no screen origin and no global key grab), the backend
+     says so in platformCapabilities() and the primitive does nothing; the
+     GLUT layer then does what the capability's comment says.
+   - Destroyed windows. Once windowDestroyed was delivered for a window, the
+     GLUT layer calls no primitive on it again.
+
+   The connection
+   - platformOpenDisplay(): opens the connection on first use and says
+     whether there is one; it tries once. Without one every primitive below
+     that needs it does nothing and returns a neutral value.
+
+   Events and the wait
+   - platformEventsPending(): whether a native event can be read now.
+   - platformHandleNextEvent(): reads one native event (it may block only when
+     none is pending) and delivers its facts through the input functions
+     below. True when it concerned a window of ours (or a key the backend
+     grabbed), false when it was someone else's or the backend's own
+     (its popup, keyboard mapping changes, the echo of a pointer warp).
+     A backlog of size changes of one window is delivered as its newest.
+   - platformWaitForEvents(seconds): blocks until a native event can be read
+     or `seconds` pass (< 0: no limit), also without a connection; idle costs
+     no CPU. Resolution better than a millisecond.
+
+   Windows and views
+   - platformCreateWindow(): an undecorated-or-titled top-level whose content
+     has its top-left corner at (left, top) from the screen's top-left corner
+     and the given sides (already clamped above). Coordinates beyond what the
+     window system holds are clamped. The window is not shown yet.
+   - platformCreateView(): the view's drawable, covering the window's content,
+     made for the view's pixel format (its visual), taking buttons, exposure
+     and motion (all motion when the window accepts moves, else drags only).
+   - platformWindowFrame(): the outer frame, decorations included.
+     platformSetWindowFrame(): the outer frame becomes `frame` (content sides
+     clamped with clampedContentSize); nothing while the window system owns
+     the geometry of a full-screen window.
+   - platformSetWindowStyle(): PlatWindowStyleBorderless asks the window system
+     for full screen where it has such a state (it then owns the geometry
+     until a titled style returns); where it has none the window loses its
+     decorations and platformSetWindowFrame places it.
+   - platformShowWindow(): shows and raises the window and gives it the
+     keyboard (capability raisesAndFocuses); true once it is visible.
+     platformHideWindow(): takes it off the screen. platformMiniaturizeWindow():
+     iconifies it where there is a place for icons, else takes it off the screen.
+   - platformSetViewSize(): the drawable's new size after a resize.
+   - platformSetCursorHidden(): the pointer over the window and its view shows
+     or not.
+   - platformWarpPointer(): moves the pointer to a content point
+     (capability warpsPointer); the motion reported for the warp is not
+     delivered.
+
+   Menus and keys
+   - platformOpenPopupMenu(): shows the items as a popup at the pointer of the
+     button press being delivered; at most one is open, and a new one closes
+     the old. A chosen item is delivered as popupItemChosen(index) after the
+     popup closed; the popup's own clicks reach nothing else.
+   - platformGrabKey(): takes (or gives back) a printable ASCII key with exactly
+     these modifiers from the whole screen, whatever lock keys are on
+     (capability grabsKeys); its presses arrive as keys of no window.
+   - platformQueryModifiers(): the modifiers held right now (capability
+     queriesModifiers).
+
+   OpenGL
+   - platformChoosePixelFormat(): the nearest window-capable RGBA
+     configuration to the request, never failing for want of an extra; it
+     fills what the configuration holds.
+   - platformCreateContext(): a 3.2 core, forward-compatible context when the
+     format asks for the 3.2 profile, else a legacy one.
+   - platformMakeContextCurrent(): makes the context current with the view's
+     drawable (null: none); cheap when the pair is current already.
+     platformSwapBuffers(): presents the view's back buffer. */
 #ifndef FENESTRA_PLATFORM_H
 #define FENESTRA_PLATFORM_H
 
@@ -76,38 +106,107 @@
 
 namespace plat {
 
-class PlatApplication;
 class PlatWindow;
 class PlatView;
+class PlatPixelFormat;
 class PlatGLContext;
+struct PlatPixelFormatRequest;
 
-class PlatObject {
-public:
-    virtual ~PlatObject() = default;
+// The backend's own records behind the opaque slots.
+struct PlatNativeWindow;
+struct PlatNativeView;
+struct PlatNativeFormat;
+struct PlatNativeContext;
+
+/* ---- raw facts ---- */
+
+// Keys by what they are, the same on every window system. A key whose symbol
+// without modifiers is printable ASCII is that ASCII code ('a', '=', ' ').
+enum PlatKeyId : unsigned {
+    PlatKeyNone = 0,
+    PlatKeyReturn = 0x100,
+    PlatKeyTab,
+    PlatKeyEscape,
+    PlatKeyBackSpace,
+    PlatKeyKeypadEnter,
+    PlatKeyKeypadEqual,
+    // Function, navigation and editing keys: from here to PlatKeyLastFunction.
+    PlatKeyF1,
+    PlatKeyF35 = PlatKeyF1 + 34,
+    PlatKeyHome,
+    PlatKeyLeft,
+    PlatKeyUp,
+    PlatKeyRight,
+    PlatKeyDown,
+    PlatKeyPageUp,
+    PlatKeyPageDown,
+    PlatKeyEnd,
+    PlatKeyBegin,
+    PlatKeyKeypadHome,
+    PlatKeyKeypadLeft,
+    PlatKeyKeypadUp,
+    PlatKeyKeypadRight,
+    PlatKeyKeypadDown,
+    PlatKeyKeypadPageUp,
+    PlatKeyKeypadPageDown,
+    PlatKeyKeypadEnd,
+    PlatKeyKeypadBegin,
+    PlatKeyKeypadInsert,
+    PlatKeyKeypadDelete,
+    PlatKeyKeypadF1,
+    PlatKeyKeypadF4 = PlatKeyKeypadF1 + 3,
+    PlatKeyInsert,
+    PlatKeyDelete,
+    PlatKeyPrint,
+    PlatKeyPause,
+    PlatKeyScrollLock,
+    PlatKeySysReq,
+    PlatKeyBreak,
+    PlatKeyMenu,
+    PlatKeyHelp,
+    PlatKeyFind,
+    PlatKeySelect,
+    PlatKeyExecute,
+    PlatKeyUndo,
+    PlatKeyRedo,
+    PlatKeyCancel,
+    PlatKeyLastFunction = PlatKeyCancel,
+    // Modifiers alone: from here to PlatKeyLastModifier.
+    PlatKeyShiftLeft,
+    PlatKeyShiftRight,
+    PlatKeyControlLeft,
+    PlatKeyControlRight,
+    PlatKeyAltLeft,
+    PlatKeyAltRight,
+    PlatKeySuperLeft,
+    PlatKeySuperRight,
+    PlatKeyCapsLock,
+    PlatKeyNumLock,
+    PlatKeyOtherModifier,  // Meta, Hyper, level shifts and the like
+    PlatKeyLastModifier = PlatKeyOtherModifier,
 };
 
-/* ---- events ---- */
-
-enum class PlatEventType {
-    KeyDown,
-    KeyUp,
-    MouseDown,
-    MouseUp,
-    MouseDragged,
-    MouseMoved,
-    ApplicationDefined,
-    WindowSystem,  // exposure, configuration, close request and the like
+// Modifier keys as the keyboard holds them.
+enum : unsigned {
+    PlatKeyModShift = 1,
+    PlatKeyModControl = 2,
+    PlatKeyModAlt = 4,
+    PlatKeyModSuper = 8,
 };
 
-// The menu's modifier names; which keys press them is the backend's choice.
-enum : unsigned long {
-    PlatModifierShift = 0x20000,
-    PlatModifierControl = 0x40000,
-    PlatModifierOption = 0x80000,
-    PlatModifierCommand = 0x100000,
+// One key press or release, as the window system reported it.
+struct PlatKeyFact {
+    bool down = false;
+    unsigned key = PlatKeyNone;     // the key's symbol without modifiers
+    unsigned symbol = PlatKeyNone;  // its symbol with the modifiers held (a keypad key's digit or arrow)
+    unsigned character = 0;         // the Unicode character it types now (control codes too), 0: none
+    bool dead = false;              // a dead key, or a key inside a compose sequence: nothing typed yet
+    unsigned scancode = 0;          // the physical key, the same for its press and release
+    unsigned modifiers = 0;         // PlatKeyMod* held with it
+    FNPoint point = {0, 0};         // in the content, top-down
 };
 
-// Mouse buttons as the view sees them.
+// Mouse buttons as the window system numbers them.
 enum class PlatButton {
     Primary,
     Middle,
@@ -118,118 +217,50 @@ enum class PlatButton {
     WheelRight,
     Other,  // back, forward and the rest
 };
+// Buttons held during a motion, one bit per PlatButton.
+constexpr unsigned platButtonBit(PlatButton button) { return 1u << static_cast<unsigned>(button); }
 
-// A key event as the backend finished it; nothing is looked up later.
-struct PlatKey {
-    bool hasCharacter = false;    // false for keys that type nothing (arrows, F1)
-    unsigned character = 0;       // the Unicode character; 0 for a dead key
-    unsigned char code = 0;       // what the key delivers when it has no character
-    bool modifierOnly = false;    // Shift, Control, Alt and the like alone
-    unsigned long modifiers = 0;  // menu modifiers held with it
-    char equivalentKey = 0;       // the unshifted key's lower-case ASCII, or 0
-    unsigned physicalKey = 0;     // the same for a key's down and up, whatever the modifiers
+/* ---- facts the GLUT layer takes (implemented above, called by the backend) ---- */
+
+// A key of `window`, or of no window (null) for a grabbed key.
+void keyReceived(PlatWindow *window, const PlatKeyFact &key);
+// `modifiers`: the PlatKeyMod* held with the press or release.
+void buttonReceived(PlatWindow *window, PlatButton button, bool down, FNPoint point, unsigned modifiers = 0);
+// A motion of the pointer; `heldButtons` has platButtonBit of each button held.
+void motionReceived(PlatWindow *window, FNPoint point, unsigned heldButtons);
+void windowResized(PlatWindow *window, double contentWidth, double contentHeight);
+void windowExposed(PlatWindow *window);
+void windowMapped(PlatWindow *window, bool mapped);
+// The close box, or the window system's request to close.
+void windowCloseRequested(PlatWindow *window);
+// Destroyed by someone else: nothing more may be done to it.
+void windowDestroyed(PlatWindow *window);
+// The window no longer receives the keyboard (not for focus moving inside it).
+void windowLostFocus(PlatWindow *window);
+void popupItemChosen(int index);
+
+// Services of the GLUT layer for the backend: each side of the content from 1
+// to what the screen shows and GL renders.
+FNSize clampedContentSize(FNSize content);
+
+/* ---- primitives (implemented by the backend) ---- */
+
+struct PlatCapabilities {
+    bool placesWindows = true;     // without: positions are hints, and the first frame's origin 0
+    bool raisesAndFocuses = true;  // without: showing a window only maps it
+    bool warpsPointer = true;      // without: glutWarpPointer does nothing
+    bool queriesModifiers = true;  // without: glutKeyIsDown(19..21) answers from the last key
+    bool grabsKeys = true;         // without: hidden windows come back only through the window system
 };
 
-struct PlatEvent {
-    PlatEventType type = PlatEventType::WindowSystem;
-    PlatWindow *window = nullptr;
-    PlatKey key;
-    PlatButton button = PlatButton::Primary;
-    FNPoint locationInWindow = {0, 0};  // content-relative, bottom-up
-    FNPoint locationInView = {0, 0};    // the flipped view's, top-down
-};
+bool platformOpenDisplay();
+const std::string &platformLastError();
+PlatCapabilities platformCapabilities();
+FNRect platformScreenFrame();  // the main screen; zero without a display
 
-// Modifier keys held right now, read from the server: Shift, Control, Alt.
-unsigned long currentModifierFlags();
-
-/* ---- application ---- */
-
-class PlatMenu;
-
-class PlatApplication : public PlatObject {
-public:
-    using Factory = PlatApplication *(*)();
-    // The shared application; the first call creates it with `create`
-    // (null: the plain class).
-    static PlatApplication *sharedApplication(Factory create = nullptr);
-
-    void finishLaunching();
-    void setMainMenu(PlatMenu *menu) { m_mainMenu = menu; }
-    PlatMenu *mainMenu() const { return m_mainMenu; }
-
-    // See the contract above. The event is owned by the application and valid
-    // until the next call. timeoutSeconds < 0: no limit.
-    PlatEvent *nextEvent(double timeoutSeconds);
-    void sendEvent(PlatEvent *event);
-    void postEvent();
-    // Runs the main menu's item whose key equivalent the key is; false when none.
-    bool performKeyEquivalent(const PlatKey &key);
-
-    // Menu actions; the sender is the menu item (or null).
-    virtual void terminate(PlatObject *sender);
-    void hide(PlatObject *sender);
-    void hideOtherApplications(PlatObject *sender);
-    void unhideAllApplications(PlatObject *sender);
-
-    // Windows created so far, oldest first (never destroyed).
-    const std::vector<PlatWindow *> &windows() const { return m_windows; }
-    void addWindow(PlatWindow *window) { m_windows.push_back(window); }
-
-private:
-    PlatMenu *m_mainMenu = nullptr;
-    std::vector<PlatWindow *> m_windows;
-    int m_postedEvents = 0;
-    PlatEvent m_event;
-};
-
-// An input event to the view that takes it: keys to the window's first
-// responder (modifiers alone to nobody), the primary and middle buttons and
-// the wheel's notches (at their press) to the content view.
-void dispatchToView(PlatEvent *event);
-
-/* ---- menu ---- */
-
-using PlatAction = void (PlatApplication::*)(PlatObject *sender);
-
-class PlatMenuItem : public PlatObject {
-public:
-    PlatMenuItem(const std::string &title, PlatAction action, const std::string &keyEquivalent)
-        : m_title(title), m_action(action), m_keyEquivalent(keyEquivalent)
-    {}
-    void setKeyEquivalentModifierMask(unsigned long mask) { m_modifierMask = mask; }
-    void setSubmenu(PlatMenu *submenu) { m_submenu = submenu; }
-
-    const std::string &title() const { return m_title; }
-    PlatAction action() const { return m_action; }
-    const std::string &keyEquivalent() const { return m_keyEquivalent; }
-    unsigned long keyEquivalentModifierMask() const { return m_modifierMask; }
-    PlatMenu *submenu() const { return m_submenu; }
-
-private:
-    std::string m_title;
-    PlatAction m_action;
-    std::string m_keyEquivalent;
-    unsigned long m_modifierMask = PlatModifierCommand;
-    PlatMenu *m_submenu = nullptr;
-};
-
-class PlatMenu : public PlatObject {
-public:
-    explicit PlatMenu(const std::string &title) : m_title(title) {}
-    void addItem(PlatMenuItem *item) { m_items.push_back(item); }
-    const std::string &title() const { return m_title; }
-    const std::vector<PlatMenuItem *> &items() const { return m_items; }
-
-private:
-    std::string m_title;
-    std::vector<PlatMenuItem *> m_items;
-};
-
-// The popup showing the main menu's commands; at most one is open.
-bool platformPopupMenuIsOpen();
-unsigned long platformPopupMenuWindow();  // the backend's window id, 0 when closed
-
-/* ---- window and view ---- */
+bool platformEventsPending();
+bool platformHandleNextEvent();
+void platformWaitForEvents(double seconds);
 
 enum : unsigned {
     PlatWindowStyleBorderless = 0,
@@ -239,44 +270,6 @@ enum : unsigned {
     PlatWindowStyleResizable = 8,
 };
 
-class PlatWindowDelegate {
-public:
-    virtual ~PlatWindowDelegate() = default;
-    virtual void windowWillClose(PlatWindow *) {}
-    virtual void windowDidResize(PlatWindow *) {}
-    // The window no longer receives the keyboard: key-ups of keys held now go elsewhere.
-    virtual void windowDidLoseFocus(PlatWindow *) {}
-};
-
-class PlatPixelFormat;
-
-class PlatView : public PlatObject {
-public:
-    // The view's drawable suits `drawableFormat` (null: any).
-    void initWithFrame(FNRect frame, const PlatPixelFormat *drawableFormat);
-
-    FNRect frame() const { return m_frame; }
-    void setNeedsDisplay(bool flag) { m_needsDisplay = flag; }
-    bool needsDisplay() const { return m_needsDisplay; }
-
-    virtual void drawRect(FNRect) {}
-    virtual void keyDown(PlatEvent *) {}
-    virtual void keyUp(PlatEvent *) {}
-    virtual void mouseDown(PlatEvent *) {}
-    virtual void mouseUp(PlatEvent *) {}
-    virtual void mouseDragged(PlatEvent *) {}
-    virtual void mouseMoved(PlatEvent *) {}
-    virtual void scrollWheel(PlatEvent *) {}
-    virtual bool acceptsFirstResponder() { return false; }
-
-    // Backend side.
-    unsigned long m_drawable = 0;  // the view's own window, 0 until placed in a window
-    unsigned long m_visualId = 0;  // 0: the parent's visual
-    int m_visualDepth = 0;
-    FNRect m_frame = {{0, 0}, {0, 0}};
-    bool m_needsDisplay = false;
-};
-
 // A window title in the forms a window system may want.
 struct PlatTitle {
     std::string utf8;  // valid UTF-8
@@ -284,134 +277,51 @@ struct PlatTitle {
     std::string latin1;  // the same text in Latin-1 when it fits
 };
 
-class PlatWindow : public PlatObject {
-public:
-    // Null on failure (reason in platformLastError()).
-    static PlatWindow *create(int left, int topFromScreenTop, int width, int height, unsigned styleMask);
+// Sets window->native; false when the window system refused.
+bool platformCreateWindow(PlatWindow *window, int left, int topFromScreenTop, FNSize content, unsigned styleMask);
+bool platformCreateView(PlatWindow *window, PlatView *view);
+FNRect platformWindowFrame(const PlatWindow *window);
+void platformSetWindowFrame(PlatWindow *window, FNRect frame);
+void platformSetWindowStyle(PlatWindow *window, unsigned styleMask);
+void platformSetWindowTitle(PlatWindow *window, const PlatTitle &title);
+void platformSetMouseMoveEvents(PlatWindow *window, bool accepts);
+bool platformShowWindow(PlatWindow *window);
+void platformHideWindow(PlatWindow *window);
+void platformMiniaturizeWindow(PlatWindow *window);
+void platformSetViewSize(PlatView *view, FNSize size);
+void platformSetCursorHidden(PlatWindow *window, bool hidden);
+void platformWarpPointer(PlatWindow *window, FNPoint contentPoint);
 
-    FNRect frame() const;
-    void setFrame(FNRect frame, bool display);
-    void setStyleMask(unsigned styleMask);
-    void setTitle(const PlatTitle &title);
-    void setAcceptsMouseMovedEvents(bool accepts);
-    bool acceptsMouseMovedEvents() const { return m_acceptsMouseMoved; }
-    void setDelegate(PlatWindowDelegate *delegate) { m_delegate = delegate; }
-    // Returns false when the view could not be placed (no drawable).
-    bool setContentView(PlatView *view);
-    PlatView *contentView() const { return m_contentView; }
-    void makeKeyAndOrderFront(PlatObject *sender);
-    bool makeFirstResponder(PlatView *view);
-    PlatView *firstResponder() const { return m_firstResponder; }
-    // Moves the pointer to a point of the content area, origin top-left.
-    void warpPointer(FNPoint contentPoint);
-    void orderOut();
-    void miniaturize();
-    bool isVisible() const { return m_mapped; }
-
-    unsigned long nativeWindow() const { return m_xwindow; }
-
-    // Backend side.
-    unsigned long m_xwindow = 0;
-    unsigned m_styleMask = 0;
-    bool m_acceptsMouseMoved = false;
-    bool m_mapped = false;
-    bool m_destroyed = false;            // by another client
-    bool m_fullScreenRequested = false;  // EWMH full screen asked for
-    bool m_hiddenByApplication = false;
-    int m_extents[4] = {0, 0, 0, 0};  // decorations: left, right, top, bottom
-    double m_contentWidth = 0, m_contentHeight = 0;
-    PlatWindowDelegate *m_delegate = nullptr;
-    PlatView *m_contentView = nullptr;
-    PlatView *m_firstResponder = nullptr;
+struct PlatPopupItem {
+    std::string title;
+    std::string keys;  // its key equivalent as the keyboard shows it ("Ctrl+Q"), or ""
 };
+void platformOpenPopupMenu(PlatWindow *window, const std::vector<PlatPopupItem> &items);
+bool platformPopupMenuIsOpen();
+void platformGrabKey(char key, unsigned modifiers, bool grab);
+bool platformQueryModifiers(unsigned *modifiers);
 
-/* ---- OpenGL ---- */
+bool platformChoosePixelFormat(const PlatPixelFormatRequest &request, PlatPixelFormat *format);
+PlatNativeContext *platformCreateContext(const PlatPixelFormat *format, const PlatGLContext *share);
+void platformMakeContextCurrent(const PlatGLContext *context, const PlatView *view);
+bool platformContextIsCurrent(const PlatGLContext *context);
+void platformClearCurrentContext();
+void platformSwapBuffers(const PlatView *view);
 
-// What a pixel format asks for; 0 or false for what it does not ask.
-struct PlatPixelFormatRequest {
-    int colorBits = 0, alphaBits = 0, depthBits = 0, stencilBits = 0;
-    int sampleBuffers = 0, samples = 0;
-    bool doubleBuffer = false;
-    int profileVersion = 0;  // 0x3200 for the 3.2 core profile
-};
+/* ---- the operating system (one file per system) ---- */
 
-class PlatPixelFormat : public PlatObject {
-public:
-    // Null when no window-capable RGBA configuration exists at all.
-    static PlatPixelFormat *create(const PlatPixelFormatRequest &request);
-
-    // What the chosen configuration holds.
-    int colorBits = 0, alphaBits = 0, depthBits = 0, stencilBits = 0, samples = 0;
-    bool doubleBuffer = false;
-    int profileVersion = 0;  // 0x3200 for the 3.2 core profile, 0 for none asked
-
-    void *m_config = nullptr;  // the backend's configuration
-    unsigned long m_visualId = 0;
-    int m_visualDepth = 0;
-};
-
-class PlatGLContext : public PlatObject {
-public:
-    // Null on failure (reason in platformLastError()).
-    static PlatGLContext *create(const PlatPixelFormat *format, PlatGLContext *share);
-
-    void makeCurrentContext();
-    static void clearCurrentContext();
-    void clearDrawable();
-    void setView(PlatView *view);
-    void flushBuffer();
-
-private:
-    void bind();
-
-    void *m_context = nullptr;  // the backend's context
-    PlatView *m_view = nullptr;
-};
-
-/* ---- timer ---- */
-
-using PlatTimerAction = void (PlatObject::*)(class PlatTimer *timer);
-
-class PlatTimer : public PlatObject {
-public:
-    // Schedules on the main thread's wait; never null.
-    static PlatTimer *scheduledTimer(double intervalSeconds, PlatObject *target, PlatTimerAction action, bool repeats);
-    void invalidate();
-    double timeInterval() const { return m_interval; }
-    bool isValid() const { return m_valid; }
-
-    // For the backend's wait.
-    static int scheduledCount();
-    static double secondsUntilNextFire();  // < 0 when none is scheduled
-    static void fireDueTimers();
-
-private:
-    double m_interval = 0;
-    double m_nextFire = 0;
-    PlatObject *m_target = nullptr;
-    PlatTimerAction m_action = nullptr;
-    bool m_repeats = false;
-    bool m_valid = true;
-};
-
-/* ---- screen, cursor, clock, files ---- */
-
-FNRect mainScreenFrame();  // zero rectangle without a display
-void cursorHide();
-void cursorUnhide();
-int cursorHideCount();
 // Seconds on the monotonic clock.
 double monotonicSeconds();
+struct PlatTimeOfDay {
+    long long seconds;
+    long microseconds;
+};
+PlatTimeOfDay timeOfDay();
+// <folder of the executable>/../share/<executable name>; false when it does not exist.
 bool resourceDirectory(std::string *path);
-
-/* ---- connection ---- */
-
-// Opens the connection on first use. False (reason in platformLastError())
-// when there is no display.
-bool platformOpenDisplay();
-const std::string &platformLastError();
-// True when an EWMH window manager runs on the display.
-bool platformHasWindowManager();
+bool changeDirectory(const std::string &path);
+// The executable's file name, or "" when it cannot be known.
+std::string executableName();
 
 }  // namespace plat
 

@@ -1,4 +1,4 @@
-// The X connection, its atoms, the window registry, the error trap and the clock.
+// The X connection, its atoms, the window registry, the error trap and what X can do.
 #include "x11_internal.h"
 
 #include "../messages.h"
@@ -8,7 +8,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 
 namespace plat {
 
@@ -133,7 +132,7 @@ bool platformOpenDisplay()
     return true;
 }
 
-bool platformHasWindowManager()
+bool x11HasWindowManager()
 {
     if (!platformOpenDisplay())
         return false;
@@ -174,11 +173,18 @@ bool X11ErrorTrap::failed()
 
 int X11ErrorTrap::errorCode() const { return sState.trappedError; }
 
-double monotonicSeconds()
+// X places, raises and warps, tells the live modifiers and grabs keys.
+PlatCapabilities platformCapabilities() { return PlatCapabilities(); }
+
+FNRect platformScreenFrame()
 {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+    if (!platformOpenDisplay())
+        return {{0, 0}, {0, 0}};
+    return {{0, 0},
+            {static_cast<double>(DisplayWidth(sState.display, sState.screen)),
+             static_cast<double>(DisplayHeight(sState.display, sState.screen))}};
 }
+
+_XDisplay *x11TestDisplay() { return sState.display; }
 
 }  // namespace plat

@@ -1,11 +1,13 @@
 /* What the X11 files of the backend share: its whole state in one record
-   (the connection, its atoms, the window registry, the error trap, the event
-   in hand, the popup, the cursor and the pending warps) and the helpers that
-   work on X types. */
+   (the connection, its atoms, the window registry, the error trap, the
+   popup, the pending warps, the compose state), the native records behind
+   the seam's opaque slots, and the helpers that work on X types. */
 #ifndef FENESTRA_X11_INTERNAL_H
 #define FENESTRA_X11_INTERNAL_H
 
+#include "../objects.h"
 #include "platform.h"
+#include "x11_test_hooks.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -13,7 +15,29 @@
 #include <map>
 #include <string>
 
+struct xkb_compose_state;
+
 namespace plat {
+
+struct PlatNativeWindow {
+    Window xwindow = 0;
+    bool fullScreenRequested = false;  // the manager's full screen asked for
+    int extents[4] = {0, 0, 0, 0};     // decorations: left, right, top, bottom
+};
+
+struct PlatNativeView {
+    Window drawable = 0;  // the view's own window inside the top-level
+};
+
+struct PlatNativeFormat {
+    void *config = nullptr;  // the GLXFBConfig
+    VisualID visualId = 0;
+    int visualDepth = 0;
+};
+
+struct PlatNativeContext {
+    void *context = nullptr;  // the GLXContext
+};
 
 struct X11Atoms {
     Atom wmProtocols, wmDeleteWindow, wmState;
@@ -22,10 +46,10 @@ struct X11Atoms {
     Atom motifWmHints;
 };
 
-// The popup showing the main menu.
+// The popup showing the main menu's items.
 struct X11Popup {
     Window window = 0;
-    std::vector<PlatMenuItem *> items;
+    std::vector<PlatPopupItem> items;
     int itemHeight = 0;
     int width = 0;
     int highlighted = -1;
@@ -53,13 +77,12 @@ struct X11State {
     int trapDepth = 0;
     int trappedError = 0;
     int (*defaultErrorHandler)(Display *, XErrorEvent *) = nullptr;  // Xlib's, which ends the process
-    PlatApplication *sharedApplication = nullptr;
-    XEvent event = {};  // the X event behind the PlatEvent in hand
+    XButtonEvent press = {};  // the button press being delivered, where a popup opens
     X11Popup popup;
-    int hideCount = 0;
     Cursor blankCursor = None;
     X11PendingWarps warps;
-    int glMaximumWidth = 0, glMaximumHeight = 0;  // drawable sides GL renders, 0: not known yet
+    xkb_compose_state *compose = nullptr;  // the locale's dead-key sequences, null when it has none
+    bool composeTried = false;
 };
 
 // The backend's state; the connection in it is valid only after
@@ -72,6 +95,8 @@ void setPlatformXError(const char *format, int errorCode);
 // Which platform window an X window belongs to (its top-level or its view).
 void registerX11Window(Window xwindow, PlatWindow *window);
 PlatWindow *platWindowForX11(Window xwindow);
+// True when an EWMH window manager runs on the display.
+bool x11HasWindowManager();
 
 // Collects X errors instead of letting Xlib's default handler end the process.
 class X11ErrorTrap {
@@ -81,6 +106,7 @@ public:
     // Syncs with the server, then reports whether an error arrived since the trap began.
     bool failed();
     int errorCode() const;
+
 private:
     int (*m_previous)(Display *, XErrorEvent *);
 };
@@ -88,32 +114,22 @@ private:
 // Whether a motion event only reports a warp of the pointer: a warp moves the
 // pointer without a mouse event, and X reports it as motion all the same.
 bool isWarpMotion(const XMotionEvent &motion);
+// Warps the pointer to root coordinates and remembers the warp's echo.
+void warpPointerToRoot(int rootX, int rootY);
 
-// The finished key of an X key event.
-PlatKey translateKey(XKeyEvent *xkey);
-// What a key with no character delivers, by its unshifted keysym; 0 when the
-// keysym is not in the table.
-unsigned char keyCodeForKeysym(KeySym keysym);
-// The menu's modifier mask of an X key state, and back (Command is Control,
-// Option is Alt, Control is Super).
-unsigned long equivalentModifiersFromX(unsigned state);
-unsigned xModifiersFromEquivalent(unsigned long mask);
+// The fact of an X key event.
+PlatKeyFact translateKey(XKeyEvent *xkey);
+// The seam's key of a keysym.
+unsigned keyFromKeysym(KeySym keysym);
+// The seam's modifiers of an X modifier state, and back.
+unsigned modifiersFromX(unsigned state);
+unsigned xModifiersFromKeyboard(unsigned modifiers);
 
 // Configuration, exposure, mapping, close requests and the like of a window.
 void handleWindowSystemEvent(PlatWindow *window, XEvent *xevent);
 
-// Gives the window and its view the cursor the hide count asks for; a window
-// made while the cursor is hidden starts hidden.
-void applyHideCountToWindow(PlatWindow *window);
-// Warps the pointer to root coordinates and remembers the warp's echo.
-void warpPointerToRoot(int rootX, int rootY);
-
-// Popup menu plumbing for the application's dispatch.
-void popupMenuOpen(PlatApplication *app, PlatMenu *menu, int rootX, int rootY, Time time);
-bool popupMenuHandleEvent(PlatApplication *app, XEvent *xevent);
-// While the windows are hidden no window of ours has the focus: the keys of
-// the menu's Show all item are then taken from the whole screen.
-void grabShowAllKeys(PlatApplication *app, bool grab);
+// The popup's own events; false for an event that is not the popup's.
+bool popupMenuHandleEvent(XEvent *xevent);
 
 }  // namespace plat
 

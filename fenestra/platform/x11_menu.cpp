@@ -1,9 +1,6 @@
 // The main menu as a popup at the pointer: X11 has no menu bar.
 #include "x11_internal.h"
 
-#include <cctype>
-#include <cstring>
-
 namespace plat {
 
 namespace {
@@ -12,26 +9,6 @@ X11Popup &popup() { return x11().popup; }
 
 constexpr int kPadding = 6;
 constexpr int kMinimumWidth = 140;
-
-// Command shows as Ctrl, Option as Alt, Control as Super: the keys that press them.
-std::string keyEquivalentText(const PlatMenuItem *item)
-{
-    if (item->keyEquivalent().empty())
-        return "";
-    std::string text;
-    unsigned long mask = item->keyEquivalentModifierMask();
-    if (mask & PlatModifierCommand)
-        text += "Ctrl+";
-    if (mask & PlatModifierOption)
-        text += "Alt+";
-    if (mask & PlatModifierControl)
-        text += "Super+";
-    if (mask & PlatModifierShift)
-        text += "Shift+";
-    for (char ch : item->keyEquivalent())
-        text.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(ch))));
-    return text;
-}
 
 int textWidth(const std::string &text)
 {
@@ -53,11 +30,11 @@ void drawPopup()
         XFillRectangle(c.display, popup().window, popup().gc, 0, top, static_cast<unsigned>(popup().width),
                        static_cast<unsigned>(popup().itemHeight));
         XSetForeground(c.display, popup().gc, lit ? white : black);
-        const std::string &title = popup().items[i]->title();
+        const std::string &title = popup().items[i].title;
         int baseline = top + kPadding / 2 + ascent + 1;
         XDrawString(c.display, popup().window, popup().gc, kPadding * 2, baseline, title.c_str(),
                     static_cast<int>(title.size()));
-        std::string keys = keyEquivalentText(popup().items[i]);
+        const std::string &keys = popup().items[i].keys;
         XDrawString(c.display, popup().window, popup().gc, popup().width - kPadding * 2 - textWidth(keys), baseline,
                     keys.c_str(), static_cast<int>(keys.size()));
     }
@@ -83,12 +60,10 @@ void closePopup()
     popup().highlighted = -1;
 }
 
-void choose(PlatApplication *app, int index)
+void choose(int index)
 {
-    PlatMenuItem *item = popup().items[static_cast<size_t>(index)];
     closePopup();
-    if (item->action() != nullptr)
-        (app->*item->action())(item);
+    popupItemChosen(index);
 }
 
 }  // namespace
@@ -97,16 +72,12 @@ bool platformPopupMenuIsOpen() { return popup().window != 0; }
 
 unsigned long platformPopupMenuWindow() { return popup().window; }
 
-void popupMenuOpen(PlatApplication *, PlatMenu *menu, int rootX, int rootY, Time time)
+void platformOpenPopupMenu(PlatWindow *, const std::vector<PlatPopupItem> &items)
 {
     if (popup().window != 0)
         closePopup();
-    for (PlatMenuItem *holder : menu->items())
-        if (holder->submenu() != nullptr)
-            for (PlatMenuItem *item : holder->submenu()->items())
-                popup().items.push_back(item);
-    if (popup().items.empty())
-        return;
+    popup().items = items;
+    const XButtonEvent &press = x11().press;
 
     X11State &c = x11();
     if (popup().font == nullptr)
@@ -114,16 +85,16 @@ void popupMenuOpen(PlatApplication *, PlatMenu *menu, int rootX, int rootY, Time
     int lineHeight = popup().font != nullptr ? popup().font->ascent + popup().font->descent : 13;
     popup().itemHeight = lineHeight + kPadding + 2;
     popup().width = kMinimumWidth;
-    for (PlatMenuItem *item : popup().items) {
-        int wanted = textWidth(item->title()) + textWidth(keyEquivalentText(item)) + kPadding * 8;
+    for (const PlatPopupItem &item : popup().items) {
+        int wanted = textWidth(item.title) + textWidth(item.keys) + kPadding * 8;
         if (wanted > popup().width)
             popup().width = wanted;
     }
     int height = popup().itemHeight * static_cast<int>(popup().items.size());
 
     // Just below and right of the pointer, so that the click opening it picks nothing.
-    FNRect screen = mainScreenFrame();
-    int x = rootX + 1, y = rootY + 1;
+    FNRect screen = platformScreenFrame();
+    int x = press.x_root + 1, y = press.y_root + 1;
     if (x + popup().width > screen.size.width)
         x = static_cast<int>(screen.size.width) - popup().width;
     if (y + height > screen.size.height)
@@ -144,13 +115,13 @@ void popupMenuOpen(PlatApplication *, PlatMenu *menu, int rootX, int rootY, Time
     XMapRaised(c.display, popup().window);
     // Every pointer event comes to the popup until it closes.
     XGrabPointer(c.display, popup().window, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
-                 GrabModeAsync, GrabModeAsync, None, None, time);
+                 GrabModeAsync, GrabModeAsync, None, None, press.time);
     popup().buttonHeld = true;
     popup().highlighted = -1;
     XFlush(c.display);
 }
 
-bool popupMenuHandleEvent(PlatApplication *app, XEvent *xevent)
+bool popupMenuHandleEvent(XEvent *xevent)
 {
     if (popup().window == 0 || xevent->xany.window != popup().window)
         return false;
@@ -175,7 +146,7 @@ bool popupMenuHandleEvent(PlatApplication *app, XEvent *xevent)
     case ButtonRelease: {
         int index = itemAt(xevent->xbutton.x, xevent->xbutton.y);
         if (index >= 0)
-            choose(app, index);
+            choose(index);
         else if (popup().buttonHeld)
             popup().buttonHeld = false;  // a click opened it: it stays for the next one
         else
@@ -188,31 +159,21 @@ bool popupMenuHandleEvent(PlatApplication *app, XEvent *xevent)
     return true;
 }
 
-void grabShowAllKeys(PlatApplication *app, bool grab)
+void platformGrabKey(char key, unsigned modifiers, bool grab)
 {
-    if (app->mainMenu() == nullptr)
-        return;
     X11State &c = x11();
+    KeyCode code = XKeysymToKeycode(c.display, static_cast<KeySym>(static_cast<unsigned char>(key)));
+    if (code == 0)
+        return;
+    unsigned state = xModifiersFromKeyboard(modifiers);
     // Caps Lock and Num Lock must not stop the keys.
     const unsigned kLocks[] = {0, LockMask, Mod2Mask, LockMask | Mod2Mask};
     X11ErrorTrap trap;  // a combination another client holds stays with it
-    for (PlatMenuItem *holder : app->mainMenu()->items()) {
-        if (holder->submenu() == nullptr)
-            continue;
-        for (PlatMenuItem *item : holder->submenu()->items()) {
-            if (item->action() != &PlatApplication::unhideAllApplications)
-                continue;
-            KeyCode code = XKeysymToKeycode(c.display, XStringToKeysym(item->keyEquivalent().c_str()));
-            if (code == 0)
-                continue;
-            unsigned modifiers = xModifiersFromEquivalent(item->keyEquivalentModifierMask());
-            for (unsigned lock : kLocks) {
-                if (grab)
-                    XGrabKey(c.display, code, modifiers | lock, c.root, False, GrabModeAsync, GrabModeAsync);
-                else
-                    XUngrabKey(c.display, code, modifiers | lock, c.root);
-            }
-        }
+    for (unsigned lock : kLocks) {
+        if (grab)
+            XGrabKey(c.display, code, state | lock, c.root, False, GrabModeAsync, GrabModeAsync);
+        else
+            XUngrabKey(c.display, code, state | lock, c.root);
     }
 }
 

@@ -1,10 +1,6 @@
-// The main screen, the cursor, the pointer and the resource directory.
+// The cursor and the pointer's warps.
 #include "x11_internal.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <climits>
 #include <cstring>
 
 namespace plat {
@@ -25,58 +21,24 @@ Cursor blankCursor()
     return c.blankCursor;
 }
 
-// The cursor of every window of ours follows the hide count.
-void applyCursor()
-{
-    for (PlatWindow *window : PlatApplication::sharedApplication()->windows())
-        applyHideCountToWindow(window);
-    XFlush(x11().display);
-}
-
 }  // namespace
 
-void applyHideCountToWindow(PlatWindow *window)
+void platformSetCursorHidden(PlatWindow *window, bool hidden)
 {
-    if (window->m_destroyed)
-        return;
     X11State &c = x11();
-    Window targets[2] = {window->m_xwindow, window->contentView() != nullptr ? window->contentView()->m_drawable : 0};
+    PlatView *view = window->contentView();
+    Window targets[2] = {window->native->xwindow,
+                         view != nullptr && view->native != nullptr ? view->native->drawable : 0};
     for (Window target : targets) {
         if (target == 0)
             continue;
-        if (c.hideCount > 0)
+        if (hidden)
             XDefineCursor(c.display, target, blankCursor());
         else
             XUndefineCursor(c.display, target);
     }
+    XFlush(c.display);
 }
-
-FNRect mainScreenFrame()
-{
-    if (!platformOpenDisplay())
-        return {{0, 0}, {0, 0}};
-    X11State &c = x11();
-    return {{0, 0},
-            {static_cast<double>(DisplayWidth(c.display, c.screen)),
-             static_cast<double>(DisplayHeight(c.display, c.screen))}};
-}
-
-void cursorHide()
-{
-    ++x11().hideCount;
-    if (platformOpenDisplay())
-        applyCursor();
-}
-
-void cursorUnhide()
-{
-    if (x11().hideCount > 0)
-        --x11().hideCount;
-    if (platformOpenDisplay())
-        applyCursor();
-}
-
-int cursorHideCount() { return x11().hideCount; }
 
 void warpPointerToRoot(int rootX, int rootY)
 {
@@ -106,26 +68,6 @@ bool isWarpMotion(const XMotionEvent &motion)
         return true;
     warps.pending = false;
     return motion.x_root == warps.rootX && motion.y_root == warps.rootY;
-}
-
-bool resourceDirectory(std::string *path)
-{
-    char executable[PATH_MAX];
-    ssize_t length = readlink("/proc/self/exe", executable, sizeof executable - 1);
-    if (length <= 0)
-        return false;
-    executable[length] = '\0';
-    char *slash = std::strrchr(executable, '/');
-    if (slash == nullptr)
-        return false;
-    std::string name = slash + 1;
-    *slash = '\0';
-    std::string candidate = std::string(executable) + "/../share/" + name;
-    struct stat info;
-    if (stat(candidate.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-        return false;
-    *path = candidate;
-    return true;
 }
 
 }  // namespace plat

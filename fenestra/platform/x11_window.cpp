@@ -6,7 +6,6 @@
 #include <X11/Xatom.h>
 
 #include <poll.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <initializer_list>
@@ -19,7 +18,12 @@ constexpr long kTopLevelEvents =
     StructureNotifyMask | KeyPressMask | KeyReleaseMask | FocusChangeMask | PropertyChangeMask;
 constexpr double kViewableWaitSeconds = 2.0;
 
-double screenHeight() { return mainScreenFrame().size.height; }
+double screenHeight() { return platformScreenFrame().size.height; }
+
+Window xwindowOf(const PlatWindow *window) { return window->native->xwindow; }
+
+// The content side X gets.
+unsigned side(double value) { return static_cast<unsigned>(value); }
 
 // X holds a coordinate in 16 signed bits.
 int coordinate(double value)
@@ -34,21 +38,6 @@ void topDownOrigin(FNRect content, int *x, int *y)
 {
     *x = coordinate(content.origin.x);
     *y = coordinate(screenHeight() - (content.origin.y + content.size.height));
-}
-
-// A side of the content: at least 1, at most what the screen shows and GL
-// renders (a larger drawable only costs memory, and beyond 16 bits X wraps).
-unsigned contentSide(double side, bool horizontal)
-{
-    X11State &c = x11();
-    FNRect screen = mainScreenFrame();
-    double limit = horizontal ? screen.size.width : screen.size.height;
-    int glLimit = horizontal ? c.glMaximumWidth : c.glMaximumHeight;
-    if (glLimit > 0 && glLimit < limit)
-        limit = glLimit;
-    if (!(side > 1))  // NaN too
-        return 1;
-    return static_cast<unsigned>(side < limit ? side : limit);
 }
 
 long viewEventMask(bool acceptsMouseMoved)
@@ -74,14 +63,9 @@ void setPlacementHints(Window xwindow, int x, int y, unsigned width, unsigned he
 
 void setClassHint(Window xwindow)
 {
-    char path[4096];
-    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    std::string name = "fenestra";
-    if (length > 0) {
-        path[length] = '\0';
-        const char *slash = std::strrchr(path, '/');
-        name = slash != nullptr ? slash + 1 : path;
-    }
+    std::string name = executableName();
+    if (name.empty())
+        name = "fenestra";
     XClassHint hint;
     hint.res_name = const_cast<char *>(name.c_str());
     hint.res_class = const_cast<char *>("Fenestra");
@@ -158,16 +142,17 @@ bool waitUntilViewable(Window xwindow)
 void readFrameExtents(PlatWindow *window)
 {
     X11State &c = x11();
+    PlatNativeWindow *native = window->native;
     Atom type;
     int format;
     unsigned long count, after;
     unsigned char *data = nullptr;
-    if (XGetWindowProperty(c.display, window->m_xwindow, c.atoms.netFrameExtents, 0, 4, False, XA_CARDINAL, &type,
+    if (XGetWindowProperty(c.display, native->xwindow, c.atoms.netFrameExtents, 0, 4, False, XA_CARDINAL, &type,
                            &format, &count, &after, &data) == Success &&
         data != nullptr && format == 32 && count == 4) {
         const long *extents = reinterpret_cast<long *>(data);
         for (int i = 0; i < 4; ++i)
-            window->m_extents[i] = static_cast<int>(extents[i]);
+            native->extents[i] = static_cast<int>(extents[i]);
     }
     if (data != nullptr)
         XFree(data);
@@ -189,27 +174,13 @@ Visual *visualForId(VisualID id, int *depth)
 
 }  // namespace
 
-/* ---- view ---- */
+/* ---- window and view ---- */
 
-void PlatView::initWithFrame(FNRect frame, const PlatPixelFormat *drawableFormat)
+bool platformCreateWindow(PlatWindow *window, int left, int topFromScreenTop, FNSize content, unsigned styleMask)
 {
-    m_frame = frame;
-    if (drawableFormat != nullptr) {
-        m_visualId = drawableFormat->m_visualId;
-        m_visualDepth = drawableFormat->m_visualDepth;
-    }
-}
-
-/* ---- window ---- */
-
-PlatWindow *PlatWindow::create(int left, int topFromScreenTop, int contentWidth, int contentHeight, unsigned styleMask)
-{
-    if (!platformOpenDisplay())
-        return nullptr;
     X11State &c = x11();
     int x = coordinate(left), y = coordinate(topFromScreenTop);
-    unsigned width = contentSide(contentWidth, true);
-    unsigned height = contentSide(contentHeight, false);
+    unsigned width = side(content.width), height = side(content.height);
 
     XSetWindowAttributes attributes;
     attributes.background_pixmap = None;  // the view covers it all: no flash
@@ -220,50 +191,31 @@ PlatWindow *PlatWindow::create(int left, int topFromScreenTop, int contentWidth,
                                    CopyFromParent, CWBackPixmap | CWBorderPixel | CWEventMask, &attributes);
     if (trap.failed()) {
         setPlatformXError(FENESTRA_MSG_NO_X_WINDOW_REASON, trap.errorCode());
-        return nullptr;
+        return false;
     }
-
-    PlatWindow *window = new PlatWindow;
-    window->m_xwindow = xwindow;
-    window->m_styleMask = styleMask;
-    window->m_contentWidth = width;
-    window->m_contentHeight = height;
+    window->native = new PlatNativeWindow;
+    window->native->xwindow = xwindow;
     setPlacementHints(xwindow, x, y, width, height);
     setClassHint(xwindow);
     Atom protocols[] = {c.atoms.wmDeleteWindow};
     XSetWMProtocols(c.display, xwindow, protocols, 1);
     setDecorations(xwindow, styleMask != PlatWindowStyleBorderless);
     registerX11Window(xwindow, window);
-    PlatApplication::sharedApplication()->addWindow(window);
-    return window;
+    return true;
 }
 
-bool PlatWindow::setContentView(PlatView *view)
+bool platformCreateView(PlatWindow *window, PlatView *view)
 {
-    if (m_destroyed)
-        return false;
     X11State &c = x11();
-    m_contentView = view;
-    view->m_frame = {{0, 0},
-                     {static_cast<double>(contentSide(m_contentWidth, true)),
-                      static_cast<double>(contentSide(m_contentHeight, false))}};
-    if (view->m_drawable != 0) {
-        XReparentWindow(c.display, view->m_drawable, m_xwindow, 0, 0);
-        XResizeWindow(c.display, view->m_drawable, contentSide(m_contentWidth, true),
-                      contentSide(m_contentHeight, false));
-        applyHideCountToWindow(this);
-        return true;
-    }
-
     int depth = CopyFromParent;
     Visual *visual = CopyFromParent;
     XSetWindowAttributes attributes;
     unsigned long valueMask = CWBorderPixel | CWEventMask | CWBackPixmap;
     attributes.border_pixel = 0;
     attributes.background_pixmap = None;
-    attributes.event_mask = viewEventMask(m_acceptsMouseMoved);
-    if (view->m_visualId != 0) {
-        visual = visualForId(view->m_visualId, &depth);
+    attributes.event_mask = viewEventMask(window->m_acceptsMouseMoved);
+    if (view->m_drawableFormat != nullptr) {
+        visual = visualForId(view->m_drawableFormat->native->visualId, &depth);
         if (visual == nullptr) {
             setPlatformError(FENESTRA_MSG_LOST_VISUAL_REASON);
             return false;
@@ -271,46 +223,41 @@ bool PlatWindow::setContentView(PlatView *view)
         attributes.colormap = XCreateColormap(c.display, c.root, visual, AllocNone);
         valueMask |= CWColormap;
     }
+    FNSize size = view->frame().size;
     X11ErrorTrap trap;
-    Window drawable =
-        XCreateWindow(c.display, m_xwindow, 0, 0, contentSide(m_contentWidth, true),
-                      contentSide(m_contentHeight, false), 0, depth, InputOutput, visual, valueMask, &attributes);
+    Window drawable = XCreateWindow(c.display, xwindowOf(window), 0, 0, side(size.width), side(size.height), 0, depth,
+                                    InputOutput, visual, valueMask, &attributes);
     if (trap.failed()) {
         setPlatformXError(FENESTRA_MSG_NO_X_WINDOW_REASON, trap.errorCode());
         return false;
     }
-    view->m_drawable = drawable;
-    registerX11Window(drawable, this);
-    applyHideCountToWindow(this);
+    view->native = new PlatNativeView;
+    view->native->drawable = drawable;
+    registerX11Window(drawable, window);
     XMapWindow(c.display, drawable);
     return true;
 }
 
-void PlatWindow::setAcceptsMouseMovedEvents(bool accepts)
+void platformSetMouseMoveEvents(PlatWindow *window, bool accepts)
 {
-    m_acceptsMouseMoved = accepts;
-    if (m_destroyed)
-        return;
-    if (m_contentView != nullptr && m_contentView->m_drawable != 0)
-        XSelectInput(x11().display, m_contentView->m_drawable, viewEventMask(accepts));
+    XSelectInput(x11().display, window->contentView()->native->drawable, viewEventMask(accepts));
 }
 
-FNRect PlatWindow::frame() const
+FNRect platformWindowFrame(const PlatWindow *window)
 {
-    if (m_destroyed)
-        return {{0, 0}, {m_contentWidth, m_contentHeight}};
     X11State &c = x11();
     Window child;
     int rootX = 0, rootY = 0;
-    XTranslateCoordinates(c.display, m_xwindow, c.root, 0, 0, &rootX, &rootY, &child);
+    XTranslateCoordinates(c.display, xwindowOf(window), c.root, 0, 0, &rootX, &rootY, &child);
     Window root;
     int x, y;
     unsigned width = 0, height = 0, border, depth;
-    XGetGeometry(c.display, m_xwindow, &root, &x, &y, &width, &height, &border, &depth);
+    XGetGeometry(c.display, xwindowOf(window), &root, &x, &y, &width, &height, &border, &depth);
     static const int kNoExtents[4] = {0, 0, 0, 0};
-    if (m_styleMask != PlatWindowStyleBorderless)
-        readFrameExtents(const_cast<PlatWindow *>(this));
-    const int *e = m_styleMask != PlatWindowStyleBorderless ? m_extents : kNoExtents;
+    bool decorated = window->m_styleMask != PlatWindowStyleBorderless;
+    if (decorated)
+        readFrameExtents(const_cast<PlatWindow *>(window));
+    const int *e = decorated ? window->native->extents : kNoExtents;
     // e: left, right, top, bottom
     double frameHeight = static_cast<double>(height) + e[2] + e[3];
     double top = rootY - e[2];
@@ -318,14 +265,13 @@ FNRect PlatWindow::frame() const
             {static_cast<double>(width) + e[0] + e[1], frameHeight}};
 }
 
-void PlatWindow::setFrame(FNRect frame, bool)
+void platformSetWindowFrame(PlatWindow *window, FNRect frame)
 {
-    if (m_destroyed)
-        return;
+    PlatNativeWindow *native = window->native;
     // In the manager's full screen the manager owns the geometry.
-    if (m_fullScreenRequested)
+    if (native->fullScreenRequested)
         return;
-    const int *e = m_styleMask == PlatWindowStyleBorderless ? nullptr : m_extents;
+    const int *e = window->m_styleMask == PlatWindowStyleBorderless ? nullptr : native->extents;
     FNRect content = frame;
     if (e != nullptr) {
         content.origin.x += e[0];
@@ -335,160 +281,129 @@ void PlatWindow::setFrame(FNRect frame, bool)
     }
     int x, y;
     topDownOrigin(content, &x, &y);
-    unsigned width = contentSide(content.size.width, true);
-    unsigned height = contentSide(content.size.height, false);
-    setPlacementHints(m_xwindow, x, y, width, height);
-    XMoveResizeWindow(x11().display, m_xwindow, x, y, width, height);
+    FNSize size = clampedContentSize(content.size);
+    unsigned width = side(size.width), height = side(size.height);
+    setPlacementHints(native->xwindow, x, y, width, height);
+    XMoveResizeWindow(x11().display, native->xwindow, x, y, width, height);
     XFlush(x11().display);
 }
 
-void PlatWindow::setStyleMask(unsigned styleMask)
+void platformSetWindowStyle(PlatWindow *window, unsigned styleMask)
 {
-    if (m_destroyed)
-        return;
+    PlatNativeWindow *native = window->native;
     bool borderless = styleMask == PlatWindowStyleBorderless;
-    if (borderless && !m_fullScreenRequested && platformHasWindowManager()) {
-        m_fullScreenRequested = true;
-        if (m_mapped)
-            sendNetWmState(m_xwindow, true, x11().atoms.netWmStateFullscreen);
+    if (borderless && !native->fullScreenRequested && x11HasWindowManager()) {
+        native->fullScreenRequested = true;
+        if (window->m_mapped)
+            sendNetWmState(native->xwindow, true, x11().atoms.netWmStateFullscreen);
         else
-            setNetWmStateProperty(m_xwindow, true);
-    } else if (!borderless && m_fullScreenRequested) {
-        m_fullScreenRequested = false;
-        if (m_mapped)
-            sendNetWmState(m_xwindow, false, x11().atoms.netWmStateFullscreen);
+            setNetWmStateProperty(native->xwindow, true);
+    } else if (!borderless && native->fullScreenRequested) {
+        native->fullScreenRequested = false;
+        if (window->m_mapped)
+            sendNetWmState(native->xwindow, false, x11().atoms.netWmStateFullscreen);
         else
-            setNetWmStateProperty(m_xwindow, false);
+            setNetWmStateProperty(native->xwindow, false);
     }
-    setDecorations(m_xwindow, !borderless);
-    m_styleMask = styleMask;
+    setDecorations(native->xwindow, !borderless);
     XFlush(x11().display);
 }
 
-void PlatWindow::setTitle(const PlatTitle &title)
+void platformSetWindowTitle(PlatWindow *window, const PlatTitle &title)
 {
-    if (m_destroyed)
-        return;
     X11State &c = x11();
+    Window xwindow = xwindowOf(window);
     const unsigned char *bytes = reinterpret_cast<const unsigned char *>(title.utf8.c_str());
     int length = static_cast<int>(title.utf8.size());
-    XChangeProperty(c.display, m_xwindow, c.atoms.netWmName, c.atoms.utf8String, 8, PropModeReplace, bytes, length);
+    XChangeProperty(c.display, xwindow, c.atoms.netWmName, c.atoms.utf8String, 8, PropModeReplace, bytes, length);
     // The old name property holds Latin-1 text (what XFetchName and older
     // tools read); a title beyond Latin-1 goes there as UTF-8, as managers read it.
     if (title.fitsLatin1)
-        XChangeProperty(c.display, m_xwindow, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
+        XChangeProperty(c.display, xwindow, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
                         reinterpret_cast<const unsigned char *>(title.latin1.c_str()),
                         static_cast<int>(title.latin1.size()));
     else
-        XChangeProperty(c.display, m_xwindow, XA_WM_NAME, c.atoms.utf8String, 8, PropModeReplace, bytes, length);
+        XChangeProperty(c.display, xwindow, XA_WM_NAME, c.atoms.utf8String, 8, PropModeReplace, bytes, length);
     XFlush(c.display);
 }
 
-void PlatWindow::makeKeyAndOrderFront(PlatObject *)
+bool platformShowWindow(PlatWindow *window)
 {
-    if (m_destroyed)
-        return;
     X11State &c = x11();
-    XMapRaised(c.display, m_xwindow);
-    if (!waitUntilViewable(m_xwindow))
-        return;
-    m_mapped = true;
-    if (platformHasWindowManager()) {
-        requestActivation(m_xwindow);
+    Window xwindow = xwindowOf(window);
+    XMapRaised(c.display, xwindow);
+    if (!waitUntilViewable(xwindow))
+        return false;
+    if (x11HasWindowManager()) {
+        requestActivation(xwindow);
     } else {
         // Nobody else gives a window the focus without a manager.
         X11ErrorTrap trap;
-        XSetInputFocus(c.display, m_xwindow, RevertToParent, CurrentTime);
+        XSetInputFocus(c.display, xwindow, RevertToParent, CurrentTime);
     }
     XFlush(c.display);
+    return true;
 }
 
-void PlatWindow::warpPointer(FNPoint contentPoint)
+void platformWarpPointer(PlatWindow *window, FNPoint contentPoint)
 {
-    if (m_destroyed)
-        return;
     X11State &c = x11();
     Window child;
     int rootX = 0, rootY = 0;
-    XTranslateCoordinates(c.display, m_xwindow, c.root, 0, 0, &rootX, &rootY, &child);
+    XTranslateCoordinates(c.display, xwindowOf(window), c.root, 0, 0, &rootX, &rootY, &child);
     warpPointerToRoot(coordinate(rootX + contentPoint.x), coordinate(rootY + contentPoint.y));
 }
 
-void PlatWindow::orderOut()
+void platformHideWindow(PlatWindow *window)
 {
-    if (m_destroyed)
-        return;
-    XWithdrawWindow(x11().display, m_xwindow, x11().screen);
+    XWithdrawWindow(x11().display, xwindowOf(window), x11().screen);
     XFlush(x11().display);
 }
 
-void PlatWindow::miniaturize()
+void platformMiniaturizeWindow(PlatWindow *window)
 {
-    if (m_destroyed)
-        return;
-    if (platformHasWindowManager())
-        XIconifyWindow(x11().display, m_xwindow, x11().screen);
+    if (x11HasWindowManager())
+        XIconifyWindow(x11().display, xwindowOf(window), x11().screen);
     else
-        XUnmapWindow(x11().display, m_xwindow);  // iconic needs a manager
+        XUnmapWindow(x11().display, xwindowOf(window));  // iconic needs a manager
     XFlush(x11().display);
+}
+
+void platformSetViewSize(PlatView *view, FNSize size)
+{
+    XResizeWindow(x11().display, view->native->drawable, side(size.width), side(size.height));
 }
 
 void handleWindowSystemEvent(PlatWindow *window, XEvent *xevent)
 {
     X11State &c = x11();
+    Window xwindow = xwindowOf(window);
     switch (xevent->type) {
     case ConfigureNotify: {
-        if (xevent->xconfigure.window != window->m_xwindow)
+        if (xevent->xconfigure.window != xwindow)
             break;
         // Only the newest size counts: a backlog of them gives one resize.
         XEvent later;
-        while (XCheckTypedWindowEvent(c.display, window->m_xwindow, ConfigureNotify, &later))
+        while (XCheckTypedWindowEvent(c.display, xwindow, ConfigureNotify, &later))
             xevent->xconfigure = later.xconfigure;
-        double width = xevent->xconfigure.width, height = xevent->xconfigure.height;
-        if (width == window->m_contentWidth && height == window->m_contentHeight)
-            break;
-        window->m_contentWidth = width;
-        window->m_contentHeight = height;
-        PlatView *view = window->m_contentView;
-        if (view != nullptr) {
-            FNSize size = {static_cast<double>(contentSide(width, true)),
-                           static_cast<double>(contentSide(height, false))};
-            if (size.width == view->m_frame.size.width && size.height == view->m_frame.size.height)
-                break;
-            view->m_frame.size = size;
-            if (view->m_drawable != 0)
-                XResizeWindow(c.display, view->m_drawable, static_cast<unsigned>(size.width),
-                              static_cast<unsigned>(size.height));
-            view->setNeedsDisplay(true);
-        }
-        if (window->m_delegate != nullptr)
-            window->m_delegate->windowDidResize(window);
+        windowResized(window, xevent->xconfigure.width, xevent->xconfigure.height);
         break;
     }
     case DestroyNotify:
-        if (xevent->xdestroywindow.window != window->m_xwindow)
-            break;
-        // Destroyed by another client: the same end as closing, with nothing left to order out.
-        window->m_destroyed = true;
-        window->m_mapped = false;
-        if (window->m_delegate != nullptr)
-            window->m_delegate->windowWillClose(window);
+        if (xevent->xdestroywindow.window == xwindow)
+            windowDestroyed(window);
         break;
     case MapNotify:
-        if (xevent->xmap.window != window->m_xwindow)
-            break;
-        window->m_mapped = true;
-        // Shown again by someone else (a manager's task list): the rest follow.
-        if (window->m_hiddenByApplication)
-            PlatApplication::sharedApplication()->unhideAllApplications(nullptr);
+        if (xevent->xmap.window == xwindow)
+            windowMapped(window, true);
         break;
     case UnmapNotify:
-        if (xevent->xunmap.window == window->m_xwindow)
-            window->m_mapped = false;
+        if (xevent->xunmap.window == xwindow)
+            windowMapped(window, false);
         break;
     case Expose:
-        if (xevent->xexpose.count == 0 && window->m_contentView != nullptr)
-            window->m_contentView->setNeedsDisplay(true);
+        if (xevent->xexpose.count == 0)
+            windowExposed(window);
         break;
     case PropertyNotify:
         if (xevent->xproperty.atom == c.atoms.netFrameExtents && window->m_styleMask != PlatWindowStyleBorderless)
@@ -496,21 +411,22 @@ void handleWindowSystemEvent(PlatWindow *window, XEvent *xevent)
         break;
     case FocusOut:
         // Focus moving inside the window, or only following the pointer, keeps the keys.
-        if (xevent->xfocus.window == window->m_xwindow && xevent->xfocus.detail != NotifyInferior &&
-            xevent->xfocus.detail != NotifyPointer && window->m_delegate != nullptr)
-            window->m_delegate->windowDidLoseFocus(window);
+        if (xevent->xfocus.window == xwindow && xevent->xfocus.detail != NotifyInferior &&
+            xevent->xfocus.detail != NotifyPointer)
+            windowLostFocus(window);
         break;
     case ClientMessage:
         if (xevent->xclient.message_type == c.atoms.wmProtocols &&
-            static_cast<Atom>(xevent->xclient.data.l[0]) == c.atoms.wmDeleteWindow) {
-            if (window->m_delegate != nullptr)
-                window->m_delegate->windowWillClose(window);
-            window->orderOut();
-        }
+            static_cast<Atom>(xevent->xclient.data.l[0]) == c.atoms.wmDeleteWindow)
+            windowCloseRequested(window);
         break;
     default:
         break;
     }
 }
+
+unsigned long x11TestWindow(const PlatWindow *window) { return window->native != nullptr ? xwindowOf(window) : 0; }
+
+unsigned long x11TestDrawable(const PlatView *view) { return view->native != nullptr ? view->native->drawable : 0; }
 
 }  // namespace plat

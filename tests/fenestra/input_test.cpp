@@ -17,6 +17,7 @@
 
 #include <clocale>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,68 @@ TEST(FenestraKeys, KeysDeliverTheSameCodesInAUtf8Locale)
         expectKeyCodes();
         setlocale(LC_ALL, before.c_str());
     });
+}
+
+// A dead key delivers 0, the key after it the composed character's byte; a key
+// that completes no sequence delivers itself. Its release delivers what its press did.
+TEST(FenestraKeys, DeadKeysComposeWithTheNextKeyInTheLocalesTable)
+{
+    struct Case {
+        KeySym dead;
+        KeySym modifier;  // held around the dead key, or 0
+        KeySym next;
+        unsigned char code;
+    };
+    struct Layout {
+        const char *name;
+        std::vector<Case> cases;
+    };
+    const Layout layouts[] = {
+        {"fr",
+         {{XK_dead_circumflex, 0, XK_e, 0x90},                                              // ê
+          {XK_dead_diaeresis, XK_Shift_L, XK_e, 0x91},                                      // ë
+          {XK_dead_circumflex, 0, XK_o, 0x99},                                              // ô
+          {XK_dead_circumflex, 0, XK_q, 'q'}}},                                             // no ^q: the q itself
+        {"de", {{XK_dead_acute, 0, XK_e, 0x8E}, {XK_dead_grave, XK_Shift_L, XK_a, 0x88}}},  // é, à
+    };
+    for (const Layout &layout : layouts) {
+        runIsolated([&layout] {
+            setenv("LC_ALL", "C.UTF-8", 1);
+            setLayout(layout.name);
+            openWindow();
+            XInput input;
+            Script script;
+            for (const Case &c : layout.cases) {
+                static size_t before;
+                script.act([&input, &c] {
+                    before = sCalls.size();
+                    if (c.modifier != 0)
+                        input.key(c.modifier, true);
+                    input.tap(c.dead);
+                    if (c.modifier != 0)
+                        input.key(c.modifier, false);
+                    input.tap(c.next);
+                });
+                script.waitFor("both keys' releases", [] {
+                    size_t ups = 0;
+                    for (size_t i = before; i < sCalls.size(); ++i)
+                        ups += sCalls[i].what == "keyup" ? 1 : 0;
+                    return ups == 2;
+                });
+                script.act([&c] {
+                    std::vector<int> downs, ups;
+                    for (size_t i = before; i < sCalls.size(); ++i)
+                        (sCalls[i].what == "key" ? downs : ups).push_back(sCalls[i].a);
+                    EXPECT_EQ(downs, (std::vector<int>{0, c.code})) << "dead keysym 0x" << std::hex << c.dead;
+                    EXPECT_EQ(ups, (std::vector<int>{0, c.code})) << "dead keysym 0x" << std::hex << c.dead;
+                    EXPECT_EQ(glutKeyIsDown(c.code), 0);
+                });
+            }
+            runScript(script, 20);
+            setLayout("us");
+        });
+        setLayout("us");
+    }
 }
 
 TEST(FenestraKeys, AKeyUpWithoutCallbackOnlyClearsTheKeymap)

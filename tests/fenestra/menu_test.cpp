@@ -4,6 +4,7 @@
 #include "recorder.h"
 
 #include "internal.h"
+#include "platform/x11_test_hooks.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xcomposite.h>

@@ -9,7 +9,9 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace fenestra_test {
 
@@ -111,6 +113,12 @@ void sendCloseRequest(Display *display)
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(display, fenestraXWindow(), False, NoEventMask, &event);
     XSync(display, False);
+}
+
+void setLayout(const char *layout)
+{
+    std::string command = std::string("setxkbmap -display ") + std::getenv("DISPLAY") + " " + layout;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 
 void runScript(Script &script, double timeoutSeconds)

@@ -44,6 +44,9 @@ bool windowMapped(Display *display);
 // What a window manager's close button sends.
 void sendCloseRequest(Display *display);
 
+// Gives the private server's keyboard a layout ("fr", "us"), as a user's desktop does.
+void setLayout(const char *layout);
+
 // Runs the loop until the script ends; fails when the loop outlives it.
 void runScript(Script &script, double timeoutSeconds = 10);
 

@@ -226,7 +226,7 @@ void Script::tick()
 
 /* ---- window queries ---- */
 
-unsigned long fenestraXWindow() { return fenestra::window->nativeWindow(); }
+unsigned long fenestraXWindow() { return plat::x11TestWindow(fenestra::window); }
 
 void syncLibraryConnection()
 {

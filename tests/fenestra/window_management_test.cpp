@@ -5,11 +5,13 @@
 #include "recorder.h"
 
 #include "internal.h"
+#include "platform/x11_test_hooks.h"
 #include "text_encoding.h"
 
 #include <GL/gl.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
 #include <climits>
@@ -57,8 +59,8 @@ TEST(FenestraWindow, DefaultWindowSitsAt30And60WithTheNearestFormat)
         EXPECT_TRUE(format->doubleBuffer);
         // The view's drawable has the chosen configuration's visual.
         XWindowAttributes attributes;
-        XGetWindowAttributes(d, fenestra::theView->m_drawable, &attributes);
-        EXPECT_EQ(XVisualIDFromVisual(attributes.visual), format->m_visualId);
+        XGetWindowAttributes(d, plat::x11TestDrawable(fenestra::theView), &attributes);
+        EXPECT_EQ(XVisualIDFromVisual(attributes.visual), plat::x11TestVisualId(format));
 
         Script script;
         script.waitFor("the first draw", [] { return sDisplayCalls > 0; });
@@ -86,6 +88,51 @@ TEST(FenestraWindow, ASecondWindowBecomesTheOneTheGlobalsAddress)
         EXPECT_EQ(y, 200);
         EXPECT_EQ(glutGet(GLUT_WINDOW_WIDTH), 200);
         EXPECT_EQ(glutGet(GLUT_WINDOW_HEIGHT), 100);
+    });
+}
+
+// The window a second glutCreateWindow forgets leaves the screen; a close
+// request or a key sent to it anyway reaches no callback and ends nothing.
+TEST(FenestraWindow, AForgottenWindowLeavesTheScreenAndItsEventsEndNothing)
+{
+    runIsolated([] {
+        openWindow();
+        const Window first = fenestraXWindow();
+        ASSERT_EQ(glutCreateWindow("second"), 0);
+        XInput input;
+        Display *d = input.display();
+        Script script;
+        script.waitFor("the first window off the screen", [d, first] {
+            syncLibraryConnection();
+            XWindowAttributes attributes;
+            return XGetWindowAttributes(d, first, &attributes) != 0 && attributes.map_state == IsUnmapped;
+        });
+        script.act([d, first, &input] {
+            XEvent close;
+            std::memset(&close, 0, sizeof close);
+            close.xclient.type = ClientMessage;
+            close.xclient.window = first;
+            close.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+            close.xclient.format = 32;
+            close.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+            XSendEvent(d, first, False, NoEventMask, &close);
+            XEvent key;
+            std::memset(&key, 0, sizeof key);
+            key.xkey.type = KeyPress;
+            key.xkey.window = first;
+            key.xkey.root = DefaultRootWindow(d);
+            key.xkey.keycode = XKeysymToKeycode(d, XK_f);
+            key.xkey.same_screen = True;
+            XSendEvent(d, first, False, KeyPressMask, &key);
+            XSync(d, False);
+            input.moveToContent(10, 10);
+            input.tap(XK_s);  // into the second window, after both
+        });
+        script.waitFor("the second window's key", [] { return countOf("keyup") == 1; });
+        runScript(script);
+        EXPECT_FALSE(script.timedOut());
+        ASSERT_EQ(countOf("key"), 1);
+        EXPECT_EQ(lastOf("key")->a, 's');
     });
 }
 
@@ -355,7 +402,7 @@ TEST(FenestraWindowManagement, ElapsedTimeUsesSignedMicrosecondsAndTruncates)
         {0, 0, 4294968L, 0, static_cast<int>(static_cast<uint32_t>(4294968000LL))},  // low 32 bits
     };
     for (const Case &c : cases) {
-        timeval start = {c.startSeconds, c.startMicros}, now = {c.nowSeconds, c.nowMicros};
+        plat::PlatTimeOfDay start = {c.startSeconds, c.startMicros}, now = {c.nowSeconds, c.nowMicros};
         EXPECT_EQ(fenestra::elapsedMilliseconds(start, now), c.expected)
             << c.startSeconds << "." << c.startMicros << " to " << c.nowSeconds << "." << c.nowMicros;
     }
@@ -513,7 +560,7 @@ TEST(FenestraWindowManagement, AHugeResizeIsClampedToTheScreen)
         EXPECT_EQ(glutGet(GLUT_WINDOW_WIDTH), 1280);
         EXPECT_EQ(glutGet(GLUT_WINDOW_HEIGHT), 1024);
         XWindowAttributes attributes;
-        XGetWindowAttributes(d, fenestra::theView->m_drawable, &attributes);
+        XGetWindowAttributes(d, plat::x11TestDrawable(fenestra::theView), &attributes);
         EXPECT_EQ(attributes.width, 1280);
         EXPECT_EQ(attributes.height, 1024);
     });
