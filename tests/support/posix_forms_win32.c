@@ -87,6 +87,24 @@ int mkfifo(const char *path, mode_t mode)
     return -1;
 }
 
+FILE *testTmpfile(void)
+{
+    char name[MAX_PATH + 32];
+    const DWORD length = GetTempPathA(MAX_PATH, name);
+    if (length == 0 || length > MAX_PATH)
+        return NULL;
+    strcat(name, "globeshine_tmp_XXXXXX");
+    for (int i = 0; i < kTries; ++i) {
+        char unique[sizeof name];
+        if (!uniqueName(name, unique))
+            return NULL;
+        const int fd = _open(unique, _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY | _O_TEMPORARY, _S_IREAD | _S_IWRITE);
+        if (fd >= 0)
+            return _fdopen(fd, "w+b");
+    }
+    return NULL;
+}
+
 FILE *fmemopen(void *bytes, size_t size, const char *mode)
 {
     FILE *file = mode[0] == 'r' ? tmpfile() : NULL;

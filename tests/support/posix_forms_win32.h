@@ -28,6 +28,12 @@ int mkstemp(char *name_template);
 /* Windows has no named pipes in the file system: -1, errno ENOSYS. */
 int mkfifo(const char *path, mode_t mode);
 
+/* msvcrt's tmpfile names its files \t1., \t2. and so on in the drive's
+   root, and test programs running side by side take the same names: this
+   one makes a unique file in the temporary folder, gone when closed. */
+#define tmpfile testTmpfile
+FILE *testTmpfile(void);
+
 /* Read-only: a temporary file holding a copy of the bytes. */
 FILE *fmemopen(void *bytes, size_t size, const char *mode);
 
