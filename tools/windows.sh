@@ -43,11 +43,17 @@ not_here='^(tensorik_upload_tests_NOT_BUILT|pictor_SaveFramebufferToTGA\.BufferT
 # Wine copies a pbuffer to the X server at glFinish, and on a 24-bit Xvfb
 # that copy fails with BadMatch and ends the program; on a 16-bit screen it
 # does not. The pbuffers themselves are RGBA8 whatever the screen's depth.
+# The window tests drive the Win32 backend through SendInput, which goes to
+# the focused window: one at a time, on a 24-bit screen of their own.
+windows='^fenestra_win32_'
 echo "windows: libraries under Wine on llvmpipe"
 status=0
 xvfb-run -a -s "-screen 0 1280x1024x16" \
   bash tools/quiet_ctest.sh "$build/test-libraries.log" --test-dir "$build" -j"$(nproc)" --timeout 600 \
-  -E "$not_here" || status=1
+  -E "$not_here|$windows" || status=1
+echo "windows: the Win32 backend's windows under Wine"
+xvfb-run -a -s "-screen 0 1280x1024x24" \
+  bash tools/quiet_ctest.sh "$build/test-windows.log" --test-dir "$build" -j1 --timeout 120 -R "$windows" || status=1
 wineserver -k || true
 echo "windows: $((SECONDS - start)) s"
 exit "$status"

@@ -65,6 +65,7 @@ struct Win32State {
     Win32PendingWarp warp;
     std::map<unsigned, unsigned> heldCharacters;  // scancode: the character its press typed
     int wheelRemainder = 0, horizontalWheelRemainder = 0;
+    unsigned highSurrogate = 0;  // the first half of a character typed as WM_CHAR
 };
 
 Win32State &win32();

@@ -144,6 +144,33 @@ void replayLater(HWND hwnd, PlatWindow *window, UINT message, WPARAM wParam, LPA
         unregisterWin32Window(hwnd);
 }
 
+// Characters typed without a key of the layout (VK_PACKET: SendInput's
+// Unicode input, on-screen keyboards, input methods) come as WM_CHAR, one
+// UTF-16 unit at a time: a surrogate pair is joined into its character.
+void deliverTypedCharacter(PlatWindow *window, unsigned unit)
+{
+    unsigned &high = win32().highSurrogate;
+    if (unit >= 0xd800 && unit < 0xdc00) {
+        high = unit;
+        return;
+    }
+    PlatKeyFact fact;
+    fact.character = unit;
+    if (unit >= 0xdc00 && unit < 0xe000)
+        fact.character = high != 0 ? 0x10000 + ((high - 0xd800) << 10) + (unit - 0xdc00) : 0;
+    high = 0;
+    if (fact.character == 0)
+        return;
+    fact.modifiers = modifiersHeldNow();
+    POINT pointer;
+    GetCursorPos(&pointer);
+    fact.point = contentPointOf(window, pointer);
+    fact.down = true;
+    keyReceived(window, fact);
+    fact.down = false;
+    keyReceived(window, fact);
+}
+
 // Input and the pointer.
 bool handleInput(HWND hwnd, PlatWindow *window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -165,6 +192,9 @@ bool handleInput(HWND hwnd, PlatWindow *window, UINT message, WPARAM wParam, LPA
         }
         return true;
     }
+    case WM_CHAR:
+        deliverTypedCharacter(window, static_cast<unsigned>(wParam));
+        return true;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
         deliverButton(hwnd, window, PlatButton::Primary, message == WM_LBUTTONDOWN, lParam);
@@ -389,6 +419,12 @@ bool platformHandleNextEvent()
             keyReceived(nullptr, fact);
             return true;
         }
+        return false;
+    }
+    // Only a VK_PACKET key needs Windows' translation: every other key's
+    // character comes from ToUnicode, dead keys included.
+    if (message.message == WM_KEYDOWN && message.wParam == VK_PACKET) {
+        TranslateMessage(&message);
         return false;
     }
     const bool ours = platWindowForWin32(message.hwnd) != nullptr;
