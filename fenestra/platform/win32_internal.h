@@ -94,6 +94,7 @@ enum : UINT {
     kWin32Resized,                   // the window's size changed outside the loop
     kWin32Mapped,                    // wParam: shown (1) or hidden (0) outside the loop
     kWin32LostFocus,                 // the keyboard went elsewhere outside the loop
+    kWin32Destroyed,                 // wParam: the PlatWindow whose window someone destroyed
 };
 
 }  // namespace plat

@@ -140,8 +140,11 @@ void replayLater(HWND hwnd, PlatWindow *window, UINT message, WPARAM wParam, LPA
         PostMessageW(hwnd, kWin32Mapped, wParam, 0);
     else if (message == WM_KILLFOCUS && topLevel && losesFocus(window, wParam))
         PostMessageW(hwnd, kWin32LostFocus, 0, 0);
-    else if (message == WM_DESTROY)
+    else if (message == WM_DESTROY && topLevel) {
+        // The window is gone when the loop looks: the fact names its record.
         unregisterWin32Window(hwnd);
+        PostThreadMessageW(GetCurrentThreadId(), kWin32Destroyed, reinterpret_cast<WPARAM>(window), 0);
+    }
 }
 
 // Characters typed without a key of the layout (VK_PACKET: SendInput's
@@ -405,6 +408,10 @@ bool platformHandleNextEvent()
     if (GetMessageW(&message, nullptr, 0, 0) <= 0)
         return false;
     if (message.hwnd == nullptr) {
+        if (message.message == kWin32Destroyed) {
+            windowDestroyed(reinterpret_cast<PlatWindow *>(message.wParam));
+            return true;
+        }
         if (message.message == kWin32PopupChosen) {
             popupItemChosen(static_cast<int>(message.wParam));
             return true;

@@ -34,6 +34,7 @@ void onCharacter(unsigned character, int, int) { note("char %lx", static_cast<lo
 void onSpecial(int key, int, int) { note("special %ld", key); }
 void onMouse(int button, int state, int x, int y) { note("mouse %ld %ld %ld,%ld", button, state, x, y); }
 void onMotion(int x, int y) { note("drag %ld,%ld", x, y); }
+void onClose() { note("close %ld", 0); }
 
 void runNextStep(int)
 {
@@ -63,6 +64,7 @@ void runScript(const char *title, std::vector<std::function<void()>> steps)
     glutSpecialFunc(onSpecial);
     glutMouseFunc(onMouse);
     glutMotionFunc(onMotion);
+    glutCloseFunc(onClose);
     gSteps = std::move(steps);
     gNextStep = 0;
     glutTimerFunc(2 * kStepMillis, runNextStep, 0);  // the window shown and focused first
@@ -195,6 +197,41 @@ TEST(Win32Window, FullScreenCoversTheMonitorAndComesBackWithItsFrame)
     EXPECT_EQ(origin.x, kLeft);
     EXPECT_EQ(origin.y, kTop);
     EXPECT_TRUE(styleBack & WS_CAPTION);
+}
+
+// The close box sends SC_CLOSE; the window closes and the loop ends with
+// the steps after it never run.
+TEST(Win32Window, TheCloseBoxCallsTheCloseCallbackAndEndsTheLoop)
+{
+    gSeen.clear();
+    runScript("close", {[] { PostMessageW(ourWindow(), WM_SYSCOMMAND, SC_CLOSE, 0); }, [] { note("still %ld", 1); }});
+    EXPECT_EQ(gSeen, std::vector<std::string>{"close 0"});
+}
+
+// Destroyed by someone other than Fenestra: the same end as closing.
+TEST(Win32Window, DestroyedFromOutsideEndsTheLoop)
+{
+    gSeen.clear();
+    runScript("destroy", {[] { DestroyWindow(ourWindow()); }, [] { note("still %ld", 1); }});
+    EXPECT_EQ(gSeen, std::vector<std::string>{"close 0"});
+    EXPECT_EQ(ourWindow(), nullptr);
+}
+
+// The right button opens the menu at the pointer; the keys queued behind the
+// click choose its last item, Quit, which ends the loop.
+TEST(Win32Window, TheMenusItemIsChosenWithTheKeyboard)
+{
+    gSeen.clear();
+    runScript("menu", {[] { pointerTo(50, 50); },
+                       [] {
+                           sendMouse(MOUSEEVENTF_RIGHTDOWN);
+                           sendMouse(MOUSEEVENTF_RIGHTUP);
+                           tapKey(VK_UP);
+                           tapKey(VK_RETURN);
+                       },
+                       [] { note("still %ld", 1); }, [] { note("still %ld", 2); }});
+    EXPECT_EQ(gSeen, std::vector<std::string>{});
+    EXPECT_LT(gNextStep, gSteps.size());
 }
 
 }  // namespace
