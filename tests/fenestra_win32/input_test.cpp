@@ -21,6 +21,7 @@ const unsigned kStepMillis = 150;
 std::vector<std::string> gSeen;
 std::vector<std::function<void()>> gSteps;
 size_t gNextStep = 0;
+unsigned gStepMillis = kStepMillis;
 
 void note(const char *format, long a, long b = 0, long c = 0, long d = 0)
 {
@@ -43,14 +44,15 @@ void runNextStep(int)
         return;
     }
     gSteps[gNextStep++]();
-    glutTimerFunc(kStepMillis, runNextStep, 0);
+    glutTimerFunc(gStepMillis, runNextStep, 0);
 }
 
 HWND ourWindow() { return FindWindowW(L"FenestraWindow", nullptr); }
 
 // Makes the window, runs the steps a timer apart, and returns when the last has run.
-void runScript(const char *title, std::vector<std::function<void()>> steps)
+void runScript(const char *title, std::vector<std::function<void()>> steps, unsigned stepMillis = kStepMillis)
 {
+    gStepMillis = stepMillis;
     int argc = 1;
     char name[] = "fenestra_win32_tests";
     char *argv[] = {name, nullptr};
@@ -232,6 +234,48 @@ TEST(Win32Window, TheMenusItemIsChosenWithTheKeyboard)
                        [] { note("still %ld", 1); }, [] { note("still %ld", 2); }});
     EXPECT_EQ(gSeen, std::vector<std::string>{});
     EXPECT_LT(gNextStep, gSteps.size());
+}
+
+double processCPUSeconds()
+{
+    FILETIME created, ended, kernel, user;
+    GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user);
+    const auto seconds = [](FILETIME t) {
+        return static_cast<double>((static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime) * 1e-7;
+    };
+    return seconds(kernel) + seconds(user);
+}
+
+double wallSeconds()
+{
+    LARGE_INTEGER now, frequency;
+    QueryPerformanceCounter(&now);
+    QueryPerformanceFrequency(&frequency);
+    return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+double gWaitStart, gCPUAtStart, gFiredAfter, gCPUUsed;
+
+void onLongTimer(int)
+{
+    gFiredAfter = wallSeconds() - gWaitStart;
+    gCPUUsed = processCPUSeconds() - gCPUAtStart;
+}
+
+// The wait for a timer 300 ms away sleeps until its deadline: it fires no
+// earlier, and the waiting costs the process no CPU.
+TEST(Win32Window, WaitingForATimerSleepsUntilItsDeadline)
+{
+    runScript("timer",
+              {[] {
+                   gWaitStart = wallSeconds();
+                   gCPUAtStart = processCPUSeconds();
+                   glutTimerFunc(300, onLongTimer, 0);
+               },
+               [] {}},
+              600);
+    EXPECT_GE(gFiredAfter, 0.3);
+    EXPECT_LT(gCPUUsed, 0.1) << "the loop spun while waiting";
 }
 
 }  // namespace
