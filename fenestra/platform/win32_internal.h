@@ -44,8 +44,10 @@ struct PlatNativeFormat {
 
 struct PlatNativeContext {
     HGLRC context = nullptr;
-    HDC formatDC = nullptr;  // its format's hidden window, current where no view is
-    bool resolved = false;   // GL's entry points looked up in it
+    HDC formatDC = nullptr;          // its format's hidden window, current where no view is
+    bool resolved = false;           // GL's entry points looked up in it
+    bool wasOnFormatWindow = false;  // current on its format's 1 x 1 window before any view
+    bool onAView = false;
 };
 
 // The warp whose motion has not come back yet.

@@ -262,6 +262,18 @@ void platformMakeContextCurrent(const PlatGLContext *context, const PlatView *vi
         native->resolved = true;
         globeshineResolveGLFunctions();
     }
+    // GL sizes the viewport to the drawable a context is first current on; a
+    // context first current on its format's 1 x 1 window gets it from the
+    // first view instead, as where it had no drawable before.
+    if (dc == native->formatDC) {
+        native->wasOnFormatWindow = true;
+    } else if (!native->onAView) {
+        native->onAView = true;
+        RECT client;
+        GetClientRect(view->native->hwnd, &client);
+        if (native->wasOnFormatWindow)
+            glViewport(0, 0, client.right - client.left, client.bottom - client.top);
+    }
 }
 
 bool platformContextIsCurrent(const PlatGLContext *context)

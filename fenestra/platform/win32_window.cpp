@@ -567,6 +567,9 @@ void platformSetWindowTitle(PlatWindow *window, const PlatTitle &title)
 bool platformShowWindow(PlatWindow *window)
 {
     HWND hwnd = hwndOf(window);
+    // The first size, as X reports it when a window is mapped: WM_SIZE came
+    // at creation, before the window was Fenestra's.
+    PostMessageW(hwnd, kWin32Resized, 0, 0);
     ShowWindow(hwnd, SW_SHOW);
     SetForegroundWindow(hwnd);
     SetFocus(hwnd);

@@ -7,6 +7,7 @@
 #include "fenestra/Fenestra.h"
 
 #include <windows.h>
+#include <GL/gl.h>
 
 #include <cstdio>
 #include <functional>
@@ -133,6 +134,16 @@ TEST(Win32Window, ContentAreaIsPlacedSizedAndTitledAsAsked)
     EXPECT_EQ(origin.x, kLeft);
     EXPECT_EQ(origin.y, kTop);
     EXPECT_EQ(std::wstring(title), L"Globe \x0436 \x20ac");
+}
+
+// GL sizes the viewport to the first drawable its context is current on: the
+// window's content, as on X, not the hidden window where the context was made.
+TEST(Win32Window, TheViewportStartsAsTheContent)
+{
+    GLint viewport[4] = {-1, -1, -1, -1};
+    runScript("viewport", {[&] { glGetIntegerv(GL_VIEWPORT, viewport); }});
+    EXPECT_EQ(viewport[2], kWidth);
+    EXPECT_EQ(viewport[3], kHeight);
 }
 
 TEST(Win32Window, KeysAndCharactersReachTheirCallbacks)
