@@ -6,7 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#ifndef _WIN32
 #include <sys/mman.h>
+#endif
 
 namespace globeshine {
 

@@ -76,7 +76,13 @@ int glutCreateWindow(const char *windowTitle);
    exists; otherwise the working directory stays. Called by glutInit. */
 void home(void);
 /* Installs the menu "The MiniMenu" (Hide, Hide others, Show all, Quit).
-   Called by glutInit. */
+   Called by glutInit. On Windows user32 has a CreateMenu of its own: there
+   this one is FenestraCreateMenu, and the name CreateMenu means it after
+   this header. */
+#ifdef _WIN32
+#include <windows.h>
+#define CreateMenu FenestraCreateMenu
+#endif
 void CreateMenu(void);
 
 /* ---- callbacks (null clears the slot) ---- */

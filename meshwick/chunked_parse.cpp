@@ -412,8 +412,13 @@ int ReopenChunkedText(const char *filename, ChunkedText *text)
     if (fd < 0)
         return -1;
     const struct stat &then = text->info;
+#ifdef _WIN32
+    // Windows' stat has no file number and whole seconds only.
+    const bool same = now.st_dev == then.st_dev && now.st_size == then.st_size && now.st_mtime == then.st_mtime;
+#else
     const bool same = now.st_dev == then.st_dev && now.st_ino == then.st_ino && now.st_size == then.st_size &&
                       now.st_mtim.tv_sec == then.st_mtim.tv_sec && now.st_mtim.tv_nsec == then.st_mtim.tv_nsec;
+#endif
     if (!same) {
         close(fd);
         return 0;

@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include <sched.h>
+#ifdef _WIN32
+#include "common/win32_posix.h"
+#endif
 
 #include <functional>
 #include <mutex>

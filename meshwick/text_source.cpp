@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/open_without_waiting.h"
 #include "meshwick/internal.h"
 
 namespace {
@@ -141,7 +142,7 @@ FILE *OpenRegularFile(const char *path)
 // refused at once instead of blocking the load.
 int OpenRegularFileDescriptor(const char *path, struct stat *info)
 {
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = globeshine::OpenWithoutWaiting(path);
     if (fd < 0)
         return -1;
     struct stat own;

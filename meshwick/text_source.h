@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include <sys/types.h>
 #if defined(__SSE2__) && !GLOBESHINE_PORTABLE
 #define MESHWICK_SSE2_LINES 1

@@ -12,8 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <sys/mman.h>
-
 namespace {
 
 using pictor::Layout;

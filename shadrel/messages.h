@@ -10,7 +10,7 @@
 #define SHADREL_MSG_LOG_TEXT "%s\n"
 
 #define SHADREL_MSG_READ_FAILED "Failed to read %s from disk.\n"
-#define SHADREL_MSG_SOURCE_TOO_LARGE "%s: %ld bytes, more than the %d MiB a shader source may have\n"
+#define SHADREL_MSG_SOURCE_TOO_LARGE "%s: %lld bytes, more than the %d MiB a shader source may have\n"
 
 #define SHADREL_MSG_INFO_VENDOR "Vendor: %s\n"
 #define SHADREL_MSG_INFO_RENDERER "Renderer: %s\n"

@@ -1,6 +1,7 @@
 // Reading a GLSL source file whole into a NUL-terminated heap block.
 #include "shadrel/Shadrel.h"
 #include "messages.h"
+#include "common/open_without_waiting.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,23 +14,22 @@ namespace {
 // Shader sources are a few kilobytes; anything this large is some other file,
 // and reading it whole would cost its size in memory and time.
 constexpr int kSourceLimitMiB = 64;
-constexpr long kSourceLimitBytes = static_cast<long>(kSourceLimitMiB) << 20;
+constexpr long long kSourceLimitBytes = static_cast<long long>(kSourceLimitMiB) << 20;
 
 // The file's length in bytes, or -1 when it has none that can be trusted:
-// seeking to the end of a directory or a pipe gives a meaningless position.
-long fileLength(std::FILE *file)
+// a directory or a pipe has no meaningful size. Taken from the file's status,
+// whose size is 64 bits wide also where long (and so ftell) is 32, as on Windows.
+long long fileLength(std::FILE *file)
 {
     struct stat info;
     if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode))
         return -1;
-    if (std::fseek(file, 0, SEEK_END) != 0)
-        return -1;
-    return std::ftell(file);
+    return static_cast<long long>(info.st_size);
 }
 
 char *readWhole(const char *path, std::FILE *file)
 {
-    const long length = fileLength(file);
+    const long long length = fileLength(file);
     if (length < 0)
         return nullptr;
     if (length > kSourceLimitBytes) {
@@ -40,7 +40,6 @@ char *readWhole(const char *path, std::FILE *file)
     char *text = static_cast<char *>(std::calloc(size + 1, 1));
     if (text == nullptr)
         return nullptr;
-    std::rewind(file);
     // A short read is not an error: the zeroed block keeps the text terminated.
     const size_t itemsRead = std::fread(text, size, 1, file);
     (void)itemsRead;
@@ -52,7 +51,7 @@ char *readWhole(const char *path, std::FILE *file)
 // without waiting, a pipe is refused at once like anything else without a size.
 std::FILE *openWithoutWaiting(const char *file)
 {
-    const int fd = open(file, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = globeshine::OpenWithoutWaiting(file);
     if (fd < 0)
         return nullptr;
     std::FILE *stream = fdopen(fd, "rb");

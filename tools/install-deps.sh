@@ -41,6 +41,9 @@ test_packages=(
   libxkbcommon-dev:arm64
   libtinyobjloader-dev:arm64 libstb-dev:arm64
 )
+# Windows tests (tools/windows.sh): the mingw-w64 cross compiler, Wine to run
+# what it builds, and GoogleTest's source, which that build compiles.
+test_packages+=(g++-mingw-w64-x86-64 wine wine64 googletest)
 
 case $set_name in
   demo) packages=("${demo_packages[@]}") ;;

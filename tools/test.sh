@@ -3,7 +3,8 @@
 # the format check, the suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the model loader's tests under ThreadSanitizer, each fuzz
 # target for a bounded time, the suite with the portable forms of the SIMD
-# fast paths, the suite cross-built for arm64 under qemu, then the normal
+# fast paths, the suite cross-built for arm64 under qemu and for Windows
+# under Wine, then the normal
 # suite, whose summary comes last.
 # Usage: tools/test.sh [quick]
 #   quick: for the edit loop, only the format check and the normal suite.
@@ -30,6 +31,7 @@ if [ "$form" = full ]; then
   bash tools/fuzz.sh 30 || failed="$failed the fuzz runs,"
   bash tools/portable.sh || failed="$failed the portable forms' suite,"
   bash tools/arm64.sh || failed="$failed the arm64 suite,"
+  bash tools/windows.sh || failed="$failed the Windows suite,"
 fi
 [ -z "$failed" ] || echo "FAILED:${failed%,} (see above)."
 

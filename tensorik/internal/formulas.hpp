@@ -363,14 +363,14 @@ struct Formulas {
     }
 
     // A symmetric box gives -0 translations: -(0) / w.
-    static mat4 ortho(float left, float right, float bottom, float top, float near, float far, bool cm)
+    static mat4 ortho(float left, float right, float bottom, float top, float znear, float zfar, bool cm)
     {
         const float a = 2.0f / (right - left);
         const float b = 2.0f / (top - bottom);
-        const float c = -2.0f / (far - near);
+        const float c = -2.0f / (zfar - znear);
         const float tx = -(right + left) / (right - left);
         const float ty = -(top + bottom) / (top - bottom);
-        const float tz = -(far + near) / (far - near);
+        const float tz = -(zfar + znear) / (zfar - znear);
         const float rows[16] = {a, 0.0f, 0.0f, tx, 0.0f, b, 0.0f, ty, 0.0f, 0.0f, c, tz, 0.0f, 0.0f, 0.0f, 1.0f};
         return fromRows(rows, cm);
     }

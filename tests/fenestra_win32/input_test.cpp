@@ -1,0 +1,292 @@
+// The Win32 backend with real input: each test makes a window, runs a
+// script of SendInput steps from timers inside glutMainLoop, and compares
+// what the callbacks saw. SendInput goes through the system's input queue
+// to the focused window, as a user's keys and mouse do.
+#include <gtest/gtest.h>
+
+#include "fenestra/Fenestra.h"
+
+#include <windows.h>
+#include <GL/gl.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+const int kLeft = 100, kTop = 100, kWidth = 320, kHeight = 240;
+const unsigned kStepMillis = 150;
+
+std::vector<std::string> gSeen;
+std::vector<std::function<void()>> gSteps;
+size_t gNextStep = 0;
+unsigned gStepMillis = kStepMillis;
+
+void note(const char *format, long a, long b = 0, long c = 0, long d = 0)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, format, a, b, c, d);
+    gSeen.push_back(text);
+}
+
+void onDisplay() { glutSwapBuffers(); }
+void onCharacter(unsigned character, int, int) { note("char %lx", static_cast<long>(character)); }
+void onSpecial(int key, int, int) { note("special %ld", key); }
+void onMouse(int button, int state, int x, int y) { note("mouse %ld %ld %ld,%ld", button, state, x, y); }
+void onMotion(int x, int y) { note("drag %ld,%ld", x, y); }
+void onClose() { note("close %ld", 0); }
+
+void runNextStep(int)
+{
+    if (gNextStep == gSteps.size()) {
+        glutLeaveMainLoop();
+        return;
+    }
+    gSteps[gNextStep++]();
+    glutTimerFunc(gStepMillis, runNextStep, 0);
+}
+
+HWND ourWindow() { return FindWindowW(L"FenestraWindow", nullptr); }
+
+// Makes the window, runs the steps a timer apart, and returns when the last has run.
+void runScript(const char *title, std::vector<std::function<void()>> steps, unsigned stepMillis = kStepMillis)
+{
+    gStepMillis = stepMillis;
+    int argc = 1;
+    char name[] = "fenestra_win32_tests";
+    char *argv[] = {name, nullptr};
+    glutInit(&argc, argv);
+    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
+    glutInitWindowPosition(kLeft, kTop);
+    glutInitWindowSize(kWidth, kHeight);
+    ASSERT_GE(glutCreateWindow(title), 0);
+    glutDisplayFunc(onDisplay);
+    glutCharacterFunc(onCharacter);
+    glutSpecialFunc(onSpecial);
+    glutMouseFunc(onMouse);
+    glutMotionFunc(onMotion);
+    glutCloseFunc(onClose);
+    gSteps = std::move(steps);
+    gNextStep = 0;
+    glutTimerFunc(2 * kStepMillis, runNextStep, 0);  // the window shown and focused first
+    glutMainLoop();
+}
+
+void sendKey(WORD vk, bool down)
+{
+    INPUT input = {};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = vk;
+    input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+    input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+    SendInput(1, &input, sizeof input);
+}
+
+void tapKey(WORD vk)
+{
+    sendKey(vk, true);
+    sendKey(vk, false);
+}
+
+// A character no key of the layout has, typed as an input method types it.
+void typeUnicode(const std::wstring &units)
+{
+    for (wchar_t unit : units)
+        for (DWORD up : {DWORD(0), DWORD(KEYEVENTF_KEYUP)}) {
+            INPUT input = {};
+            input.type = INPUT_KEYBOARD;
+            input.ki.wScan = unit;
+            input.ki.dwFlags = KEYEVENTF_UNICODE | up;
+            SendInput(1, &input, sizeof input);
+        }
+}
+
+void pointerTo(int contentX, int contentY)
+{
+    POINT screen = {contentX, contentY};
+    ClientToScreen(ourWindow(), &screen);
+    SetCursorPos(screen.x, screen.y);
+}
+
+void sendMouse(DWORD flags, DWORD data = 0)
+{
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = flags;
+    input.mi.mouseData = data;
+    SendInput(1, &input, sizeof input);
+}
+
+TEST(Win32Window, ContentAreaIsPlacedSizedAndTitledAsAsked)
+{
+    RECT client = {};
+    POINT origin = {0, 0};
+    wchar_t title[64] = L"";
+    runScript("Globe \xd0\xb6 \xe2\x82\xac", {[&] {
+                  GetClientRect(ourWindow(), &client);
+                  ClientToScreen(ourWindow(), &origin);
+                  GetWindowTextW(ourWindow(), title, 64);
+              }});
+    EXPECT_EQ(client.right, kWidth);
+    EXPECT_EQ(client.bottom, kHeight);
+    EXPECT_EQ(origin.x, kLeft);
+    EXPECT_EQ(origin.y, kTop);
+    EXPECT_EQ(std::wstring(title), L"Globe \x0436 \x20ac");
+}
+
+// GL sizes the viewport to the first drawable its context is current on: the
+// window's content, as on X, not the hidden window where the context was made.
+TEST(Win32Window, TheViewportStartsAsTheContent)
+{
+    GLint viewport[4] = {-1, -1, -1, -1};
+    runScript("viewport", {[&] { glGetIntegerv(GL_VIEWPORT, viewport); }});
+    EXPECT_EQ(viewport[2], kWidth);
+    EXPECT_EQ(viewport[3], kHeight);
+}
+
+TEST(Win32Window, KeysAndCharactersReachTheirCallbacks)
+{
+    gSeen.clear();
+    runScript("keys", {[] { tapKey('A'); },
+                       [] {
+                           sendKey(VK_SHIFT, true);
+                           tapKey('A');
+                           sendKey(VK_SHIFT, false);
+                       },
+                       [] { tapKey(VK_F1); }, [] { tapKey(VK_RETURN); }, [] { typeUnicode(L"\x0436"); },
+                       [] { typeUnicode(L"\xd83d\xde00"); }});
+    const std::vector<std::string> expected = {"char 61", "char 41", "special 1", "char d", "char 436", "char 1f600"};
+    EXPECT_EQ(gSeen, expected);
+}
+
+TEST(Win32Window, ButtonsAndWheelReachTheMouseCallback)
+{
+    gSeen.clear();
+    runScript("buttons", {[] { pointerTo(40, 30); },
+                          [] {
+                              sendMouse(MOUSEEVENTF_LEFTDOWN);
+                              sendMouse(MOUSEEVENTF_LEFTUP);
+                          },
+                          [] {
+                              sendMouse(MOUSEEVENTF_MIDDLEDOWN);
+                              sendMouse(MOUSEEVENTF_MIDDLEUP);
+                          },
+                          [] { sendMouse(MOUSEEVENTF_WHEEL, WHEEL_DELTA); },
+                          [] { sendMouse(MOUSEEVENTF_WHEEL, static_cast<DWORD>(-WHEEL_DELTA)); }});
+    const std::vector<std::string> expected = {"mouse 0 0 40,30", "mouse 0 1 40,30", "mouse 1 0 40,30",
+                                               "mouse 1 1 40,30", "mouse 3 0 40,30", "mouse 3 1 40,30",
+                                               "mouse 4 0 40,30", "mouse 4 1 40,30"};
+    EXPECT_EQ(gSeen, expected);
+}
+
+// The window keeps the pointer while a button is held, beyond its content too.
+TEST(Win32Window, ADragIsFollowedOutsideTheContent)
+{
+    gSeen.clear();
+    runScript("drag", {[] { pointerTo(10, 10); }, [] { sendMouse(MOUSEEVENTF_LEFTDOWN); }, [] { pointerTo(60, 50); },
+                       [] { pointerTo(kWidth + 40, kHeight + 30); }, [] { sendMouse(MOUSEEVENTF_LEFTUP); }});
+    const std::vector<std::string> expected = {"mouse 0 0 10,10", "drag 60,50", "drag 360,270", "mouse 0 1 360,270"};
+    EXPECT_EQ(gSeen, expected);
+}
+
+TEST(Win32Window, FullScreenCoversTheMonitorAndComesBackWithItsFrame)
+{
+    RECT full = {}, back = {};
+    POINT origin = {0, 0};
+    LONG_PTR styleBack = 0;
+    runScript("full screen",
+              {[] { glutFullScreen(); }, [&] { GetClientRect(ourWindow(), &full); }, [] { glutLeaveFullScreen(); },
+               [&] {
+                   GetClientRect(ourWindow(), &back);
+                   ClientToScreen(ourWindow(), &origin);
+                   styleBack = GetWindowLongPtrW(ourWindow(), GWL_STYLE);
+               }});
+    EXPECT_EQ(full.right, GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_EQ(full.bottom, GetSystemMetrics(SM_CYSCREEN));
+    EXPECT_EQ(back.right, kWidth);
+    EXPECT_EQ(back.bottom, kHeight);
+    EXPECT_EQ(origin.x, kLeft);
+    EXPECT_EQ(origin.y, kTop);
+    EXPECT_TRUE(styleBack & WS_CAPTION);
+}
+
+// The close box sends SC_CLOSE; the window closes and the loop ends with
+// the steps after it never run.
+TEST(Win32Window, TheCloseBoxCallsTheCloseCallbackAndEndsTheLoop)
+{
+    gSeen.clear();
+    runScript("close", {[] { PostMessageW(ourWindow(), WM_SYSCOMMAND, SC_CLOSE, 0); }, [] { note("still %ld", 1); }});
+    EXPECT_EQ(gSeen, std::vector<std::string>{"close 0"});
+}
+
+// Destroyed by someone other than Fenestra: the same end as closing.
+TEST(Win32Window, DestroyedFromOutsideEndsTheLoop)
+{
+    gSeen.clear();
+    runScript("destroy", {[] { DestroyWindow(ourWindow()); }, [] { note("still %ld", 1); }});
+    EXPECT_EQ(gSeen, std::vector<std::string>{"close 0"});
+    EXPECT_EQ(ourWindow(), nullptr);
+}
+
+// The right button opens the menu at the pointer; the keys queued behind the
+// click choose its last item, Quit, which ends the loop.
+TEST(Win32Window, TheMenusItemIsChosenWithTheKeyboard)
+{
+    gSeen.clear();
+    runScript("menu", {[] { pointerTo(50, 50); },
+                       [] {
+                           sendMouse(MOUSEEVENTF_RIGHTDOWN);
+                           sendMouse(MOUSEEVENTF_RIGHTUP);
+                           tapKey(VK_UP);
+                           tapKey(VK_RETURN);
+                       },
+                       [] { note("still %ld", 1); }, [] { note("still %ld", 2); }});
+    EXPECT_EQ(gSeen, std::vector<std::string>{});
+    EXPECT_LT(gNextStep, gSteps.size());
+}
+
+double processCPUSeconds()
+{
+    FILETIME created, ended, kernel, user;
+    GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user);
+    const auto seconds = [](FILETIME t) {
+        return static_cast<double>((static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime) * 1e-7;
+    };
+    return seconds(kernel) + seconds(user);
+}
+
+double wallSeconds()
+{
+    LARGE_INTEGER now, frequency;
+    QueryPerformanceCounter(&now);
+    QueryPerformanceFrequency(&frequency);
+    return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+double gWaitStart, gCPUAtStart, gFiredAfter, gCPUUsed;
+
+void onLongTimer(int)
+{
+    gFiredAfter = wallSeconds() - gWaitStart;
+    gCPUUsed = processCPUSeconds() - gCPUAtStart;
+}
+
+// The wait for a timer 300 ms away sleeps until its deadline: it fires no
+// earlier, and the waiting costs the process no CPU.
+TEST(Win32Window, WaitingForATimerSleepsUntilItsDeadline)
+{
+    runScript("timer",
+              {[] {
+                   gWaitStart = wallSeconds();
+                   gCPUAtStart = processCPUSeconds();
+                   glutTimerFunc(300, onLongTimer, 0);
+               },
+               [] {}},
+              600);
+    EXPECT_GE(gFiredAfter, 0.3);
+    EXPECT_LT(gCPUUsed, 0.1) << "the loop spun while waiting";
+}
+
+}  // namespace
