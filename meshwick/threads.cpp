@@ -3,7 +3,9 @@
 // does), and none of them makes a GL call.
 #include <pthread.h>
 #include <sched.h>
+#ifndef _WIN32
 #include <sys/mman.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,6 +31,14 @@ namespace {
 // has their room.
 const size_t kLoadThreadStackBytes = 512u << 10;
 
+#ifdef _WIN32
+// Windows places every thread's stack itself and frees it when the thread
+// ends: a worker asks only for its size, and there is nothing to keep.
+bool SetWorkerStack(pthread_attr_t *attributes, int)
+{
+    return pthread_attr_setstacksize(attributes, kLoadThreadStackBytes) == 0;
+}
+#else
 struct KeptStack {
     void *mapping = nullptr;  // a guard page, then the stack
     size_t bytes = 0;
@@ -51,15 +61,20 @@ void *StackOfShare(int share)
     return static_cast<char *>(kept.mapping) + (kept.bytes - kLoadThreadStackBytes);
 }
 
+bool SetWorkerStack(pthread_attr_t *attributes, int share)
+{
+    void *stack = StackOfShare(share);
+    return stack != nullptr && pthread_attr_setstack(attributes, stack, kLoadThreadStackBytes) == 0;
+}
+#endif
+
 // Named, so that a load's threads can be told apart (in top -H, a debugger, tests).
 bool StartLoadThread(pthread_t *thread, void *(*run)(void *), void *argument, int share)
 {
-    void *stack = StackOfShare(share);
     pthread_attr_t attributes;
-    if (stack == nullptr || pthread_attr_init(&attributes) != 0)
+    if (pthread_attr_init(&attributes) != 0)
         return false;
-    const bool started = pthread_attr_setstack(&attributes, stack, kLoadThreadStackBytes) == 0 &&
-                         pthread_create(thread, &attributes, run, argument) == 0;
+    const bool started = SetWorkerStack(&attributes, share) && pthread_create(thread, &attributes, run, argument) == 0;
     pthread_attr_destroy(&attributes);
     if (started)
         pthread_setname_np(*thread, kLoadThreadName);
@@ -309,6 +324,7 @@ LoadThreadsScope::~LoadThreadsScope()
 
 void ReleaseLoadThreadStacks()
 {
+#ifndef _WIN32
     if (gCrew != nullptr)
         return;  // its workers may run on them
     for (KeptStack &kept : gKeptStacks)
@@ -316,6 +332,7 @@ void ReleaseLoadThreadStacks()
             munmap(kept.mapping, kept.bytes);
             kept = KeptStack();
         }
+#endif
 }
 
 bool OnTheLoadingThread() { return gCrew != nullptr && pthread_equal(gCrew->owner, pthread_self()); }

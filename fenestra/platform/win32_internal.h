@@ -27,6 +27,7 @@ struct PlatNativeWindow {
     DWORD savedStyle = 0;  // the titled style and outer frame full screen replaced
     RECT savedFrame = {0, 0, 0, 0};
     bool cursorHidden = false;
+    PlatCursorShape cursorShape = PlatCursorShape::Standard;
     bool minimized = false;
 };
 

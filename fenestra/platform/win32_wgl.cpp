@@ -249,6 +249,25 @@ PlatNativeContext *platformCreateContext(const PlatPixelFormat *format, const Pl
     return native;
 }
 
+void platformReleaseFormat(PlatNativeFormat *native)
+{
+    if (native == nullptr)
+        return;
+    ReleaseDC(native->window, native->dc);
+    DestroyWindow(native->window);
+    delete native;
+}
+
+void platformReleaseContext(PlatNativeContext *native)
+{
+    if (native == nullptr)
+        return;
+    if (wglGetCurrentContext() == native->context)
+        wglMakeCurrent(nullptr, nullptr);
+    wglDeleteContext(native->context);
+    delete native;
+}
+
 void platformMakeContextCurrent(const PlatGLContext *context, const PlatView *view)
 {
     PlatNativeContext *native = context->native;

@@ -36,6 +36,14 @@ double screenHeight() { return platformScreenFrame().size.height; }
 
 HWND hwndOf(const PlatWindow *window) { return window->native->hwnd; }
 
+// What the pointer shows over a window's content: nothing while hidden.
+HCURSOR cursorOf(const PlatNativeWindow *native)
+{
+    if (native->cursorHidden)
+        return nullptr;
+    return LoadCursorA(nullptr, native->cursorShape == PlatCursorShape::Crosshair ? IDC_CROSS : IDC_ARROW);
+}
+
 // Windows holds a coordinate in 32 signed bits; sides come clamped from above.
 int coordinate(double value)
 {
@@ -232,7 +240,7 @@ bool handleInput(HWND hwnd, PlatWindow *window, UINT message, WPARAM wParam, LPA
     case WM_SETCURSOR:
         if (LOWORD(lParam) != HTCLIENT)
             return false;
-        SetCursor(window->native->cursorHidden ? nullptr : LoadCursorA(nullptr, IDC_ARROW));
+        SetCursor(cursorOf(window->native));
         return true;
     default:
         return false;
@@ -529,6 +537,42 @@ void platformSetWindowFrame(PlatWindow *window, FNRect frame)
     SetWindowPos(native->hwnd, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+FNPoint platformContentOrigin(const PlatWindow *window)
+{
+    POINT corner = {0, 0};
+    ClientToScreen(hwndOf(window), &corner);
+    return {static_cast<double>(corner.x), static_cast<double>(corner.y)};
+}
+
+namespace {
+
+// The content at (left, top) of the screen with the given sides, its frame around it.
+void placeContent(PlatNativeWindow *native, int left, int top, int width, int height, UINT flags)
+{
+    const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(native->hwnd, GWL_STYLE));
+    const RECT outer = outerOf({left, top, left + width, top + height}, style);
+    SetWindowPos(native->hwnd, nullptr, outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top,
+                 flags | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+}  // namespace
+
+void platformMoveWindow(PlatWindow *window, int left, int topFromScreenTop)
+{
+    if (window->native->fullScreen)
+        return;
+    placeContent(window->native, coordinate(left), coordinate(topFromScreenTop), 0, 0, SWP_NOSIZE);
+}
+
+void platformSetContentSize(PlatWindow *window, FNSize content)
+{
+    if (window->native->fullScreen)
+        return;
+    const FNPoint corner = platformContentOrigin(window);
+    placeContent(window->native, coordinate(corner.x), coordinate(corner.y), coordinate(content.width),
+                 coordinate(content.height), 0);
+}
+
 void platformSetWindowStyle(PlatWindow *window, unsigned styleMask)
 {
     PlatNativeWindow *native = window->native;
@@ -585,14 +629,30 @@ void platformSetViewSize(PlatView *, FNSize)
     // The view is the window's content: it has the content's size already.
 }
 
-void platformSetCursorHidden(PlatWindow *window, bool hidden)
+namespace {
+
+// The pointer over the content shows at once, not at its next move.
+void showCursorOver(PlatWindow *window)
 {
-    window->native->cursorHidden = hidden;
     POINT pointer;
     GetCursorPos(&pointer);
     HWND under = WindowFromPoint(pointer);
     if (under != nullptr && platWindowForWin32(under) == window)
-        SetCursor(hidden ? nullptr : LoadCursorA(nullptr, IDC_ARROW));
+        SetCursor(cursorOf(window->native));
+}
+
+}  // namespace
+
+void platformSetCursorHidden(PlatWindow *window, bool hidden)
+{
+    window->native->cursorHidden = hidden;
+    showCursorOver(window);
+}
+
+void platformSetCursorShape(PlatWindow *window, PlatCursorShape shape)
+{
+    window->native->cursorShape = shape;
+    showCursorOver(window);
 }
 
 void platformWarpPointer(PlatWindow *window, FNPoint contentPoint)

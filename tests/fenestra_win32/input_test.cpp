@@ -230,15 +230,18 @@ TEST(Win32Window, DestroyedFromOutsideEndsTheLoop)
     EXPECT_EQ(ourWindow(), nullptr);
 }
 
-// The right button opens the menu at the pointer; the keys queued behind the
-// click choose its last item, Quit, which ends the loop.
+// In a program with a mouse callback Shift with the right button opens the
+// application menu at the pointer; the keys queued behind the click choose
+// its last item, Quit, which ends the loop.
 TEST(Win32Window, TheMenusItemIsChosenWithTheKeyboard)
 {
     gSeen.clear();
     runScript("menu", {[] { pointerTo(50, 50); },
                        [] {
+                           sendKey(VK_SHIFT, true);
                            sendMouse(MOUSEEVENTF_RIGHTDOWN);
                            sendMouse(MOUSEEVENTF_RIGHTUP);
+                           sendKey(VK_SHIFT, false);
                            tapKey(VK_UP);
                            tapKey(VK_RETURN);
                        },
