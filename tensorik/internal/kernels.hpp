@@ -23,6 +23,15 @@
 #endif
 #endif
 
+// For the few operations whose code is long enough that GCC would call it
+// out of line: the call takes the matrix through memory, a by-value
+// argument through a copy of it as well (InvertMat4 6.6 ns called, 5.5 inline).
+#if defined(__GNUC__)
+#define TENSORIK_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define TENSORIK_ALWAYS_INLINE inline
+#endif
+
 namespace tensorik {
 
 #ifdef TENSORIK_HAS_LANES
@@ -338,7 +347,7 @@ namespace lanes {
 // flipped where the term is subtracted or negated, times the minor that lane
 // uses (Yn: cn, cn, sn, sn). The determinant's six products run in lanes,
 // its sum left to right in scalars.
-inline void invert4(const float *a, float *b)
+TENSORIK_ALWAYS_INLINE void invert4(const float *a, float *b)
 {
     const Groups4 m = loadGroups(a);
     const Lanes4 g0 = m.g[0], g1 = m.g[1], g2 = m.g[2], g3 = m.g[3];
