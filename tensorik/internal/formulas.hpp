@@ -425,7 +425,7 @@ struct Formulas {
     // the last two, det = s0*c5 - s1*c4 + s2*c3 + s3*c2 - s4*c1 + s5*c0 and
     // each element a three-term sum of minors times elements, times 1 / det
     // (kernels.hpp's portable form writes all sixteen out).
-    static mat4 InvertMat4(const mat4 &in)
+    TENSORIK_ALWAYS_INLINE static mat4 InvertMat4(const mat4 &in)
     {
         mat4 r;
         kernels::invert4(in.m, r.m);

@@ -23,6 +23,15 @@
 #endif
 #endif
 
+// For the few operations whose code is long enough that GCC would call it
+// out of line: the call takes the matrix through memory, a by-value
+// argument through a copy of it as well (InvertMat4 6.6 ns called, 5.5 inline).
+#if defined(__GNUC__)
+#define TENSORIK_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define TENSORIK_ALWAYS_INLINE inline
+#endif
+
 namespace tensorik {
 
 #ifdef TENSORIK_HAS_LANES
@@ -331,47 +340,46 @@ inline void invert4(const float *a, float *b)
 }  // namespace portable
 #ifdef TENSORIK_HAS_LANES
 namespace lanes {
-// The twelve minors in three groups (s0..s3; s4, s5, c0, c1; c2..c5), each
-// lane x*y - z*w with the operands as written. Result row k is group k: its
-// lanes are b[4k] .. b[4k+3], and each of its three terms is an element of
-// one stored column, taken in the order rows 1, 0, 3, 2 (Xj below), its sign
-// flipped where the term is subtracted or negated, times the minor that lane
-// uses (Yn: cn, cn, sn, sn). The determinant's six products run in lanes,
-// its sum left to right in scalars.
-inline void invert4(const float *a, float *b)
+// The elements of rows 0 and 2 and of rows 1 and 3 interleaved, column by
+// column, give both the result's columns and the minors in few shuffles.
+// Xj, column j with its rows in the order 1, 0, 3, 2, holds the elements
+// result lanes 0..3 take from column j. The minors come in pairs of columns,
+// lanes (sn, cn, sm, cm), each x*y - z*w with the operands as written, and
+// Yn = (cn, cn, sn, sn) is the minor each lane uses. Result row k is group k,
+// a three-term sum of Xj times Yn, the sign of Xj's lanes flipped where the
+// term is subtracted or negated. The determinant's six products run in
+// lanes 0 and 1 of three groups, its sum left to right.
+TENSORIK_ALWAYS_INLINE void invert4(const float *a, float *b)
 {
     const Groups4 m = loadGroups(a);
-    const Lanes4 g0 = m.g[0], g1 = m.g[1], g2 = m.g[2], g3 = m.g[3];
-    const Lanes4 A =
-        permute<0, 0, 0, 1>(g0) * permute<1, 2, 3, 2>(g1) - permute<1, 2, 3, 2>(g0) * permute<0, 0, 0, 1>(g1);
-    const Lanes4 B = __builtin_shufflevector(g0, g2, 1, 2, 4, 4) * __builtin_shufflevector(g1, g3, 3, 3, 5, 6) -
-                     __builtin_shufflevector(g0, g2, 3, 3, 5, 6) * __builtin_shufflevector(g1, g3, 1, 2, 4, 4);
-    const Lanes4 C =
-        permute<0, 1, 1, 2>(g2) * permute<3, 2, 3, 3>(g3) - permute<3, 2, 3, 3>(g2) * permute<0, 1, 1, 2>(g3);
+    const Lanes4 lo02 = __builtin_shufflevector(m.g[0], m.g[2], 0, 4, 1, 5);  // a0, a8, a1, a9
+    const Lanes4 hi02 = __builtin_shufflevector(m.g[0], m.g[2], 2, 6, 3, 7);  // a2, a10, a3, a11
+    const Lanes4 lo13 = __builtin_shufflevector(m.g[1], m.g[3], 0, 4, 1, 5);  // a4, a12, a5, a13
+    const Lanes4 hi13 = __builtin_shufflevector(m.g[1], m.g[3], 2, 6, 3, 7);  // a6, a14, a7, a15
+    const Lanes4 X0 = __builtin_shufflevector(lo13, lo02, 0, 4, 1, 5);        // a4, a0, a12, a8
+    const Lanes4 X1 = __builtin_shufflevector(lo13, lo02, 2, 6, 3, 7);
+    const Lanes4 X2 = __builtin_shufflevector(hi13, hi02, 0, 4, 1, 5);
+    const Lanes4 X3 = __builtin_shufflevector(hi13, hi02, 2, 6, 3, 7);
 
-    // s0*c5, s1*c4, s2*c3, s3*c2 and s4*c1, s5*c0
-    const Lanes4 dA = A * permute<3, 2, 1, 0>(C);
-    const Lanes4 dB = B * permute<3, 2, 1, 0>(B);
-    const float det = dA[0] - dA[1] + dA[2] + dA[3] - dB[0] + dB[1];
-    const Lanes4 q = splat(1.0f / det);  // no singularity test: 0 gives inf/NaN
+    // (s1, c1, s4, c4), (s2, c2, s3, c3), (s0, c0, s5, c5)
+    const Lanes4 M14 = lo02 * hi13 - hi02 * lo13;
+    const Lanes4 M23 = lo02 * permute<2, 3, 0, 1>(hi13) - permute<2, 3, 0, 1>(hi02) * lo13;
+    const Lanes4 M05 =
+        __builtin_shufflevector(lo02, hi02, 0, 1, 4, 5) * __builtin_shufflevector(lo13, hi13, 2, 3, 6, 7) -
+        __builtin_shufflevector(lo02, hi02, 2, 3, 6, 7) * __builtin_shufflevector(lo13, hi13, 0, 1, 4, 5);
 
-    const Lanes4 lo01 = __builtin_shufflevector(g1, g0, 0, 4, 1, 5);  // a4, a0, a5, a1
-    const Lanes4 hi01 = __builtin_shufflevector(g1, g0, 2, 6, 3, 7);  // a6, a2, a7, a3
-    const Lanes4 lo23 = __builtin_shufflevector(g3, g2, 0, 4, 1, 5);  // a12, a8, a13, a9
-    const Lanes4 hi23 = __builtin_shufflevector(g3, g2, 2, 6, 3, 7);  // a14, a10, a15, a11
-    const Lanes4 X0 = __builtin_shufflevector(lo01, lo23, 0, 1, 4, 5);
-    const Lanes4 X1 = __builtin_shufflevector(lo01, lo23, 2, 3, 6, 7);
-    const Lanes4 X2 = __builtin_shufflevector(hi01, hi23, 0, 1, 4, 5);
-    const Lanes4 X3 = __builtin_shufflevector(hi01, hi23, 2, 3, 6, 7);
+    // Lanes 0 and 1: s0*c5 and s5*c0, s1*c4 and s4*c1, s2*c3 and s3*c2.
+    const Lanes4 d05 = M05 * permute<3, 2, 1, 0>(M05), d14 = M14 * permute<3, 2, 1, 0>(M14);
+    const Lanes4 d23 = M23 * permute<3, 2, 1, 0>(M23);
+    // s0*c5 - s1*c4 + s2*c3 in lane 0, moved to lane 1 for + s3*c2 - s4*c1 + s5*c0
+    const Lanes4 det = permute<0, 0, 0, 0>(d05 - d14 + d23) + d23 - d14 + d05;
+    const Lanes4 q = splat(1.0f) / permute<1, 1, 1, 1>(det);  // no singularity test: 0 gives inf/NaN
+
+    const Lanes4 Y0 = permute<1, 1, 0, 0>(M05), Y5 = permute<3, 3, 2, 2>(M05);
+    const Lanes4 Y1 = permute<1, 1, 0, 0>(M14), Y4 = permute<3, 3, 2, 2>(M14);
+    const Lanes4 Y2 = permute<1, 1, 0, 0>(M23), Y3 = permute<3, 3, 2, 2>(M23);
+
     const Bits4 plusMinus = {0, INT32_MIN, 0, INT32_MIN}, minusPlus = {INT32_MIN, 0, INT32_MIN, 0};
-
-    const Lanes4 Y0 = __builtin_shufflevector(B, A, 2, 2, 4, 4);
-    const Lanes4 Y1 = __builtin_shufflevector(B, A, 3, 3, 5, 5);
-    const Lanes4 Y2 = __builtin_shufflevector(C, A, 0, 0, 6, 6);
-    const Lanes4 Y3 = __builtin_shufflevector(C, A, 1, 1, 7, 7);
-    const Lanes4 Y4 = __builtin_shufflevector(C, B, 2, 2, 4, 4);
-    const Lanes4 Y5 = __builtin_shufflevector(C, B, 3, 3, 5, 5);
-
     // A term of the opposite signs is subtracted: x - y*z is x + (-y)*z.
     const Lanes4 P0 = flipSigns(X0, plusMinus), M0 = flipSigns(X0, minusPlus);
     const Lanes4 P1 = flipSigns(X1, plusMinus), P2 = flipSigns(X2, plusMinus), P3 = flipSigns(X3, plusMinus);

@@ -13,6 +13,7 @@ char transposed = 0;
 
 #define TENSORIK_IMPL tensorik::ModuleFormulas
 #define TENSORIK_FACE
+#define TENSORIK_INLINED_FACE
 #include "tensorik/internal/common_face.inc"
 
 float DotProduct(vec3 a, vec3 b) { return TENSORIK_IMPL::dot(a, b); }
