@@ -47,14 +47,15 @@ echo "arm64: no fused multiply-add in ${#machine_code[@]} objects and programs"
 
 # Not run here:
 # - consumer_check builds other projects with the host's compiler;
-# - the address-space-limit capture test: qemu-user does not apply RLIMIT_AS
-#   to the program it runs, so the allocation succeeds;
+# - the address-space-limit capture test and Meshwick's memory-limit tests:
+#   qemu-user does not apply RLIMIT_AS to the program it runs, so every
+#   allocation succeeds;
 # - the two demo tests timed on a turning globe: softpipe (below) draws its
 #   frames too slowly for them;
 # - the loop test that wants 50 redraws within 2 s, and the window test that
 #   wants its first frame within 5 s: loading and starting Mesa under emulation
 #   alone takes 3 to 4 s.
-not_here='^(consumer_check|fenestra_loop_test\.FenestraLoop\.ARedisplayFromTheDisplayCallbackIsDrawnAgainAtOnce|fenestra_window_management_test\.FenestraWindowManagement\.GlutGetAnswersEveryCode|pictor_SaveFramebufferToTGA\.BufferThatCannotBeAllocatedWritesNothing|app_Demo\.(TurnsAndMinusKeysStopThenReverseIt|SpaceSwitchesTheHighlightAndBack))$'
+not_here='^(consumer_check|fenestra_loop_test\.FenestraLoop\.ARedisplayFromTheDisplayCallbackIsDrawnAgainAtOnce|fenestra_window_management_test\.FenestraWindowManagement\.GlutGetAnswersEveryCode|pictor_SaveFramebufferToTGA\.BufferThatCannotBeAllocatedWritesNothing|meshwick_[a-z]+_tests\.MemoryLimitTest\..*|app_Demo\.(TurnsAndMinusKeysStopThenReverseIt|SpaceSwitchesTheHighlightAndBack))$'
 # Window tests wait for things to happen within budgets written for native
 # speed: under emulation every budget is four times as long, each test gets
 # three tries (a fault fails all three), and a quarter as many run at once, as
