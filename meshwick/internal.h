@@ -254,9 +254,21 @@ void *ReuseBlock(size_t bytes);
 // The threads a load's crew may give the calling thread's steps: its count
 // on the loading thread while a load scope is open, else 1.
 int ThreadsOfTheLoad();
+// A share's work by reference, without the allocation a std::function of a
+// large lambda makes (and the exception it may throw).
+struct ShareWork {
+    const void *work;
+    void (*run)(const void *work, int share);
+    void operator()(int share) const { run(work, share); }
+};
 // work(0) to work(count - 1), work(0) on the calling thread and each other
 // on a thread of its own; returns when all are done.
-void RunInParallel(int count, const std::function<void(int)> &work);
+void RunShares(int count, ShareWork work);
+template <class Work>
+void RunInParallel(int count, const Work &work)
+{
+    RunShares(count, {&work, [](const void *w, int share) { (*static_cast<const Work *>(w))(share); }});
+}
 // Where share k of count items cut into shares of about equal length begins
 // (share number shares: count): the cut of every step on threads.
 inline size_t ShareStart(size_t count, int shares, int k)

@@ -108,7 +108,7 @@ struct Unification {
     std::vector<int> heads;
     // The references of each part, in order: part k's from starts[k] on.
     std::unique_ptr<int[]> references;
-    std::vector<size_t> starts;
+    size_t starts[kMaxLoadThreads + 1];
     // Per reference, in the model's index array until the vertex numbers
     // replace them: the number of its combination in its part, or, where
     // there are several parts, -1 - that number at the combination's first use.
@@ -388,14 +388,16 @@ bool Unify(Mesh *mesh, int threads, int wantedParts, FollowingLists following, M
     u.part.resize(static_cast<size_t>(parts));
     u.heads.assign(static_cast<size_t>(std::max(mesh->vertexCount, 0)), -1);
     // A few threads rather each pass over all references: the lists cost them more.
-    if (parts > kThreadsThatPassOverAll)
-        PartitionItems(
-            references, parts, threads,
-            [&](int i, int *owner) {
-                *owner = u.OwnerOf(mesh->coordIndex[i]);
-                return 1;
-            },
-            &u.references, &u.starts);
+    if (parts > kThreadsThatPassOverAll && !PartitionItems(
+                                               references, parts, threads,
+                                               [&](int i, int *owner) {
+                                                   *owner = u.OwnerOf(mesh->coordIndex[i]);
+                                                   return 1;
+                                               },
+                                               &u.references, u.starts)) {
+        SayOutOfMemory("GenerateModel");
+        return false;
+    }
     // Reserved here, as address space only until the combinations fill it: a
     // thread's first allocation would cost it an arena of its own.
     for (int k = 0; k < parts; ++k) {
