@@ -7,12 +7,11 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <vector>
 
 #include "meshwick/chunked_parse.h"
 #include "meshwick/one_pass.h"
 
-void FreeChunkArrays(std::vector<TextChunk> *chunks)
+void FreeChunkArrays(RecordArray<TextChunk> *chunks)
 {
     for (TextChunk &chunk : *chunks) {
         FreeMeshArrays(&chunk.arrays);
@@ -115,7 +114,7 @@ void AddChunkStretches(const TextChunk &chunk, Mesh *mesh, bool isFirst, const b
 // front of them, which costs less than as many fresh pages. The first chunk
 // takes each such list, and taken[k] says so. A list that cannot grow, or
 // that the first chunk lacks while it has references, is joined as usual.
-void GiveLongerListsToFirst(std::vector<TextChunk> *chunks, const bool lists[3], bool taken[3])
+void GiveLongerListsToFirst(RecordArray<TextChunk> *chunks, const bool lists[3], bool taken[3])
 {
     std::fill(taken, taken + 3, false);
     if (chunks->size() != 2)
@@ -170,7 +169,7 @@ bool TakeFirstArrays(Mesh *first, Mesh *mesh, const bool lists[3])
 
 bool JoinChunksReadOnce(ChunkedText *text, int threads, Mesh *mesh, FollowingLists leavable, FollowingLists *leftOut)
 {
-    std::vector<TextChunk> &chunks = text->chunks;
+    RecordArray<TextChunk> &chunks = text->chunks;
     const auto leftOutOf = [&](int k, bool has, bool leave) {
         return has && leave &&
                std::all_of(chunks.begin(), chunks.end(), [k](const TextChunk &c) { return GaveOnlyPositions(c, k); });

@@ -8,9 +8,13 @@
 #include <cstring>
 #include <sched.h>
 
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 
 #include <GL/gl.h>
@@ -340,5 +344,68 @@ void *AllocateBlock(size_t count, size_t size, BlockKind kind, const char *opera
 // *block resized to count elements of size bytes, freed for none; false, the
 // block as it was, when memory runs out.
 bool FitBlock(void **block, size_t count, size_t size);
+
+// A growing list of plain records that says when memory runs out, where a
+// std::vector would throw: the chunks' cuts and material uses.
+template <class T>
+class FlatList {
+    static_assert(std::is_trivially_copyable<T>::value, "records are moved by their bytes");
+    T *items_ = nullptr;
+    size_t count_ = 0, room_ = 0;
+
+public:
+    FlatList() = default;
+    FlatList(const FlatList &) = delete;
+    FlatList &operator=(const FlatList &) = delete;
+    ~FlatList() { free(items_); }
+    size_t size() const { return count_; }
+    T *begin() const { return items_; }
+    T *end() const { return items_ + count_; }
+    T &operator[](size_t i) const { return items_[i]; }
+    T &back() const { return items_[count_ - 1]; }
+    void clear() { count_ = 0; }
+    // count items, those added left unset; false, the list as it was, when memory runs out.
+    bool Resize(size_t count)
+    {
+        if (count > room_) {
+            const size_t room = count > 2 * room_ ? count : 2 * room_;
+            void *grown = realloc(items_, room * sizeof(T));
+            if (grown == nullptr)
+                return false;
+            items_ = static_cast<T *>(grown);
+            room_ = room;
+        }
+        count_ = count;
+        return true;
+    }
+    bool Append(const T &item)
+    {
+        if (!Resize(count_ + 1))
+            return false;
+        items_[count_ - 1] = item;
+        return true;
+    }
+};
+
+// A fixed number of records, value-initialised, made without exceptions.
+template <class T>
+class RecordArray {
+    std::unique_ptr<T[]> items_;
+    size_t count_ = 0;
+
+public:
+    size_t size() const { return count_; }
+    T *begin() const { return items_.get(); }
+    T *end() const { return items_.get() + count_; }
+    T &operator[](size_t i) const { return items_[i]; }
+    T &back() const { return items_[count_ - 1]; }
+    // Any records before freed; false, with none, when memory runs out.
+    bool Make(size_t count)
+    {
+        items_.reset(count > 0 ? new (std::nothrow) T[count]() : nullptr);
+        count_ = items_ != nullptr ? count : 0;
+        return count == 0 || items_ != nullptr;
+    }
+};
 
 #endif
