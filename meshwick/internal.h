@@ -4,6 +4,7 @@
 #define MESHWICK_INTERNAL_H
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <sched.h>
@@ -346,7 +347,8 @@ void *AllocateBlock(size_t count, size_t size, BlockKind kind, const char *opera
 bool FitBlock(void **block, size_t count, size_t size);
 
 // A growing list of plain records that says when memory runs out, where a
-// std::vector would throw: the chunks' cuts and material uses.
+// std::vector would throw: the chunks' cuts and material uses, the
+// unification's combinations.
 template <class T>
 class FlatList {
     static_assert(std::is_trivially_copyable<T>::value, "records are moved by their bytes");
@@ -367,15 +369,21 @@ public:
     // count items, those added left unset; false, the list as it was, when memory runs out.
     bool Resize(size_t count)
     {
-        if (count > room_) {
-            const size_t room = count > 2 * room_ ? count : 2 * room_;
-            void *grown = realloc(items_, room * sizeof(T));
-            if (grown == nullptr)
-                return false;
-            items_ = static_cast<T *>(grown);
-            room_ = room;
-        }
+        if (count > room_ && !Reserve(count > 2 * room_ ? count : 2 * room_))
+            return false;
         count_ = count;
+        return true;
+    }
+    // Room for count items, as address space until they are written; false when memory runs out.
+    bool Reserve(size_t count)
+    {
+        if (count <= room_)
+            return true;
+        void *grown = realloc(items_, count * sizeof(T));
+        if (grown == nullptr)
+            return false;
+        items_ = static_cast<T *>(grown);
+        room_ = count;
         return true;
     }
     bool Append(const T &item)
@@ -402,7 +410,8 @@ public:
     // Any records before freed; false, with none, when memory runs out.
     bool Make(size_t count)
     {
-        items_.reset(count > 0 ? new (std::nothrow) T[count]() : nullptr);
+        const bool fits = count > 0 && count <= PTRDIFF_MAX / sizeof(T);
+        items_.reset(fits ? new (std::nothrow) T[count]() : nullptr);
         count_ = items_ != nullptr ? count : 0;
         return count == 0 || items_ != nullptr;
     }
