@@ -7,9 +7,10 @@
 #include <initializer_list>
 #include <memory>
 
-#include "meshwick/internal.h"
-#include "meshwick/lanes.h"
-#include "meshwick/partition.h"
+#include "meshwick/mesh/mesh.h"
+#include "meshwick/runtime/runtime.h"
+#include "meshwick/runtime/lanes.h"
+#include "meshwick/mesh/partition.h"
 
 namespace {
 

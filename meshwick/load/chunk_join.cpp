@@ -8,8 +8,8 @@
 #include <memory>
 #include <new>
 
-#include "meshwick/chunked_parse.h"
-#include "meshwick/one_pass.h"
+#include "meshwick/load/chunked_parse.h"
+#include "meshwick/load/one_pass.h"
 
 void FreeChunkArrays(RecordArray<TextChunk> *chunks)
 {

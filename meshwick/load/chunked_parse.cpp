@@ -16,8 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "meshwick/chunked_parse.h"
-#include "meshwick/one_pass.h"
+#include "meshwick/load/chunked_parse.h"
+#include "meshwick/load/one_pass.h"
 
 size_t gChunkBytes = 0;
 

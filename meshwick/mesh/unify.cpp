@@ -8,8 +8,9 @@
 #include <memory>
 #include <new>
 
-#include "meshwick/internal.h"
-#include "meshwick/partition.h"
+#include "meshwick/load/load.h"
+#include "meshwick/runtime/runtime.h"
+#include "meshwick/mesh/partition.h"
 #include "meshwick/messages.h"
 
 namespace {

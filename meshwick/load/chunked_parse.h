@@ -6,7 +6,8 @@
 
 #include <atomic>
 
-#include "meshwick/internal.h"
+#include "meshwick/mesh/mesh.h"
+#include "meshwick/runtime/runtime.h"
 
 // One "usemtl": the references before it, and (filling pass) where its
 // name begins in the chunk's names.

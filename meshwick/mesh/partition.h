@@ -8,7 +8,7 @@
 #include <memory>
 #include <new>
 
-#include "meshwick/internal.h"
+#include "meshwick/runtime/runtime.h"
 
 // Up to this many threads each pass over all of a mesh's references or
 // triangles and take their own; more sort them by part first.

@@ -15,7 +15,8 @@
 #include <mutex>
 #include <new>
 
-#include "meshwick/internal.h"
+#include "meshwick/load/load.h"
+#include "meshwick/runtime/runtime.h"
 
 int gThreadedReferences = 1 << 18;
 

@@ -6,7 +6,8 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "meshwick/internal.h"
+#include "meshwick/load/load.h"
+#include "meshwick/runtime/runtime.h"
 #include "meshwick/messages.h"
 
 namespace {
