@@ -5,7 +5,8 @@
 #include <cstring>
 
 #include "fuzz_support.h"
-#include "meshwick/internal.h"
+#include "meshwick/mtl/mtl.h"
+#include "meshwick/runtime/runtime.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

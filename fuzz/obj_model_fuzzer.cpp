@@ -13,7 +13,8 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "meshwick/chunked_parse.h"
+#include "meshwick/load/load.h"
+#include "meshwick/load/chunked_parse.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "fuzz_support.h"
-#include "meshwick/internal.h"
+#include "meshwick/obj/obj.h"
 
 namespace {
 

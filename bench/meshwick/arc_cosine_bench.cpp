@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "meshwick/internal.h"
+#include "meshwick/mesh/mesh.h"
 
 namespace {
 

@@ -11,7 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "meshwick/internal.h"
+#include "meshwick/load/load.h"
+#include "meshwick/runtime/runtime.h"
 #include "spheres.h"
 
 namespace {

@@ -32,7 +32,8 @@
 
 #include <tiny_obj_loader.h>
 
-#include "meshwick/internal.h"
+#include "meshwick/load/load.h"
+#include "meshwick/runtime/runtime.h"
 #include "spheres.h"
 #if MESHWICK_BENCH_FAST_OBJ
 #include "fast_obj.h"

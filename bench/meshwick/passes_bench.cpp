@@ -8,7 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "meshwick/internal.h"
+#include "meshwick/load/load.h"
+#include "meshwick/runtime/runtime.h"
 
 int main(int argc, char **argv)
 {

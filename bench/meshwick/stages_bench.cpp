@@ -9,7 +9,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "meshwick/internal.h"
+#include "meshwick/load/load.h"
+#include "meshwick/runtime/runtime.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // what their portable forms give, on lines made to hit every block edge.
 #include <random>
 
-#include "meshwick/face_sweep.h"
+#include "meshwick/obj/face_sweep.h"
 #include "support.h"
 
 namespace {

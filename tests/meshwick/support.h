@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "meshwick/internal.h"
+#include "meshwick/load/load.h"
+#include "meshwick/mtl/mtl.h"
+#include "meshwick/runtime/runtime.h"
 #include "scratch.h"
 
 std::string CapturedStdout(const std::function<void()> &run);

@@ -12,7 +12,7 @@
 #include <random>
 #include <thread>
 
-#include "meshwick/chunked_parse.h"
+#include "meshwick/load/chunked_parse.h"
 #include "support.h"
 
 namespace {

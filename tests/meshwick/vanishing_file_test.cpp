@@ -8,7 +8,8 @@
 #include <fcntl.h>
 #include <string>
 
-#include "meshwick/internal.h"
+#include "meshwick/load/load.h"
+#include "meshwick/runtime/runtime.h"
 #include "scratch.h"
 
 namespace {

@@ -14,7 +14,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "meshwick/one_pass.h"
+#include "meshwick/load/load.h"
+#include "meshwick/runtime/runtime.h"
+#include "meshwick/load/one_pass.h"
 
 bool gOnePassLoads = true;
 

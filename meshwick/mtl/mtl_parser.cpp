@@ -2,7 +2,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "meshwick/internal.h"
+#include "meshwick/mtl/mtl.h"
+#include "meshwick/runtime/runtime.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "meshwick/internal.h"
+#include "meshwick/obj/obj.h"
 
 // The arrays of a single pass, and the parse state whose counts and slots
 // are theirs.

@@ -6,12 +6,11 @@
 #include <algorithm>
 #include <initializer_list>
 #include <memory>
-#include <new>
-#include <vector>
 
-#include "meshwick/internal.h"
-#include "meshwick/lanes.h"
-#include "meshwick/partition.h"
+#include "meshwick/mesh/mesh.h"
+#include "meshwick/runtime/runtime.h"
+#include "meshwick/runtime/lanes.h"
+#include "meshwick/mesh/partition.h"
 
 namespace {
 
@@ -214,7 +213,7 @@ void ResumOverflowedNormals(const TriangleSet &set, float scale, vec3 *normals)
     free(sums);
 }
 
-void SumOnThreads(const TriangleSet &set, vec3 *normals, int threads, bool *overflowed);
+bool SumOnThreads(const TriangleSet &set, vec3 *normals, int threads, bool *overflowed);
 
 // The normals of the set's positions into zeroed normals, scaled down where
 // a sum overflowed by what brings every one of scaleFrom's count positions
@@ -223,9 +222,7 @@ void MakeNormals(const TriangleSet &set, const vec3 *scaleFrom, int scaleCount, 
 {
     const int threads = ThreadsForReferences(static_cast<long long>(set.triangles) * 3 * kNormalWorkPerReference);
     bool overflowed = false;
-    try {
-        SumOnThreads(set, normals, threads, &overflowed);
-    } catch (const std::bad_alloc &) {
+    if (!SumOnThreads(set, normals, threads, &overflowed)) {
         // Out of memory for the threads' lists (before any sum): one thread needs none.
         SumTriangles(set, normals, nullptr, set.triangles, 0, set.positionCount);
         overflowed = !std::all_of(normals, normals + set.positionCount, IsFinite);
@@ -293,32 +290,33 @@ void GenerateModelNormals(Model *model, const Mesh *mesh)
 
 namespace {
 
-void SumOnThreads(const TriangleSet &set, vec3 *normals, int threads, bool *overflowed)
+// False, before any sum, when memory for the threads' lists runs out.
+bool SumOnThreads(const TriangleSet &set, vec3 *normals, int threads, bool *overflowed)
 {
     const Stretches stretches(set.positionCount, threads);
     const int parts = stretches.parts, triangles = static_cast<int>(set.triangles);
     // Each stretch's triangles: those with a corner in it, in order. A few
     // threads rather each pass over all triangles: the lists cost them more.
     std::unique_ptr<int[]> listed;
-    std::vector<size_t> starts;
+    size_t starts[kMaxLoadThreads + 1];
     const bool listing = parts > kThreadsThatPassOverAll;
-    if (listing)
-        PartitionItems(
-            triangles, parts, threads,
-            [&](int t, int *owners) {
-                const int *corners = set.corners + 3 * static_cast<size_t>(t);
-                const int a = stretches.PartOf(corners[0]), b = stretches.PartOf(corners[1]),
-                          c = stretches.PartOf(corners[2]);
-                int n = 1;
-                owners[0] = a;
-                if (b != a)
-                    owners[n++] = b;
-                if (c != a && c != b)
-                    owners[n++] = c;
-                return n;
-            },
-            &listed, &starts);
-    std::vector<char> partOverflowed(static_cast<size_t>(parts), 0);
+    if (listing && !PartitionItems(
+                       triangles, parts, threads,
+                       [&](int t, int *owners) {
+                           const int *corners = set.corners + 3 * static_cast<size_t>(t);
+                           const int a = stretches.PartOf(corners[0]), b = stretches.PartOf(corners[1]),
+                                     c = stretches.PartOf(corners[2]);
+                           int n = 1;
+                           owners[0] = a;
+                           if (b != a)
+                               owners[n++] = b;
+                           if (c != a && c != b)
+                               owners[n++] = c;
+                           return n;
+                       },
+                       &listed, starts))
+        return false;
+    bool partOverflowed[kMaxLoadThreads] = {};
     RunInParallel(parts, [&](int k) {
         const int from = stretches.firsts[static_cast<size_t>(k)], to = stretches.firsts[static_cast<size_t>(k) + 1];
         if (listing)
@@ -326,10 +324,11 @@ void SumOnThreads(const TriangleSet &set, vec3 *normals, int threads, bool *over
                          starts[static_cast<size_t>(k) + 1] - starts[static_cast<size_t>(k)], from, to);
         else
             SumTriangles(set, normals, nullptr, set.triangles, from, to);
-        for (int i = from; i < to && partOverflowed[static_cast<size_t>(k)] == 0; ++i)
+        for (int i = from; i < to && !partOverflowed[static_cast<size_t>(k)]; ++i)
             partOverflowed[static_cast<size_t>(k)] = !IsFinite(normals[i]);
     });
-    *overflowed = std::find(partOverflowed.begin(), partOverflowed.end(), 1) != partOverflowed.end();
+    *overflowed = std::find(partOverflowed, partOverflowed + parts, true) != partOverflowed + parts;
+    return true;
 }
 
 }  // namespace

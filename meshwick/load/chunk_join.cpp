@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
-#include <vector>
 
-#include "meshwick/chunked_parse.h"
-#include "meshwick/one_pass.h"
+#include "meshwick/load/chunked_parse.h"
+#include "meshwick/load/one_pass.h"
 
-void FreeChunkArrays(std::vector<TextChunk> *chunks)
+void FreeChunkArrays(RecordArray<TextChunk> *chunks)
 {
     for (TextChunk &chunk : *chunks) {
         FreeMeshArrays(&chunk.arrays);
@@ -38,6 +38,8 @@ struct JoinStretch {
     size_t count, size;
     bool terminators;
 };
+// A chunk's stretches: its three element arrays and three index lists.
+const size_t kStretchesPerChunk = 6;
 
 void CopyStretch(const JoinStretch &s, size_t first, size_t last)
 {
@@ -53,16 +55,17 @@ void CopyStretch(const JoinStretch &s, size_t first, size_t last)
 
 // The stretches shared out by their bytes, a run of them for each worker:
 // the chunks differ in size, and the first has nearly nothing to copy.
-void CopyStretches(const std::vector<JoinStretch> &stretches, int workers)
+void CopyStretches(const JoinStretch *stretches, size_t count, int workers)
 {
     size_t total = 0;
-    for (const JoinStretch &s : stretches)
-        total += s.count * s.size;
+    for (size_t i = 0; i < count; ++i)
+        total += stretches[i].count * stretches[i].size;
     RunInParallel(workers, [&](int w) {
         const size_t from = total * static_cast<size_t>(w) / static_cast<size_t>(workers);
         const size_t to = total * static_cast<size_t>(w + 1) / static_cast<size_t>(workers);
         size_t at = 0;
-        for (const JoinStretch &s : stretches) {
+        for (size_t i = 0; i < count; ++i) {
+            const JoinStretch &s = stretches[i];
             const size_t bytes = s.count * s.size, begin = std::max(from, at), end = std::min(to, at + bytes);
             if (begin < end)
                 CopyStretch(s, (begin - at) / s.size, (end - at) / s.size);
@@ -75,16 +78,17 @@ void CopyStretches(const std::vector<JoinStretch> &stretches, int workers)
 // arrays (the first chunk's are the mesh's already, and so are the lists
 // taken from this one); a list it did not make holds the positions' entries
 // where it followed them, and otherwise 0 at each reference and -1 at each
-// polygon's end, as the two passes leave it.
-void AddChunkStretches(const TextChunk &chunk, Mesh *mesh, bool isFirst, const bool taken[3],
-                       std::vector<JoinStretch> *stretches)
+// polygon's end, as the two passes leave it. At most kStretchesPerChunk
+// are added at stretches + *count.
+void AddChunkStretches(const TextChunk &chunk, Mesh *mesh, bool isFirst, const bool taken[3], JoinStretch *stretches,
+                       size_t *count)
 {
     const Mesh &own = chunk.arrays;
     const int *start = chunk.startCounts;
-    const auto add = [&](void *to, const void *from, int count, size_t size, bool terminators) {
-        if (count > 0)
-            stretches->push_back({static_cast<char *>(to), static_cast<const char *>(from), static_cast<size_t>(count),
-                                  size, terminators});
+    const auto add = [&](void *to, const void *from, int elements, size_t size, bool terminators) {
+        if (elements > 0)
+            stretches[(*count)++] = {static_cast<char *>(to), static_cast<const char *>(from),
+                                     static_cast<size_t>(elements), size, terminators};
     };
     const ParseState &st = chunk.state;
     const int *positions = taken[0] ? mesh->coordIndex + start[3] : own.coordIndex;  // the chunk's entries
@@ -110,7 +114,7 @@ void AddChunkStretches(const TextChunk &chunk, Mesh *mesh, bool isFirst, const b
 // front of them, which costs less than as many fresh pages. The first chunk
 // takes each such list, and taken[k] says so. A list that cannot grow, or
 // that the first chunk lacks while it has references, is joined as usual.
-void GiveLongerListsToFirst(std::vector<TextChunk> *chunks, const bool lists[3], bool taken[3])
+void GiveLongerListsToFirst(RecordArray<TextChunk> *chunks, const bool lists[3], bool taken[3])
 {
     std::fill(taken, taken + 3, false);
     if (chunks->size() != 2)
@@ -165,7 +169,7 @@ bool TakeFirstArrays(Mesh *first, Mesh *mesh, const bool lists[3])
 
 bool JoinChunksReadOnce(ChunkedText *text, int threads, Mesh *mesh, FollowingLists leavable, FollowingLists *leftOut)
 {
-    std::vector<TextChunk> &chunks = text->chunks;
+    RecordArray<TextChunk> &chunks = text->chunks;
     const auto leftOutOf = [&](int k, bool has, bool leave) {
         return has && leave &&
                std::all_of(chunks.begin(), chunks.end(), [k](const TextChunk &c) { return GaveOnlyPositions(c, k); });
@@ -181,19 +185,16 @@ bool JoinChunksReadOnce(ChunkedText *text, int threads, Mesh *mesh, FollowingLis
         FreeChunkArrays(&chunks);
         return false;
     }
-    std::vector<JoinStretch> stretches;
-    bool listed = true;
-    try {
+    const std::unique_ptr<JoinStretch[]> stretches(new (std::nothrow) JoinStretch[chunks.size() * kStretchesPerChunk]);
+    if (stretches != nullptr) {
+        size_t count = 0;
         for (size_t c = 0; c < chunks.size(); ++c)
-            AddChunkStretches(chunks[c], mesh, c == 0, c == 1 ? taken : kNoneTaken, &stretches);
-    } catch (const std::bad_alloc &) {
-        listed = false;
+            AddChunkStretches(chunks[c], mesh, c == 0, c == 1 ? taken : kNoneTaken, stretches.get(), &count);
+        CopyStretches(stretches.get(), count, threads);
     }
-    if (listed)
-        CopyStretches(stretches, threads);
     chunks[0].arrays = Mesh();  // the mesh's now
     FreeChunkArrays(&chunks);
-    if (!listed)
+    if (stretches == nullptr)
         return false;
     gMtlNameList = static_cast<char **>(AllocateBlock(mesh->groupCount + 1, sizeof(char *), kZeroedBlock, "LoadOBJ"));
     mesh->coordStarts = static_cast<int *>(AllocateBlock(mesh->groupCount + 2, sizeof(int), kZeroedBlock, "LoadOBJ"));

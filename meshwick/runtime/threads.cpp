@@ -17,7 +17,8 @@
 #include <mutex>
 #include <new>
 
-#include "meshwick/internal.h"
+#include "meshwick/load/load.h"
+#include "meshwick/runtime/runtime.h"
 
 int gThreadedReferences = 1 << 18;
 
@@ -102,7 +103,7 @@ struct Crew {
     pthread_t workers[kMaxLoadThreads];
     CrewMember members[kMaxLoadThreads];
     int size = 0;
-    const std::function<void(int)> *work = nullptr;
+    const ShareWork *work = nullptr;
     int shares = 0;
     // Read without the lock while waiting; written under it.
     std::atomic<unsigned> step{0};   // counts the steps handed out
@@ -187,7 +188,7 @@ void *Serve(void *argument)
         member->seen = crew.step;
         if (member->share >= crew.shares)
             continue;
-        const std::function<void(int)> *work = crew.work;
+        const ShareWork *work = crew.work;
         hold.unlock();
         (*work)(member->share);
         if (crew.unfinished.fetch_sub(1) == 1) {
@@ -216,7 +217,7 @@ void GrowCrew(Crew *crew, int wanted)
 }
 
 // RunInParallel's work on the crew: the shares no worker takes are the caller's.
-void RunOnCrew(Crew *crew, int count, const std::function<void(int)> &work)
+void RunOnCrew(Crew *crew, int count, const ShareWork &work)
 {
     GrowCrew(crew, count - 1);
     int taken;
@@ -362,7 +363,7 @@ void *ReuseBlock(size_t bytes)
 
 int ThreadsOfTheLoad() { return OnTheLoadingThread() ? LoadThreadCount() : 1; }
 
-void RunInParallel(int count, const std::function<void(int)> &work)
+void RunShares(int count, ShareWork work)
 {
     count = count < kMaxLoadThreads ? count : kMaxLoadThreads;
     if (count <= 1) {

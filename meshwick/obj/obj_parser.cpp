@@ -5,8 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "meshwick/face_sweep.h"
-#include "meshwick/internal.h"
+#include "meshwick/obj/face_sweep.h"
+#include "meshwick/load/load.h"
+#include "meshwick/runtime/runtime.h"
 #include "meshwick/messages.h"
 
 namespace {

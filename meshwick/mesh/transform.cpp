@@ -1,6 +1,6 @@
 // Changes of a finished model's positions; the caller uploads them with
 // ReloadModelData.
-#include "meshwick/internal.h"
+#include "meshwick/variant.h"
 
 void CenterModel(Model *m)
 {

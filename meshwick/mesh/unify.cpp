@@ -7,10 +7,10 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <vector>
 
-#include "meshwick/internal.h"
-#include "meshwick/partition.h"
+#include "meshwick/load/load.h"
+#include "meshwick/runtime/runtime.h"
+#include "meshwick/mesh/partition.h"
 #include "meshwick/messages.h"
 
 namespace {
@@ -91,24 +91,24 @@ struct Combination {
 // them) and the combinations they use, each position's in a list of its own.
 struct UnifyPart {
     int strays = -1;  // the newest combination of a position outside the mesh's
-    std::vector<Combination> found;
-    std::vector<GLuint> numbers;  // per combination, its vertex
+    FlatList<Combination> found;
+    FlatList<GLuint> numbers;  // per combination, its vertex
     bool outOfMemory = false;
 };
 
 struct Unification {
     const Mesh *mesh;
     Stretches owners;  // of the positions, one part per thread
-    std::vector<UnifyPart> part;
+    RecordArray<UnifyPart> part;
     // Per position, the newest combination of its owner's list, or -1; where
     // that is the position's own combination (the normal and texture
     // coordinate of the same index, where the mesh has them: "f 1/1/1", or
     // generated normals), OwnHead() of it, which the position's own references
     // take without reading the list.
-    std::vector<int> heads;
+    std::unique_ptr<int[]> heads;
     // The references of each part, in order: part k's from starts[k] on.
     std::unique_ptr<int[]> references;
-    std::vector<size_t> starts;
+    size_t starts[kMaxLoadThreads + 1];
     // Per reference, in the model's index array until the vertex numbers
     // replace them: the number of its combination in its part, or, where
     // there are several parts, -1 - that number at the combination's first use.
@@ -123,8 +123,9 @@ struct Unification {
     int OwnerOf(int position) const { return owners.PartOf(position); }
 };
 
-// The combinations of one part's references, in order of first use.
-void FindCombinationsOrFail(Unification *u, int k)
+// The combinations of one part's references, in order of first use; the
+// part's outOfMemory set when they do not fit.
+void FindCombinations(Unification *u, int k)
 {
     const Mesh *mesh = u->mesh;
     UnifyPart &part = u->part[static_cast<size_t>(k)];
@@ -132,7 +133,7 @@ void FindCombinationsOrFail(Unification *u, int k)
                      *const texCoords = mesh->textureIndex;
     int *const combination = u->combination;
     const bool marksFirstUses = u->owners.parts > 1;
-    int *const heads = u->heads.data();
+    int *const heads = u->heads.get();
     // Without a list of its references a part passes over all and takes its own.
     const bool listed = u->references != nullptr;
     const int *const own = u->references.get();
@@ -162,7 +163,10 @@ void FindCombinationsOrFail(Unification *u, int k)
         }
         if (c == -1) {
             c = static_cast<int>(part.found.size());
-            part.found.push_back({position, normal, texCoord, FirstOfList(head)});
+            if (!part.found.Append({position, normal, texCoord, FirstOfList(head)})) {
+                part.outOfMemory = true;
+                return;
+            }
             head = itsOwn ? OwnHead(c) : c;
             combination[i] = marksFirstUses ? -1 - c : c;
         } else {
@@ -171,26 +175,17 @@ void FindCombinationsOrFail(Unification *u, int k)
     }
 }
 
-void FindCombinations(Unification *u, int k)
-{
-    try {
-        FindCombinationsOrFail(u, k);
-    } catch (const std::bad_alloc &) {
-        u->part[static_cast<size_t>(k)].outOfMemory = true;
-    }
-}
-
-// The first number of each of threads ranges of count items, then the total:
-// countIn(from, to) items of each range take numbers, in order.
+// The first number of each of threads ranges of count items, then the total,
+// into firsts (threads + 1 of them): countIn(from, to) items of each range
+// take numbers, in order.
 template <class CountIn>
-std::vector<GLuint> FirstNumbersOfRanges(int count, int threads, CountIn countIn)
+void FirstNumbersOfRanges(int count, int threads, CountIn countIn, GLuint *firsts)
 {
-    std::vector<GLuint> firsts(static_cast<size_t>(threads) + 1, 0);
+    std::fill(firsts, firsts + threads + 1, 0u);
     RunOverShares(count, threads,
                   [&](int r, int from, int to) { firsts[static_cast<size_t>(r) + 1] = countIn(from, to); });
     for (int r = 0; r < threads; ++r)
         firsts[static_cast<size_t>(r) + 1] += firsts[static_cast<size_t>(r)];
-    return firsts;
 }
 
 // The elements of a combination's indices into vertex number of the model's arrays.
@@ -278,16 +273,19 @@ const long long kOwnThreadsScale = 16;
 bool FindOwnFirstUses(const Mesh *mesh, int threads, OwnFirstUses *own)
 {
     const int positions = mesh->vertexCount;
-    own->first.reset(new std::atomic<int>[static_cast<size_t>(positions)]);
+    own->first.reset(new (std::nothrow) std::atomic<int>[static_cast<size_t>(positions)]);
+    if (own->first == nullptr)
+        return false;
     RunOverShares(positions, threads, [&](int, int from, int to) {
         for (int p = from; p < to; ++p)
             own->first[p].store(INT_MAX, std::memory_order_relaxed);
     });
-    std::vector<char> allOwn(static_cast<size_t>(threads), 1);
+    bool allOwn[kMaxLoadThreads];
+    std::fill(allOwn, allOwn + threads, true);
     RunOverShares(mesh->coordCount, threads, [&](int r, int from, int to) {
         for (int i = from; i < to; ++i) {
             if (!IsOwnReference(mesh, i)) {
-                allOwn[static_cast<size_t>(r)] = 0;
+                allOwn[static_cast<size_t>(r)] = false;
                 return;
             }
             std::atomic<int> &first = own->first[mesh->coordIndex[i]];
@@ -295,7 +293,7 @@ bool FindOwnFirstUses(const Mesh *mesh, int threads, OwnFirstUses *own)
             while (i < seen && !first.compare_exchange_weak(seen, i, std::memory_order_relaxed)) {}
         }
     });
-    return std::find(allOwn.begin(), allOwn.end(), 0) == allOwn.end();
+    return std::find(allOwn, allOwn + threads, false) == allOwn + threads;
 }
 
 // The vertices of FindOwnFirstUses, each reference's in the index array
@@ -307,16 +305,24 @@ bool UnifyOwn(Mesh *mesh, int threads, FollowingLists following, OwnFirstUses *o
     const int *positions = mesh->coordIndex;
     int *index = reinterpret_cast<int *>(model->indexArray);
     auto isFirstUse = [&](int i) { return own->first[positions[i]].load(std::memory_order_relaxed) == i; };
-    const std::vector<GLuint> firstVertex = FirstNumbersOfRanges(references, threads, [&](int from, int to) {
-        GLuint count = 0;
-        for (int i = from; i < to; ++i)
-            count += isFirstUse(i);
-        return count;
-    });
-    own->vertex.reset(new int[static_cast<size_t>(mesh->vertexCount)]);
+    GLuint firstVertex[kMaxLoadThreads + 1];
+    FirstNumbersOfRanges(
+        references, threads,
+        [&](int from, int to) {
+            GLuint count = 0;
+            for (int i = from; i < to; ++i)
+                count += isFirstUse(i);
+            return count;
+        },
+        firstVertex);
+    own->vertex.reset(new (std::nothrow) int[static_cast<size_t>(mesh->vertexCount)]);
+    if (own->vertex == nullptr) {
+        SayOutOfMemory("GenerateModel");
+        return false;
+    }
     const bool normalsListed = mesh->normalsIndex != nullptr || following.normals;
     const bool texCoordsListed = mesh->textureIndex != nullptr || following.texCoords;
-    if (!AllocateVertexArrays(mesh, static_cast<int>(firstVertex.back()), model, false))
+    if (!AllocateVertexArrays(mesh, static_cast<int>(firstVertex[threads]), model, false))
         return false;
     RunOverShares(references, threads, [&](int r, int from, int to) {
         int vertex = static_cast<int>(firstVertex[static_cast<size_t>(r)]);
@@ -354,7 +360,12 @@ bool PositionsInRange(const Mesh *mesh)
 // every position first and cut to the vertices after.
 bool UnifyPositions(Mesh *mesh, FollowingLists following, Model *model)
 {
-    std::vector<int> vertexOf(static_cast<size_t>(mesh->vertexCount), -1);
+    const std::unique_ptr<int[]> vertexOf(new (std::nothrow) int[static_cast<size_t>(mesh->vertexCount)]);
+    if (vertexOf == nullptr) {
+        SayOutOfMemory("GenerateModel");
+        return false;
+    }
+    std::fill(vertexOf.get(), vertexOf.get() + mesh->vertexCount, -1);
     if (!AllocateVertexArrays(mesh, mesh->vertexCount, model, true))
         return false;
     int *index = reinterpret_cast<int *>(model->indexArray);  // the position list
@@ -385,36 +396,44 @@ bool Unify(Mesh *mesh, int threads, int wantedParts, FollowingLists following, M
     const int references = mesh->coordCount;
     Unification u(mesh, wantedParts, model->indexArray, following);
     const int parts = u.owners.parts;
-    u.part.resize(static_cast<size_t>(parts));
-    u.heads.assign(static_cast<size_t>(std::max(mesh->vertexCount, 0)), -1);
+    const size_t positions = static_cast<size_t>(std::max(mesh->vertexCount, 0));
+    u.heads.reset(new (std::nothrow) int[positions]);
+    if (!u.part.Make(static_cast<size_t>(parts)) || u.heads == nullptr) {
+        SayOutOfMemory("GenerateModel");
+        return false;
+    }
+    std::fill(u.heads.get(), u.heads.get() + positions, -1);
     // A few threads rather each pass over all references: the lists cost them more.
-    if (parts > kThreadsThatPassOverAll)
-        PartitionItems(
-            references, parts, threads,
-            [&](int i, int *owner) {
-                *owner = u.OwnerOf(mesh->coordIndex[i]);
-                return 1;
-            },
-            &u.references, &u.starts);
+    if (parts > kThreadsThatPassOverAll && !PartitionItems(
+                                               references, parts, threads,
+                                               [&](int i, int *owner) {
+                                                   *owner = u.OwnerOf(mesh->coordIndex[i]);
+                                                   return 1;
+                                               },
+                                               &u.references, u.starts)) {
+        SayOutOfMemory("GenerateModel");
+        return false;
+    }
     // Reserved here, as address space only until the combinations fill it: a
     // thread's first allocation would cost it an arena of its own.
     for (int k = 0; k < parts; ++k) {
         const bool listed = u.references != nullptr;
-        u.part[static_cast<size_t>(k)].found.reserve(
+        u.part[static_cast<size_t>(k)].outOfMemory = !u.part[static_cast<size_t>(k)].found.Reserve(
             listed ? u.starts[static_cast<size_t>(k) + 1] - u.starts[static_cast<size_t>(k)]
                    : static_cast<size_t>(references) / static_cast<size_t>(parts));
     }
-    RunInParallel(parts, [&](int k) { FindCombinations(&u, k); });
+    if (std::none_of(u.part.begin(), u.part.end(), [](const UnifyPart &part) { return part.outOfMemory; }))
+        RunInParallel(parts, [&](int k) { FindCombinations(&u, k); });
     for (const UnifyPart &part : u.part)
         if (part.outOfMemory) {
             SayOutOfMemory("GenerateModel");
             return false;
         }
-    u.heads = std::vector<int>();
+    u.heads.reset();
     u.references.reset();
 
     if (parts == 1) {
-        const std::vector<Combination> &found = u.part[0].found;
+        const FlatList<Combination> &found = u.part[0].found;
         if (!AllocateVertexArrays(mesh, static_cast<int>(found.size()), model, true))
             return false;
         const int vertices = static_cast<int>(found.size());
@@ -425,13 +444,22 @@ bool Unify(Mesh *mesh, int threads, int wantedParts, FollowingLists following, M
         return true;
     }
 
-    for (UnifyPart &part : u.part)
-        part.numbers.resize(part.found.size());
-    const std::vector<GLuint> firstNumbers = FirstNumbersOfRanges(references, threads, [&](int from, int to) {
-        return static_cast<GLuint>(
-            std::count_if(u.combination + from, u.combination + to, [](int c) { return c < 0; }));
-    });
-    if (!AllocateVertexArrays(mesh, static_cast<int>(firstNumbers.back()), model, false))
+    for (UnifyPart &part : u.part) {
+        if (!part.numbers.Resize(part.found.size())) {
+            SayOutOfMemory("GenerateModel");
+            return false;
+        }
+        std::fill(part.numbers.begin(), part.numbers.end(), 0u);  // as a std::vector gave them
+    }
+    GLuint firstNumbers[kMaxLoadThreads + 1];
+    FirstNumbersOfRanges(
+        references, threads,
+        [&](int from, int to) {
+            return static_cast<GLuint>(
+                std::count_if(u.combination + from, u.combination + to, [](int c) { return c < 0; }));
+        },
+        firstNumbers);
+    if (!AllocateVertexArrays(mesh, static_cast<int>(firstNumbers[threads]), model, false))
         return false;
     RunOverShares(references, threads, [&](int r, int from, int to) {
         NumberFirstUses(&u, from, to, firstNumbers[static_cast<size_t>(r)], model);
@@ -481,13 +509,9 @@ Model *GenerateModelOf(Mesh *mesh, const Mtl *material, FollowingLists following
                                 mesh->textureIndex == nullptr && PositionsInRange(mesh);
     const int ownThreads = ThreadsForReferences(static_cast<long long>(mesh->coordCount) * kOwnThreadsScale);
     OwnFirstUses own;
-    bool allOwn = false;
-    try {
-        allOwn = !positionsAlone && ownThreads > 1 && mesh->coordIndex != nullptr &&
-                 FindOwnFirstUses(mesh, ownThreads, &own);
-    } catch (const std::bad_alloc &) {
-        allOwn = false;  // the general way is tried, and reports what it cannot do
-    }
+    // Without memory for the own vertices the general way is tried, and reports what it cannot do.
+    const bool allOwn =
+        !positionsAlone && ownThreads > 1 && mesh->coordIndex != nullptr && FindOwnFirstUses(mesh, ownThreads, &own);
     // One part, and the own vertices, read each reference's position before
     // they write its vertex there: the position list becomes the index array,
     // with no fresh memory.
@@ -499,14 +523,9 @@ Model *GenerateModelOf(Mesh *mesh, const Mtl *material, FollowingLists following
     if (model->indexArray == nullptr)
         return model;
     model->numIndices = mesh->coordCount;
-    bool unified = false;
-    try {
-        unified = positionsAlone ? UnifyPositions(mesh, following, model)
-                  : allOwn       ? UnifyOwn(mesh, ownThreads, following, &own, model)
-                                 : Unify(mesh, threads, parts, following, model);
-    } catch (const std::bad_alloc &) {
-        SayOutOfMemory("GenerateModel");
-    }
+    const bool unified = positionsAlone ? UnifyPositions(mesh, following, model)
+                         : allOwn       ? UnifyOwn(mesh, ownThreads, following, &own, model)
+                                        : Unify(mesh, threads, parts, following, model);
     if (takesPositions) {
         mesh->coordIndex = nullptr;
         mesh->coordCount = 0;

@@ -7,7 +7,8 @@
 #include <cstring>
 #include <mutex>
 
-#include "meshwick/internal.h"
+#include "meshwick/load/load.h"
+#include "meshwick/runtime/runtime.h"
 #include "meshwick/messages.h"
 
 int gLoadThreadCap = 0;

@@ -1,5 +1,5 @@
 // Drawing a model with a shader program whose attributes are bound by name.
-#include "meshwick/internal.h"
+#include "meshwick/gl/gl.h"
 #include "meshwick/messages.h"
 
 namespace {

@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "common/page_hints.h"
-#include "meshwick/internal.h"
+#include "meshwick/load/load.h"
+#include "meshwick/runtime/runtime.h"
 #include "meshwick/messages.h"
 
 Mtl **gMaterials = nullptr;

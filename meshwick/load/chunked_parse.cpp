@@ -15,12 +15,9 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <new>
-#include <string>
-#include <vector>
 
-#include "meshwick/chunked_parse.h"
-#include "meshwick/one_pass.h"
+#include "meshwick/load/chunked_parse.h"
+#include "meshwick/load/one_pass.h"
 
 size_t gChunkBytes = 0;
 
@@ -57,12 +54,13 @@ bool LineSurelyBeginsAfter(const char *bytes, size_t i, size_t base)
 }
 
 // Bytes [from, to) of the file; false when they cannot all be read.
-bool ReadBytes(int fd, size_t from, size_t to, std::vector<char> *bytes)
+bool ReadBytes(int fd, size_t from, size_t to, FlatList<char> *bytes)
 {
-    bytes->resize(to - from);
+    if (!bytes->Resize(to - from))
+        return false;
     size_t done = 0;
     while (done < bytes->size()) {
-        const ssize_t got = pread(fd, bytes->data() + done, bytes->size() - done, static_cast<off_t>(from + done));
+        const ssize_t got = pread(fd, bytes->begin() + done, bytes->size() - done, static_cast<off_t>(from + done));
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
@@ -78,13 +76,13 @@ bool ReadBytes(int fd, size_t from, size_t to, std::vector<char> *bytes)
 bool SureLineStart(int fd, size_t first, size_t limit, size_t *start)
 {
     const size_t from = first > kLineBudget + 1 ? first - kLineBudget - 1 : 0;
-    std::vector<char> bytes;
+    FlatList<char> bytes;
     for (size_t window = 4u << 10;; window *= 2) {
         const size_t to = std::min(limit, first + window);
         if (!ReadBytes(fd, from, to, &bytes))
             return false;
         for (size_t i = first - 1 - from; i + 1 < to - from; ++i)
-            if (LineSurelyBeginsAfter(bytes.data(), i, from)) {
+            if (LineSurelyBeginsAfter(bytes.begin(), i, from)) {
                 *start = from + i + 1;
                 return true;
             }
@@ -97,9 +95,11 @@ bool SureLineStart(int fd, size_t first, size_t limit, size_t *start)
 
 // The chunk starts: the first at 0, the others at the first sure line start
 // from each nominal cut on, those that find none before the next cut dropped.
-bool FindChunkStarts(int fd, size_t size, const std::vector<size_t> &cuts, std::vector<size_t> *starts)
+// False when they cannot be read or memory runs out.
+bool FindChunkStarts(int fd, size_t size, const FlatList<size_t> &cuts, FlatList<size_t> *starts)
 {
-    *starts = {0};
+    if (!starts->Append(0))
+        return false;
     for (size_t i = 0; i < cuts.size(); ++i) {
         const size_t first = std::max(cuts[i], starts->back() + 1);
         const size_t limit = i + 1 < cuts.size() ? cuts[i + 1] : size;
@@ -108,8 +108,8 @@ bool FindChunkStarts(int fd, size_t size, const std::vector<size_t> &cuts, std::
         size_t start;
         if (!SureLineStart(fd, first, limit, &start))
             return false;
-        if (start < limit)
-            starts->push_back(start);
+        if (start < limit && !starts->Append(start))
+            return false;
     }
     return true;
 }
@@ -127,10 +127,10 @@ const size_t kCostSamples = 32, kCostSampleBytes = 16u << 10;
 // The cost per byte of the whole lines in bytes [from, to) of the file.
 double CostPerByte(int fd, size_t from, size_t to)
 {
-    std::vector<char> bytes;
+    FlatList<char> bytes;
     if (!ReadBytes(fd, from, to, &bytes))
         return kUnreadCostPerByte;
-    const char *text = bytes.data(), *end = text + bytes.size();
+    const char *text = bytes.begin(), *end = text + bytes.size();
     const char *line = from == 0 ? text : static_cast<const char *>(memchr(text, '\n', bytes.size()));
     long long cost = 0, counted = 0;
     while (line != nullptr && line < end) {
@@ -151,7 +151,7 @@ double CostPerByte(int fd, size_t from, size_t to)
 size_t BalancedCut(int fd, size_t size)
 {
     const auto begin = [size](size_t k) { return size * k / kCostSamples; };  // of sample k's stretch
-    std::vector<double> costs(kCostSamples);
+    double costs[kCostSamples];
     double total = 0;
     for (size_t k = 0; k < kCostSamples; ++k) {
         const size_t from = begin(k), to = begin(k + 1);
@@ -172,15 +172,16 @@ size_t BalancedCut(int fd, size_t size)
 }
 
 // The nominal cuts of the chunks: for chunks read once on two threads, the
-// one that balances their costs; else every chunkBytes.
-std::vector<size_t> NominalCuts(int fd, size_t size, size_t chunkBytes, int threads)
+// one that balances their costs; else every chunkBytes. False when memory
+// runs out.
+bool NominalCuts(int fd, size_t size, size_t chunkBytes, int threads, FlatList<size_t> *cuts)
 {
     if (gChunkBytes == 0 && threads <= kMostThreadsReadingChunksOnce && size > chunkBytes)
-        return {BalancedCut(fd, size)};
-    std::vector<size_t> cuts;
+        return cuts->Append(BalancedCut(fd, size));
     for (size_t cut = chunkBytes; cut < size; cut += chunkBytes)
-        cuts.push_back(cut);
-    return cuts;
+        if (!cuts->Append(cut))
+            return false;
+    return true;
 }
 
 // The positions' entries of references [from, to) copied into list, as far
@@ -210,6 +211,17 @@ bool StopFollowingInChunk(TextChunk *chunk, const Mesh *mesh, Mesh *into, int fi
     return ended;
 }
 
+// A "usemtl" at coordCount of the chunk's references named name; false when
+// memory runs out.
+bool AddMaterialUse(TextChunk *chunk, int coordCount, const char *name)
+{
+    const size_t at = chunk->names.size(), length = strlen(name) + 1;
+    if (!chunk->names.Resize(at + length))
+        return false;
+    memcpy(&chunk->names[at], name, length);
+    return chunk->uses.Append({coordCount, at});
+}
+
 // The ways a chunk is read: counted, filled into the mesh's arrays at its
 // counts, or read once into arrays of its own.
 enum ChunkPass { kCountingPass, kFillingPass, kSinglePass };
@@ -224,7 +236,7 @@ void ParseChunk(int fd, TextChunk *chunk, const Mesh *mesh, ChunkPass pass, bool
                 std::atomic<bool> *unfitSeen)
 {
     TextSource src;
-    OpenTextRange(&src, fd, static_cast<off_t>(chunk->begin), static_cast<off_t>(chunk->end), chunk->buffer.data());
+    OpenTextRange(&src, fd, static_cast<off_t>(chunk->begin), static_cast<off_t>(chunk->end), chunk->buffer.begin());
     char spare[kLineSize], name[kTokenSize];
     ParseState *st = &chunk->state;
     Mesh own = *mesh;
@@ -258,12 +270,15 @@ void ParseChunk(int fd, TextChunk *chunk, const Mesh *mesh, ChunkPass pass, bool
         case kUseMaterial:
             if (pass != kCountingPass)
                 ParseName(line, &pos, name);
-            chunk->uses.push_back({st->coordCount, pass != kCountingPass ? name : ""});
+            if (!AddMaterialUse(chunk, st->coordCount, pass != kCountingPass ? name : "")) {
+                chunk->readError = ENOMEM;
+                chunk->unfit = true;  // ends the loop; the read error tells the pass why
+            }
             break;
         case kMaterialLibrary:
             ParseName(line, &pos, name);
             chunk->namesLibrary = true;
-            chunk->library = name;
+            memcpy(chunk->library, name, sizeof name);
             break;
         default:
             break;
@@ -273,7 +288,7 @@ void ParseChunk(int fd, TextChunk *chunk, const Mesh *mesh, ChunkPass pass, bool
         std::copy(g.follows, g.follows + 3, chunk->follows);
     if (chunk->unfit)
         unfitSeen->store(true, std::memory_order_relaxed);
-    chunk->readError = src.readError;
+    chunk->readError = chunk->readError != 0 ? chunk->readError : src.readError;
     chunk->zeroSeen = st->zeroFix != 0;
 }
 
@@ -282,19 +297,14 @@ void ParseChunk(int fd, TextChunk *chunk, const Mesh *mesh, ChunkPass pass, bool
 // the one-thread reader, or the load to the two passes.
 bool RunChunks(ChunkedText *text, int threads, Mesh *mesh, ChunkPass pass)
 {
-    std::vector<TextChunk> &chunks = text->chunks;
+    RecordArray<TextChunk> &chunks = text->chunks;
     const int n = static_cast<int>(chunks.size());
     const int workers = std::min(threads, n);
     std::atomic<bool> unfitSeen{false};
     std::atomic<int> next{0};  // chunks go to whichever thread is free
     RunInParallel(workers, [&](int) {
         for (int c; (c = next.fetch_add(1)) < n;) {
-            TextChunk &chunk = chunks[static_cast<size_t>(c)];
-            try {
-                ParseChunk(text->fd, &chunk, mesh, pass, text->leavesFollowers, &unfitSeen);
-            } catch (const std::bad_alloc &) {
-                chunk.readError = ENOMEM;
-            }
+            ParseChunk(text->fd, &chunks[static_cast<size_t>(c)], mesh, pass, text->leavesFollowers, &unfitSeen);
         }
     });
     return !unfitSeen.load() &&
@@ -334,6 +344,7 @@ bool MarginGivesIndex(long long margin, int countBefore, int zeroFix) { return m
 void ResetSummary(TextChunk *chunk)
 {
     chunk->uses.clear();
+    chunk->names.clear();
     chunk->namesLibrary = false;
     chunk->readError = 0;
 }
@@ -350,16 +361,16 @@ void BeginChunkPass(TextChunk *chunk)
 
 }  // namespace
 
-void SettleChunkGroups(const std::vector<TextChunk> &chunks, Mesh *mesh, bool countedFromFileStart)
+void SettleChunkGroups(const RecordArray<TextChunk> &chunks, Mesh *mesh, bool countedFromFileStart)
 {
     int lastCoordCount = -1;
     for (const TextChunk &chunk : chunks) {
         for (const MaterialUse &use : chunk.uses)
-            if (UseMaterialAt(use.coordCount + (countedFromFileStart ? 0 : chunk.startCounts[3]), use.name.c_str(),
-                              mesh, &lastCoordCount))
+            if (UseMaterialAt(use.coordCount + (countedFromFileStart ? 0 : chunk.startCounts[3]),
+                              &chunk.names[use.nameAt], mesh, &lastCoordCount))
                 SayIgnoredPart();
         if (chunk.namesLibrary)
-            NameMaterialLibrary(chunk.library.c_str());
+            NameMaterialLibrary(chunk.library);
     }
     CloseLastGroup(gParse.coordCount, mesh, lastCoordCount);
 }
@@ -382,23 +393,21 @@ bool PrepareChunks(const char *filename, int threads, ChunkedText *text)
     const size_t chunks =
         static_cast<size_t>(threads) * (threads > kMostThreadsReadingChunksOnce ? kChunksPerThread : 1);
     const size_t chunkBytes = gChunkBytes > 0 ? gChunkBytes : std::max(kLeastChunkBytes, size / chunks + 1);
-    bool ready = false;
-    try {
-        std::vector<size_t> starts;
-        // The file must end where its size says (files under /proc say 0 and go on).
-        char past;
-        ready = static_cast<size_t>(text->info.st_size) == size &&
-                pread(text->fd, &past, 1, static_cast<off_t>(size)) == 0 &&
-                FindChunkStarts(text->fd, size, NominalCuts(text->fd, size, chunkBytes, threads), &starts);
-        for (size_t i = 0; ready && i < starts.size(); ++i) {
-            text->chunks.emplace_back();
-            TextChunk &chunk = text->chunks.back();
-            chunk.begin = starts[i];
-            chunk.end = i + 1 < starts.size() ? starts[i + 1] : size;
-            chunk.buffer.resize(TextRangeBufferSize(static_cast<off_t>(chunk.begin), static_cast<off_t>(chunk.end)));
-        }
-    } catch (const std::bad_alloc &) {
-        ready = false;
+    FlatList<size_t> cuts, starts;
+    // The file must end where its size says (files under /proc say 0 and go on).
+    char past;
+    bool ready = static_cast<size_t>(text->info.st_size) == size &&
+                 pread(text->fd, &past, 1, static_cast<off_t>(size)) == 0 &&
+                 NominalCuts(text->fd, size, chunkBytes, threads, &cuts) &&
+                 FindChunkStarts(text->fd, size, cuts, &starts) && text->chunks.Make(starts.size());
+    for (size_t i = 0; ready && i < starts.size(); ++i) {
+        TextChunk &chunk = text->chunks[i];
+        chunk.begin = starts[i];
+        chunk.end = i + 1 < starts.size() ? starts[i + 1] : size;
+        const size_t bytes = TextRangeBufferSize(static_cast<off_t>(chunk.begin), static_cast<off_t>(chunk.end));
+        ready = chunk.buffer.Resize(bytes);
+        if (ready)
+            memset(chunk.buffer.begin(), 0, bytes);  // as a std::vector gave it
     }
     if (!ready)
         FreeChunkedText(text);
@@ -433,7 +442,7 @@ void FreeChunkedText(ChunkedText *text)
     if (text->fd >= 0)
         close(text->fd);
     text->fd = -1;
-    text->chunks.clear();
+    text->chunks.Make(0);
 }
 
 bool CountOBJInChunks(ChunkedText *text, int threads, Mesh *mesh)
@@ -490,7 +499,7 @@ bool FillOBJInChunks(ChunkedText *text, int threads, Mesh *mesh, FollowingLists 
 
 void WriteFollowedEntries(const ChunkedText &text, int threads, Mesh *mesh)
 {
-    const std::vector<TextChunk> &chunks = text.chunks;
+    const RecordArray<TextChunk> &chunks = text.chunks;
     const int n = static_cast<int>(chunks.size());
     const int workers = std::min(threads, n);
     RunInParallel(workers, [&](int worker) {

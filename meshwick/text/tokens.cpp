@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "meshwick/internal.h"
+#include "meshwick/text/text.h"
 
 namespace {
 

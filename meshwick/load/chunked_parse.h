@@ -4,17 +4,16 @@
 
 #include <sys/stat.h>
 
-#include <string>
-#include <vector>
-
 #include <atomic>
 
-#include "meshwick/internal.h"
+#include "meshwick/mesh/mesh.h"
+#include "meshwick/runtime/runtime.h"
 
-// One "usemtl": the references before it, and (filling pass) its name.
+// One "usemtl": the references before it, and (filling pass) where its
+// name begins in the chunk's names.
 struct MaterialUse {
     int coordCount;
-    std::string name;
+    size_t nameAt;
 };
 
 // What a pass made of one chunk, and where the chunk lies.
@@ -23,10 +22,11 @@ struct TextChunk {
     ParseState state;    // counts from 0 in the counting pass, from the chunk's start in the filling pass
     int startCounts[4];  // the counts before the chunk: positions, texture coordinates, normals, references
     bool zeroSeen;
-    std::vector<MaterialUse> uses;
+    FlatList<MaterialUse> uses;
+    FlatList<char> names;  // of the uses, each ended by a 0
     bool namesLibrary;
-    std::string library;  // its last "mtllib" name
-    int readError;        // nonzero when the chunk could not be read whole
+    char library[kTokenSize];  // its last "mtllib" name
+    int readError;             // nonzero when the chunk could not be read whole
     // Filling pass: per index list, left unwritten by the chunk, whose
     // entries of it would all be the positions'. Single pass: not made for
     // that reason.
@@ -38,7 +38,7 @@ struct TextChunk {
     // Read through in both passes. Allocated on the loading thread: a thread's
     // first allocation costs it an arena of its own, and a block of this size
     // a mapping that its release takes from every thread again.
-    std::vector<unsigned char> buffer;
+    FlatList<unsigned char> buffer;
 };
 
 // An OBJ file open for a pass, cut into chunks that each begin where a line
@@ -50,7 +50,7 @@ struct ChunkedText {
     // Whether the filling pass leaves the texture and normal lists unwritten
     // in chunks where they would hold the positions' entries.
     bool leavesFollowers = false;
-    std::vector<TextChunk> chunks;
+    RecordArray<TextChunk> chunks;
 };
 
 // Chunks are read once on up to this many threads. On more, joining their
@@ -87,8 +87,8 @@ void WriteFollowedEntries(const ChunkedText &text, int threads, Mesh *mesh);
 // The pass's materials and groups in file order, as the one-thread pass
 // meets them: the chunks' uses count references from the chunk's start, or
 // (a filling pass) from the file's.
-void SettleChunkGroups(const std::vector<TextChunk> &chunks, Mesh *mesh, bool countedFromFileStart);
-void FreeChunkArrays(std::vector<TextChunk> *chunks);
+void SettleChunkGroups(const RecordArray<TextChunk> &chunks, Mesh *mesh, bool countedFromFileStart);
+void FreeChunkArrays(RecordArray<TextChunk> *chunks);
 
 // The two passes' work in a single pass over the chunks, each into arrays of
 // its own, then joined. False, with nothing changed, where that cannot give

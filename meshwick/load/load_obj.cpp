@@ -4,7 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "meshwick/chunked_parse.h"
+#include "meshwick/mtl/mtl.h"
+#include "meshwick/load/load.h"
+#include "meshwick/load/chunked_parse.h"
 #include "meshwick/messages.h"
 
 namespace {

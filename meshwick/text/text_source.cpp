@@ -1,6 +1,6 @@
 // The one reader of Meshwick's file text, and the line rules it shares with
 // the public ParseLine.
-#include "meshwick/text_source.h"
+#include "meshwick/text/text_source.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "common/open_without_waiting.h"
-#include "meshwick/internal.h"
+#include "meshwick/load/load.h"
 
 namespace {
 

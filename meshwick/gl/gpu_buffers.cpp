@@ -1,6 +1,6 @@
 // A model's vertex array object and buffers: positions, normals, texture
 // coordinates (only when the model has them) and indices, GL_STATIC_DRAW.
-#include "meshwick/internal.h"
+#include "meshwick/gl/gl.h"
 
 namespace {
 

@@ -3,11 +3,12 @@
 #ifndef MESHWICK_PARTITION_H
 #define MESHWICK_PARTITION_H
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
-#include <vector>
+#include <new>
 
-#include "meshwick/internal.h"
+#include "meshwick/runtime/runtime.h"
 
 // Up to this many threads each pass over all of a mesh's references or
 // triangles and take their own; more sort them by part first.
@@ -19,14 +20,15 @@ const int kThreadsThatPassOverAll = 4;
 struct Stretches {
     int count = 0, parts = 1;
     unsigned long long scale = 0;
-    std::vector<int> firsts;  // of each part, then count
+    int firsts[kMaxLoadThreads + 1];  // of each part, then count: no allocation that could fail
 
     Stretches(int elements, int wantedParts)
     {
         count = elements > 0 ? elements : 0;
         parts = wantedParts < 1 ? 1 : (count > 0 && wantedParts > count ? count : wantedParts);
+        parts = parts < kMaxLoadThreads ? parts : kMaxLoadThreads;
         scale = count > 0 ? (static_cast<unsigned long long>(parts) << 32) / static_cast<unsigned>(count) + 1 : 0;
-        firsts.assign(static_cast<size_t>(parts) + 1, count);
+        std::fill(firsts, firsts + parts + 1, count);
         firsts[0] = 0;
         for (int k = 1; k < parts; ++k) {
             int low = firsts[static_cast<size_t>(k) - 1], high = count;  // the first element of part k or later
@@ -53,13 +55,16 @@ struct Stretches {
 // The items of each part in increasing order: those of part k are
 // items[starts[k]] up to items[starts[k + 1]]. partsOf(item, parts) writes
 // the distinct parts of an item (one to three) and returns how many. Runs on
-// threads threads, each over a range of the items.
+// threads threads, each over a range of the items. starts holds parts + 1
+// entries. False, saying nothing, when memory runs out.
 template <class PartsOf>
-void PartitionItems(int count, int parts, int threads, PartsOf partsOf, std::unique_ptr<int[]> *items,
-                    std::vector<size_t> *starts)
+bool PartitionItems(int count, int parts, int threads, PartsOf partsOf, std::unique_ptr<int[]> *items, size_t *starts)
 {
     // counts[r * parts + k]: items of range r in part k, then where they go.
-    std::vector<size_t> counts(static_cast<size_t>(threads) * static_cast<size_t>(parts), 0);
+    const std::unique_ptr<size_t[]> counts(new (std::nothrow)
+                                               size_t[static_cast<size_t>(threads) * static_cast<size_t>(parts)]());
+    if (counts == nullptr)
+        return false;
     RunOverShares(count, threads, [&](int r, int from, int to) {
         int owners[3];
         size_t *own = &counts[static_cast<size_t>(r) * static_cast<size_t>(parts)];
@@ -67,10 +72,9 @@ void PartitionItems(int count, int parts, int threads, PartsOf partsOf, std::uni
             for (int n = partsOf(i, owners), j = 0; j < n; ++j)
                 ++own[owners[j]];
     });
-    starts->assign(static_cast<size_t>(parts) + 1, 0);
     size_t at = 0;
     for (int k = 0; k < parts; ++k) {
-        (*starts)[static_cast<size_t>(k)] = at;
+        starts[k] = at;
         for (int r = 0; r < threads; ++r) {
             size_t &c = counts[static_cast<size_t>(r) * static_cast<size_t>(parts) + static_cast<size_t>(k)];
             const size_t n = c;
@@ -78,8 +82,10 @@ void PartitionItems(int count, int parts, int threads, PartsOf partsOf, std::uni
             at += n;
         }
     }
-    (*starts)[static_cast<size_t>(parts)] = at;
-    items->reset(new int[at + 1]);  // left unset: the threads' first writes bring in the pages
+    starts[parts] = at;
+    items->reset(new (std::nothrow) int[at + 1]);  // left unset: the threads' first writes bring in the pages
+    if (*items == nullptr)
+        return false;
     RunOverShares(count, threads, [&](int r, int from, int to) {
         int owners[3];
         size_t *next = &counts[static_cast<size_t>(r) * static_cast<size_t>(parts)];
@@ -87,6 +93,7 @@ void PartitionItems(int count, int parts, int threads, PartsOf partsOf, std::uni
             for (int n = partsOf(i, owners), j = 0; j < n; ++j)
                 (*items)[next[owners[j]]++] = i;
     });
+    return true;
 }
 
 #endif

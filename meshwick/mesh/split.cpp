@@ -3,7 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "meshwick/internal.h"
+#include "meshwick/load/load.h"
+#include "meshwick/runtime/runtime.h"
 #include "meshwick/messages.h"
 
 namespace {

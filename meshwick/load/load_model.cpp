@@ -2,7 +2,9 @@
 // the caller's arrays.
 #include <cstdlib>
 
-#include "meshwick/internal.h"
+#include "meshwick/load/load.h"
+#include "meshwick/runtime/runtime.h"
+#include "meshwick/gl/gl.h"
 
 bool NormalsAreMadeInTheModel(const Mesh *mesh)
 {

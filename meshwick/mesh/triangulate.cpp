@@ -5,10 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
-#include <new>
-#include <vector>
 
-#include "meshwick/internal.h"
+#include "meshwick/load/load.h"
+#include "meshwick/runtime/runtime.h"
 #include "meshwick/messages.h"
 
 namespace {
@@ -114,10 +113,10 @@ FanPlan PlanFan(const Mesh *mesh, int from, int to)
 }
 
 // Where each of threads stretches of whole polygons begins, then the end.
-std::vector<int> PolygonStretches(const Mesh *mesh, int threads)
+void PolygonStretches(const Mesh *mesh, int threads, int *starts)
 {
     const int references = mesh->coordCount;
-    std::vector<int> starts(static_cast<size_t>(threads) + 1, references);
+    std::fill(starts, starts + threads + 1, references);
     starts[0] = 0;
     for (int j = 1; j < threads; ++j) {
         int at = std::max(starts[static_cast<size_t>(j) - 1],
@@ -126,38 +125,38 @@ std::vector<int> PolygonStretches(const Mesh *mesh, int threads)
             ++at;
         starts[static_cast<size_t>(j)] = at;
     }
-    return starts;
 }
 
 // The plans of stretches of whole polygons, made on threads, and the plan of
 // all of them, written from 0: a stretch's margins move by where its
-// triangles begin less where it begins.
+// triangles begin less where it begins. In arrays of the most threads a load
+// has: nothing to allocate, nothing to run out of.
 struct StretchPlans {
-    std::vector<int> starts;
-    std::vector<FanPlan> plans;
+    int parts;
+    int starts[kMaxLoadThreads + 1];
+    FanPlan plans[kMaxLoadThreads];
     FanPlan whole;
 };
 
-StretchPlans PlanStretches(const Mesh *mesh, int threads)
+void PlanStretches(const Mesh *mesh, int threads, StretchPlans *s)
 {
-    StretchPlans s = {PolygonStretches(mesh, threads),
-                      std::vector<FanPlan>(static_cast<size_t>(threads)),
-                      {0, kNoOverrun, kNoLead, true}};
+    s->parts = threads;
+    PolygonStretches(mesh, threads, s->starts);
+    s->whole = {0, kNoOverrun, kNoLead, true};
     RunInParallel(threads, [&](int j) {
-        s.plans[static_cast<size_t>(j)] =
-            PlanFan(mesh, s.starts[static_cast<size_t>(j)], s.starts[static_cast<size_t>(j) + 1]);
+        s->plans[static_cast<size_t>(j)] =
+            PlanFan(mesh, s->starts[static_cast<size_t>(j)], s->starts[static_cast<size_t>(j) + 1]);
     });
-    for (size_t j = 0; j < s.plans.size(); ++j) {
-        const FanPlan &plan = s.plans[j];
-        const long long shift = s.whole.triangles * 3 - s.starts[j];
+    for (size_t j = 0; j < static_cast<size_t>(s->parts); ++j) {
+        const FanPlan &plan = s->plans[j];
+        const long long shift = s->whole.triangles * 3 - s->starts[j];
         if (plan.overrun != kNoOverrun)
-            s.whole.overrun = std::max(s.whole.overrun, plan.overrun + shift);
+            s->whole.overrun = std::max(s->whole.overrun, plan.overrun + shift);
         if (plan.lead != kNoLead)
-            s.whole.lead = std::min(s.whole.lead, plan.lead + shift);
-        s.whole.allKept = s.whole.allKept && plan.allKept;
-        s.whole.triangles += plan.triangles;
+            s->whole.lead = std::min(s->whole.lead, plan.lead + shift);
+        s->whole.allKept = s->whole.allKept && plan.allKept;
+        s->whole.triangles += plan.triangles;
     }
-    return s;
 }
 
 // FanList's triangles of the polygons of [from, to) written over every list
@@ -286,9 +285,9 @@ void FanStretchFromTheBack(Mesh *mesh, int from, int to, size_t outEnd, size_t s
 // changed, where memory runs out.
 bool FanFromTheBack(Mesh *mesh, const StretchPlans &stretches)
 {
-    const std::vector<int> &starts = stretches.starts;
-    const size_t parts = stretches.plans.size();
-    std::vector<size_t> outEnds(parts), spills(parts, 0);  // where each stretch's triangles end, and how many spill
+    const int *starts = stretches.starts;
+    const size_t parts = static_cast<size_t>(stretches.parts);
+    size_t outEnds[kMaxLoadThreads], spills[kMaxLoadThreads];  // where each stretch's triangles end, and how many spill
     size_t out = 0, spilled = 0;
     for (size_t j = 0; j < parts; ++j) {
         // Past the next stretch's start, or past the stretch's first triangle if that lies beyond.
@@ -310,7 +309,7 @@ bool FanFromTheBack(Mesh *mesh, const StretchPlans &stretches)
     int *const spill = static_cast<int *>(malloc(std::max<size_t>(spilled, 1) * 3 * sizeof(int)));
     if (spill == nullptr)
         return false;
-    std::vector<FanLists> spillLists(parts);
+    FanLists spillLists[kMaxLoadThreads];
     for (size_t j = 0, at = 0; j < parts; at += spills[j++])
         spillLists[j] = {spill + at, spill + spilled + at, spill + 2 * spilled + at};
     RunInParallel(static_cast<int>(parts), [&](int j) {
@@ -338,14 +337,14 @@ bool FanFromTheBack(Mesh *mesh, const StretchPlans &stretches)
 // where a stretch does not fit or the triangles do not fit an int.
 bool FanWithinListsOnThreads(Mesh *mesh, int threads, const StretchPlans &stretches)
 {
-    const std::vector<int> &starts = stretches.starts;
+    const int *starts = stretches.starts;
     const long long triangles = stretches.whole.triangles;
-    for (const FanPlan &plan : stretches.plans)
-        if (!FitsInPlace(mesh, plan))
+    for (int j = 0; j < stretches.parts; ++j)
+        if (!FitsInPlace(mesh, stretches.plans[j]))
             return false;
     if (triangles * 3 > INT_MAX)
         return false;
-    std::vector<int> written(static_cast<size_t>(threads));
+    int written[kMaxLoadThreads];
     RunInParallel(threads, [&](int j) {
         written[static_cast<size_t>(j)] =
             FanWithinLists(mesh, starts[static_cast<size_t>(j)], starts[static_cast<size_t>(j) + 1]);
@@ -394,12 +393,13 @@ void FanStretch(const Mesh *mesh, int from, int to, const FanLists &out, size_t 
 // the triangles do not fit an int or memory runs out (nothing changed then).
 bool FanOnThreads(Mesh *mesh, int threads, const StretchPlans &stretches)
 {
-    const std::vector<int> &starts = stretches.starts;
-    std::vector<long long> triangles(static_cast<size_t>(threads) + 1, 0);
+    const int *starts = stretches.starts;
+    long long triangles[kMaxLoadThreads + 1];
+    triangles[0] = 0;
     for (int j = 0; j < threads; ++j)
         triangles[static_cast<size_t>(j) + 1] =
             triangles[static_cast<size_t>(j)] + stretches.plans[static_cast<size_t>(j)].triangles;
-    const long long total = triangles.back();
+    const long long total = triangles[threads];
     if (total * 3 > INT_MAX)
         return false;
     const size_t entries = static_cast<size_t>(total) * 3 + 1;
@@ -475,7 +475,8 @@ void DecomposeToTriangles(Mesh *theMesh)
     if (theMesh == nullptr || theMesh->coordIndex == nullptr)
         return;
     const int threads = ThreadsForReferences(theMesh->coordCount);
-    const StretchPlans stretches = PlanStretches(theMesh, threads);
+    StretchPlans stretches;
+    PlanStretches(theMesh, threads, &stretches);
     if (threads >= 2 && FanWithinListsOnThreads(theMesh, threads, stretches))
         return;
     const FanPlan &plan = stretches.whole;
@@ -491,13 +492,7 @@ void DecomposeToTriangles(Mesh *theMesh)
         return;
     // New lists, for polygons that fit neither in place nor from the back: on
     // threads where the mesh is large.
-    bool fannedOnThreads = false;
-    try {
-        fannedOnThreads = threads > 1 && FanOnThreads(theMesh, threads, stretches);
-    } catch (const std::bad_alloc &) {
-        fannedOnThreads = false;  // its lists are made before anything changes
-    }
-    if (fannedOnThreads)
+    if (threads > 1 && FanOnThreads(theMesh, threads, stretches))
         return;
     // The position list goes last: every list's triangles are chosen by it.
     const bool fanned = triangles * 3 <= INT_MAX &&

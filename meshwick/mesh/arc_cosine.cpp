@@ -3,8 +3,8 @@
 #include <cmath>
 #include <type_traits>
 
-#include "meshwick/internal.h"
-#include "meshwick/lanes.h"
+#include "meshwick/mesh/mesh.h"
+#include "meshwick/runtime/lanes.h"
 
 // Four lanes at a time where the processor has AVX2, two elsewhere.
 #if MESHWICK_SSE2_ROOTS && defined(__x86_64__)

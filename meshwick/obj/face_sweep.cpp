@@ -1,5 +1,5 @@
 // The face line sweep, a byte at a time and, with SSE2, 16 bytes at a time.
-#include "meshwick/face_sweep.h"
+#include "meshwick/obj/face_sweep.h"
 
 #if defined(__SSE2__) && !GLOBESHINE_PORTABLE
 #define MESHWICK_SSE2_SWEEP 1

@@ -1,0 +1,60 @@
+// What the mesh folder offers the others: the steps from a mesh to a model
+// (triangles, normals, unification) and the material lookup.
+#ifndef MESHWICK_MESH_MESH_H
+#define MESHWICK_MESH_MESH_H
+
+#include <string_view>
+#include <unordered_map>
+
+#include "meshwick/obj/obj.h"
+
+// Index lists a mesh is given without, because they would hold the position
+// list's entries: each reference's texture coordinate or normal is its
+// position's index.
+struct FollowingLists {
+    bool texCoords = false, normals = false;
+};
+// GenerateNormals, leaving the normal list out where following is given
+// (every reference takes its position's normal; following->normals is set).
+void GenerateNormalsFollowing(Mesh *mesh, FollowingLists *following);
+// GenerateNormals for a model without normals whose every vertex is one
+// position of the mesh it was made of, in vertex order: the same sums from
+// the same triangles in the same order, in the model's normal array.
+void GenerateModelNormals(Model *model, const Mesh *mesh);
+
+// Vertex references of polygon lists (terminators aside) whose position,
+// normal or texture index lies outside its array.
+int CountOutOfRangeReferences(const Mesh *mesh);
+// Area- and angle-weighted normals for a triangle mesh without normals.
+// Indices must be in range (as DecomposeToTriangles leaves them).
+void GenerateNormals(Mesh *mesh);
+// The angle of a triangle's corner from its cosine: acos in the variant's
+// precision rounded to float, 0 from 1 up and pi from -1 down.
+float CornerAngle(float cosine);
+// CornerAngle of count cosines, the same bits: the module variant's several at a time.
+void CornerAngles(const float *cosines, float *angles, int count);
+// The module variant's CornerAngle of count cosines two at a time, and four
+// at a time where the processor has AVX2 (false, and nothing done, elsewhere).
+void DoubleArcCosinesInPairs(const float *cosines, float *angles, int count);
+bool DoubleArcCosinesInFours(const float *cosines, float *angles, int count);
+// One index per distinct (position, normal, texture) combination. The mesh
+// must hold triangle lists as DecomposeToTriangles leaves them, and is only
+// to be disposed of afterwards: its position list may become the model's
+// index array (the mesh is then left without references), and its normal and
+// texture index lists the blocks of its vertex arrays. Returns a new model
+// without GL objects, never null.
+Model *GenerateModel(Mesh *mesh);
+// GenerateModel of a mesh loaded without the lists that follow its positions.
+Model *GenerateModelFollowing(Mesh *mesh, FollowingLists following);
+// GenerateModel with a copy of material (null for none) in place of the
+// lookup of the mesh's material name in gMaterials, and the lists the mesh
+// was loaded without.
+Model *GenerateModelOf(Mesh *mesh, const Mtl *material, FollowingLists following = FollowingLists());
+// The records of a material list by name: the last record of each name,
+// the one a group of that name takes. The names stay the list's.
+typedef std::unordered_map<std::string_view, const Mtl *> MaterialsByName;
+MaterialsByName IndexMaterials(Mtl **list);
+// The record of name in byName, or null (also for a null name).
+const Mtl *FindMaterial(const MaterialsByName &byName, const char *name);
+
+#endif
