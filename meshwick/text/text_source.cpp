@@ -9,6 +9,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include "common/win32_posix.h"  // pread
+#endif
 
 #include "common/open_without_waiting.h"
 #include "meshwick/load/load.h"
