@@ -15,6 +15,8 @@ if(TARGET globeshine_gl)
   if(WIN32)
     set_target_properties(globeshine_wgl PROPERTIES EXPORT_NAME wgl)
     install(TARGETS globeshine_wgl EXPORT GlobeshineGLTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+    install(FILES ${PROJECT_SOURCE_DIR}/common/win32_include/GL/gl.h
+      DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${GLOBESHINE_WIN32_GL_INCLUDE}/GL)
   endif()
   install(EXPORT GlobeshineGLTargets NAMESPACE Globeshine:: DESTINATION ${GLOBESHINE_CMAKE_DIR})
 endif()
@@ -85,6 +87,23 @@ function(globeshine_pc_path variable dir)
 endfunction()
 globeshine_pc_path(GLOBESHINE_PC_LIBDIR ${CMAKE_INSTALL_LIBDIR})
 globeshine_pc_path(GLOBESHINE_PC_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR})
+# GL and the window system: Debian's .pc files on Linux; on Windows, where
+# mingw has none, the libraries themselves (GL through Globeshine's forwarders).
+if(WIN32)
+  set(GLOBESHINE_PC_GL "")
+  set(GLOBESHINE_PC_AND_GL "")
+  set(GLOBESHINE_PC_GL_CFLAGS "-I\${includedir}/${GLOBESHINE_WIN32_GL_INCLUDE} -DGL_GLEXT_PROTOTYPES=1")
+  set(GLOBESHINE_PC_GL_LIBS " -lglobeshine_wgl -lopengl32")
+  set(GLOBESHINE_PC_FENESTRA_REQUIRES "")
+  set(GLOBESHINE_PC_FENESTRA_LIBS "${GLOBESHINE_PC_GL_LIBS} -lgdi32 -luser32")
+else()
+  set(GLOBESHINE_PC_GL "opengl")
+  set(GLOBESHINE_PC_AND_GL ", opengl")
+  set(GLOBESHINE_PC_GL_CFLAGS "-DGL_GLEXT_PROTOTYPES=1")
+  set(GLOBESHINE_PC_GL_LIBS "")
+  set(GLOBESHINE_PC_FENESTRA_REQUIRES "opengl, glx, x11, xkbcommon")
+  set(GLOBESHINE_PC_FENESTRA_LIBS "")
+endif()
 
 # The prefix is known only at install time (cmake --install --prefix), so
 # each file is written with everything else now and the prefix then.

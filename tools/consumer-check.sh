@@ -11,7 +11,8 @@
 # Tensorik alone, from the package and inside a parent, on a machine without
 # GL or X11 development files (stand-ins that fail every search for them). Every
 # program draws in a window on a private Xvfb and checks its pixels; so does
-# the installed demo.
+# the installed demo. A Windows build gets the CMake way and pkg-config's
+# answers, cross-built with mingw, its programs run under Wine.
 # Usage: tools/consumer-check.sh [build folder, default build]
 set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -59,6 +60,55 @@ start_private_x_server() {
   cat "$work/xvfb.log" >&2
   fail "Xvfb did not start"
 }
+
+# A Windows build (cmake/x86_64-w64-mingw32.cmake): its install used from a
+# CMake project cross-built with the same toolchain, and pkg-config's answers;
+# the programs and the installed demo run under Wine.
+windows_check() {
+  local toolchain=$1 package="$prefix/lib/cmake/Globeshine"
+  step "Installing the Windows build $build_dir into a temporary prefix"
+  quietly "$work/install.log" cmake --install "$build_dir" --prefix "$prefix"
+  cp -r "$source_dir/tests/consumer" "$work/consumer"
+  [ -f "$package/GlobeshineConfig.cmake" ] && [ -f "$prefix/bin/globeshine.exe" ] ||
+    fail "the Windows install lacks the CMake package or the demo"
+
+  # The toolchain searches mingw's root alone: the package is named by its folder.
+  step "CMake project with find_package(Globeshine), cross-built with mingw"
+  quietly "$work/configure.log" cmake -S "$work/consumer/cmake-project" -B "$work/cmake-build" \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DGlobeshine_DIR="$package" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  quietly "$work/build.log" cmake --build "$work/cmake-build" -j"$jobs"
+
+  step "Every example copied out of the tree, cross-built against the package"
+  mkdir "$work/examples"
+  cp "$source_dir"/examples/*.c "$source_dir"/examples/*.cpp "$work/examples/"
+  quietly "$work/examples-configure.log" cmake -S "$work/consumer/examples-project" -B "$work/examples-build" \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DGlobeshine_DIR="$package" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DEXAMPLES="$work/examples"
+  quietly "$work/examples-build.log" cmake --build "$work/examples-build" -j"$jobs"
+
+  step "pkg-config answers for every library with nothing but the install"
+  local modules=(tensorik tensorik_program meshwick meshwick_program pictor shadrel fenestra)
+  PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" pkg-config --cflags --libs "${modules[@]}" >"$work/pkg-config.log" 2>&1 ||
+    { cat "$work/pkg-config.log" >&2; fail "pkg-config cannot answer for the Windows install"; }
+
+  step "Running sphere_check and the installed demo under Wine on a private X server"
+  start_private_x_server
+  timeout 120 wine "$work/cmake-build/sphere_check.exe" "$prefix/share/globeshine" "$work" ||
+    fail "sphere_check failed under Wine"
+  local status=0
+  timeout 10 wine "$prefix/bin/globeshine.exe" >"$work/demo.log" 2>&1 || status=$?
+  [ "$status" -eq 124 ] || { cat "$work/demo.log" >&2; fail "the installed demo stopped with status $status"; }
+  [ ! -s "$work/demo.log" ] || { cat "$work/demo.log" >&2; fail "the installed demo reported problems"; }
+  echo "consumer check passed (Windows)"
+}
+toolchain=$(sed -n 's/^CMAKE_TOOLCHAIN_FILE:[A-Z]*=//p' "$build_dir/CMakeCache.txt")
+case $toolchain in
+  *mingw*)
+    case $toolchain in /*) ;; *) toolchain=$source_dir/$toolchain ;; esac
+    windows_check "$toolchain"
+    exit 0
+    ;;
+esac
 
 step "Installing $build_dir into a temporary prefix"
 quietly "$work/install.log" cmake --install "$build_dir" --prefix "$prefix"

@@ -79,7 +79,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s: slices must be 3 to 100000 and stacks 2 to 100000\n", argv[0]);
         return 2;
     }
-    FILE *out = std::fopen(argv[1], "w");
+    // Binary, so that Windows writes the same bytes as Linux: no CR before each newline.
+    FILE *out = std::fopen(argv[1], "wb");
     if (out == nullptr) {
         std::perror(argv[1]);
         return 1;

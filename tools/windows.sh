@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Cross-builds the libraries and their tests for 64-bit Windows with
-# mingw-w64 in build-windows/ and runs them under Wine: GL on Mesa's llvmpipe
-# through Wine's opengl32, on a private Xvfb. Wine keeps its own prefix in
+# Cross-builds the libraries, the demo, the examples and their tests for
+# 64-bit Windows with mingw-w64 in build-windows/ and runs them under Wine:
+# GL on Mesa's llvmpipe through Wine's opengl32, on a private Xvfb. Wine keeps its own prefix in
 # build-windows/wine/. Needs the packages of tools/install-deps.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,6 +27,12 @@ if [ ${#fused[@]} -ne 0 ]; then
   exit 1
 fi
 echo "windows: no fused multiply-add in ${#machine_code[@]} objects"
+# The demo's data is written by the generators under Wine: byte for byte what
+# Linux writes, so no text-mode CR before a newline.
+if grep -lq $'\r' "$build"/share/globeshine/sphere.obj; then
+  echo "windows: the generated sphere.obj has CR line ends" >&2
+  exit 1
+fi
 
 # Not run here:
 # - the uniform upload scenarios (not built): they start copies of the test
@@ -44,8 +50,10 @@ not_here='^(tensorik_upload_tests_NOT_BUILT|pictor_SaveFramebufferToTGA\.BufferT
 # that copy fails with BadMatch and ends the program; on a 16-bit screen it
 # does not. The pbuffers themselves are RGBA8 whatever the screen's depth.
 # The window tests drive the Win32 backend through SendInput, which goes to
-# the focused window: one at a time, on a 24-bit screen of their own.
-windows='^fenestra_win32_'
+# the focused window: one at a time, on a 24-bit screen of their own. The
+# demo's test (a host program sending XTest keys to Wine's window, on a
+# private Xvfb of its own) waits with them, so that no other window takes the focus.
+windows='^(fenestra_win32_|app_demo_under_wine$)'
 echo "windows: libraries under Wine on llvmpipe"
 status=0
 xvfb-run -a -s "-screen 0 1280x1024x16" \

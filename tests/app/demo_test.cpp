@@ -58,6 +58,10 @@ protected:
         start(GLOBESHINE_PROGRAM, kTitle, {}, [](const WindowPixels &frame) {
             return frame.width > 0 && isBackground(pixelAt(frame, 0, 0)) && !isBackground(pixelAt(frame, 200, 200));
         });
+        // Keys go to the focused window; with no window manager, Wine's windows
+        // get the focus only when asked, as a click on them would.
+        XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
+        XSync(display_, False);
     }
 
     // The horizontal shift of the globe's picture over the given time; a few tries, since a
