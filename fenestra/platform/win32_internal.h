@@ -29,6 +29,7 @@ struct PlatNativeWindow {
     bool cursorHidden = false;
     PlatCursorShape cursorShape = PlatCursorShape::Standard;
     bool minimized = false;
+    bool inSizeLoop = false;  // inside the frame's modal size and move loop
 };
 
 struct PlatNativeView {

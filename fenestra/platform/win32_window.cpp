@@ -7,6 +7,7 @@
 
 #include <windowsx.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -129,6 +130,24 @@ void deliverSize(PlatWindow *window)
     RECT client;
     GetClientRect(hwndOf(window), &client);
     windowResized(window, client.right - client.left, client.bottom - client.top);
+}
+
+// Windows' modal size and move loop holds the thread from the press on the
+// frame to the release: the loop's timers and draws run from inside it, at
+// each size and at a timer set to when they are due next.
+const UINT_PTR kSizeLoopTimer = 1;
+
+void runSizeLoopTurn(HWND hwnd)
+{
+    const double seconds = runTimersAndDraws();
+    if (seconds < 0) {
+        KillTimer(hwnd, kSizeLoopTimer);
+        return;
+    }
+    const double milliseconds = std::ceil(seconds * 1000);
+    SetTimer(hwnd, kSizeLoopTimer,
+             milliseconds < USER_TIMER_MINIMUM ? USER_TIMER_MINIMUM : static_cast<UINT>(std::min(milliseconds, 1e9)),
+             nullptr);
 }
 
 bool losesFocus(PlatWindow *window, WPARAM wParam)
@@ -264,11 +283,25 @@ bool handleWindowSystem(HWND hwnd, PlatWindow *window, UINT message, WPARAM wPar
                 native->minimized = false;
                 windowMapped(window, true);
             }
-            // Inside a frame's modal size loop the loop does not run: each size
-            // is delivered now, with an exposure to draw it.
             deliverSize(window);
             windowExposed(window);
+            if (native->inSizeLoop)
+                runSizeLoopTurn(hwnd);
         }
+        return true;
+    case WM_ENTERSIZEMOVE:
+        native->inSizeLoop = topLevel;
+        if (topLevel)
+            runSizeLoopTurn(hwnd);
+        return true;
+    case WM_TIMER:
+        if (wParam != kSizeLoopTimer)
+            return false;
+        runSizeLoopTurn(hwnd);
+        return true;
+    case WM_EXITSIZEMOVE:
+        native->inSizeLoop = false;
+        KillTimer(hwnd, kSizeLoopTimer);
         return true;
     case WM_SHOWWINDOW:
         if (topLevel && lParam == 0)

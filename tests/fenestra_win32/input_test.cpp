@@ -250,6 +250,72 @@ TEST(Win32Window, TheMenusItemIsChosenWithTheKeyboard)
     EXPECT_LT(gNextStep, gSteps.size());
 }
 
+bool insideSizeLoop()
+{
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(GetCurrentThreadId(), &info) && (info.flags & GUI_INMOVESIZE) != 0;
+}
+
+void onReshapeInSizeLoop(int width, int height)
+{
+    if (insideSizeLoop())
+        note("reshape %ld,%ld", width, height);
+}
+
+std::string gLastDrawInSizeLoop;
+
+void onDisplayInSizeLoop()
+{
+    if (insideSizeLoop()) {
+        char size[32];
+        std::snprintf(size, sizeof size, "%d,%d", glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
+        gLastDrawInSizeLoop = size;
+    }
+    glutSwapBuffers();
+}
+
+// Without timers inside the size loop the loop never ends: Escape ends it
+// after a while, so that the test fails instead of hanging.
+DWORD WINAPI escapeLater(void *)
+{
+    Sleep(5000);
+    tapKey(VK_ESCAPE);
+    return 0;
+}
+
+// Sizing the frame holds the thread in Windows' modal size loop until it
+// ends: the steps after it began run from timers inside it, and each new
+// size is reshaped and drawn there. The loop is driven from the keyboard
+// (the window menu's Size), as the frame Wine shows on a screen without a
+// window manager has no border to grab.
+TEST(Win32Window, ResizingByTheFrameKeepsTimersAndDrawsRunning)
+{
+    gSeen.clear();
+    RECT client = {};
+    runScript("size loop", {[] {
+                                glutReshapeFunc(onReshapeInSizeLoop);
+                                glutDisplayFunc(onDisplayInSizeLoop);
+                                CloseHandle(CreateThread(nullptr, 0, escapeLater, nullptr, 0, nullptr));
+                                // The key that picks the right border waits behind the command.
+                                tapKey(VK_RIGHT);
+                                PostMessageW(ourWindow(), WM_SYSCOMMAND, SC_SIZE, 0);
+                            },
+                            [] { note("inside %ld", insideSizeLoop()); }, [] { tapKey(VK_RIGHT); },
+                            [] {
+                                note("inside %ld", insideSizeLoop());
+                                tapKey(VK_RETURN);
+                            },
+                            [&] {
+                                note("inside %ld", insideSizeLoop());
+                                GetClientRect(ourWindow(), &client);
+                            }});
+    const std::vector<std::string> expected = {"inside 1", "reshape 328,240", "inside 1", "inside 0"};
+    EXPECT_EQ(gSeen, expected);
+    EXPECT_EQ(gLastDrawInSizeLoop, "328,240");
+    EXPECT_EQ(client.right, 328);
+}
+
 double processCPUSeconds()
 {
     FILETIME created, ended, kernel, user;
