@@ -86,6 +86,15 @@ unsigned heldButtonsOf(WPARAM wParam)
     return buttons;
 }
 
+void askForLeaving(HWND hwnd)
+{
+    TRACKMOUSEEVENT track = {};
+    track.cbSize = sizeof track;
+    track.dwFlags = TME_LEAVE;
+    track.hwndTrack = hwnd;
+    TrackMouseEvent(&track);
+}
+
 // The press and release of a button, the pointer held by the window while
 // any button is down so that a drag outside it still reaches it.
 void deliverButton(HWND hwnd, PlatWindow *window, PlatButton button, bool down, LPARAM lParam)
@@ -110,6 +119,24 @@ void deliverWheel(PlatWindow *window, int delta, int *remainder, PlatButton forw
         buttonReceived(window, button, true, point, modifiers);
         buttonReceived(window, button, false, point, modifiers);
     }
+}
+
+// Windows tells a leaving once per request (TrackMouseEvent), and while a
+// button holds the pointer only by the moves outside the content, which X
+// reports as crossings too.
+void followCrossing(HWND hwnd, PlatWindow *window, FNPoint point)
+{
+    RECT client;
+    GetClientRect(hwnd, &client);
+    const bool inside =
+        point.x >= client.left && point.x < client.right && point.y >= client.top && point.y < client.bottom;
+    PlatNativeWindow *native = window->native;
+    if (inside == native->pointerInside)
+        return;
+    native->pointerInside = inside;
+    if (inside)
+        askForLeaving(hwnd);
+    pointerCrossed(window, inside);
 }
 
 bool isWarpEcho(HWND hwnd, LPARAM lParam)
@@ -250,12 +277,20 @@ bool handleInput(HWND hwnd, PlatWindow *window, UINT message, WPARAM wParam, LPA
                      PlatButton::WheelLeft, lParam);
         return true;
     case WM_MOUSEMOVE: {
+        followCrossing(hwnd, window, pointOf(lParam));
         const unsigned held = heldButtonsOf(wParam);
         if (isWarpEcho(hwnd, lParam) || (held == 0 && !window->m_acceptsMouseMoved))
             return true;
         motionReceived(window, pointOf(lParam), held);
         return true;
     }
+    case WM_MOUSELEAVE:
+        // The popup takes the pointer without it leaving: platformOpenPopupMenu asks again after.
+        if (window->native->pointerInside && !c.popupOpen) {
+            window->native->pointerInside = false;
+            pointerCrossed(window, false);
+        }
+        return true;
     case WM_SETCURSOR:
         if (LOWORD(lParam) != HTCLIENT)
             return false;
@@ -717,6 +752,9 @@ void platformOpenPopupMenu(PlatWindow *window, const std::vector<PlatPopupItem> 
     const int chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, pointer.x, pointer.y, 0,
                                       hwndOf(window), nullptr);
     c.popupOpen = false;
+    // A pointer that left while the popup held it is told as leaving now.
+    if (window->native->pointerInside)
+        askForLeaving(hwndOf(window));
     DestroyMenu(menu);
     if (chosen > 0)
         PostThreadMessageW(GetCurrentThreadId(), kWin32PopupChosen, static_cast<WPARAM>(chosen - 1), 0);

@@ -191,6 +191,31 @@ TEST(Win32Window, ADragIsFollowedOutsideTheContent)
     EXPECT_EQ(gSeen, expected);
 }
 
+void onEntry(int state) { note("entry %ld", state); }
+
+// Coming in and going out call the entry callback, during a drag too,
+// where the window holds the pointer and Windows tells no leaving. Wine
+// notices a leaving by looking at the pointer now and then, not at once as
+// Windows does: each position is held long enough for it to look.
+const unsigned kCrossingStepMillis = 600;
+
+TEST(Win32Window, ThePointersCrossingsReachTheEntryCallback)
+{
+    gSeen.clear();
+    runScript("entry",
+              {[] {
+                   glutEntryFunc(onEntry);
+                   pointerTo(-40, -40);
+               },
+               [] { pointerTo(40, 30); }, [] { pointerTo(kWidth + 40, 30); }, [] { pointerTo(41, 31); },
+               [] { sendMouse(MOUSEEVENTF_LEFTDOWN); }, [] { pointerTo(kWidth + 40, 30); }, [] { pointerTo(42, 32); },
+               [] { sendMouse(MOUSEEVENTF_LEFTUP); }, [] { pointerTo(-40, 32); }},
+              kCrossingStepMillis);
+    const std::vector<std::string> expected = {"entry 1",     "entry 0", "entry 1",    "mouse 0 0 41,31", "entry 0",
+                                               "drag 360,30", "entry 1", "drag 42,32", "mouse 0 1 42,32", "entry 0"};
+    EXPECT_EQ(gSeen, expected);
+}
+
 TEST(Win32Window, FullScreenCoversTheMonitorAndComesBackWithItsFrame)
 {
     RECT full = {}, back = {};
