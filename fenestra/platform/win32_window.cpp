@@ -106,11 +106,14 @@ void deliverButton(HWND hwnd, PlatWindow *window, PlatButton button, bool down, 
     buttonReceived(window, button, down, pointOf(lParam), modifiersHeldNow());
 }
 
-// A wheel turns in notches of WHEEL_DELTA; each notch is a press and a release, as on X.
-void deliverWheel(PlatWindow *window, int delta, int *remainder, PlatButton forward, PlatButton back, LPARAM lParam)
+// A wheel turns in notches of WHEEL_DELTA; each notch is a press and a
+// release, as on X. The point is the message's own position: Wine gives
+// the horizontal wheel's lParam in the content's coordinates, not the screen's.
+void deliverWheel(PlatWindow *window, int delta, int *remainder, PlatButton forward, PlatButton back)
 {
     *remainder += delta;
-    POINT screen = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    const DWORD position = GetMessagePos();
+    POINT screen = {GET_X_LPARAM(position), GET_Y_LPARAM(position)};
     const FNPoint point = contentPointOf(window, screen);
     const unsigned modifiers = modifiersHeldNow();
     while (*remainder >= WHEEL_DELTA || *remainder <= -WHEEL_DELTA) {
@@ -270,11 +273,11 @@ bool handleInput(HWND hwnd, PlatWindow *window, UINT message, WPARAM wParam, LPA
         return true;
     case WM_MOUSEWHEEL:
         deliverWheel(window, GET_WHEEL_DELTA_WPARAM(wParam), &c.wheelRemainder, PlatButton::WheelUp,
-                     PlatButton::WheelDown, lParam);
+                     PlatButton::WheelDown);
         return true;
     case WM_MOUSEHWHEEL:
         deliverWheel(window, GET_WHEEL_DELTA_WPARAM(wParam), &c.horizontalWheelRemainder, PlatButton::WheelRight,
-                     PlatButton::WheelLeft, lParam);
+                     PlatButton::WheelLeft);
         return true;
     case WM_MOUSEMOVE: {
         followCrossing(hwnd, window, pointOf(lParam));

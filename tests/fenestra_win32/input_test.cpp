@@ -341,6 +341,194 @@ TEST(Win32Window, ResizingByTheFrameKeepsTimersAndDrawsRunning)
     EXPECT_EQ(client.right, 328);
 }
 
+/* ---- a program written as a tutorial writes it ---- */
+
+void onKeyboard(unsigned char key, int, int) { note("key %ld mods %ld", key, glutGetModifiers()); }
+void onKeyboardUp(unsigned char key, int, int) { note("key up %ld", key); }
+void onSpecialWithModifiers(int key, int, int) { note("special %ld mods %ld", key, glutGetModifiers()); }
+void onSpecialUp(int key, int, int) { note("special up %ld", key); }
+void onWheel(int wheel, int direction, int x, int y) { note("wheel %ld %ld %ld,%ld", wheel, direction, x, y); }
+void onMenu(int value) { note("menu %ld", value); }
+void onTimer(int value) { note("timer %ld", value); }
+
+// Keys go to the keyboard or the special callbacks with the modifiers held,
+// and their releases to the up callbacks.
+TEST(Win32Program, KeysReachTheKeyboardAndSpecialCallbacksWithTheirModifiers)
+{
+    gSeen.clear();
+    runScript("tutorial keys", {[] {
+                                    glutCharacterFunc(nullptr);
+                                    glutKeyboardFunc(onKeyboard);
+                                    glutKeyboardUpFunc(onKeyboardUp);
+                                    glutSpecialFunc(onSpecialWithModifiers);
+                                    glutSpecialUpFunc(onSpecialUp);
+                                },
+                                [] { tapKey('W'); },
+                                [] {
+                                    sendKey(VK_SHIFT, true);
+                                    tapKey('W');
+                                    sendKey(VK_SHIFT, false);
+                                },
+                                [] { tapKey(VK_F1); },
+                                [] {
+                                    sendKey(VK_CONTROL, true);
+                                    tapKey(VK_LEFT);
+                                    sendKey(VK_CONTROL, false);
+                                },
+                                [] { tapKey(VK_PRIOR); }});
+    const std::vector<std::string> expected = {
+        "key 119 mods 0", "key up 119",         "key 87 mods 1",  "key up 87",          "special 1 mods 0",
+        "special up 1",   "special 100 mods 2", "special up 100", "special 104 mods 0", "special up 104"};
+    EXPECT_EQ(gSeen, expected);
+}
+
+// A key held down repeats; with repeats ignored it calls once.
+TEST(Win32Program, IgnoredKeyRepeatsCallOnce)
+{
+    gSeen.clear();
+    runScript("tutorial repeat", {[] {
+                                      glutCharacterFunc(nullptr);
+                                      glutKeyboardFunc(onKeyboard);
+                                      glutIgnoreKeyRepeat(1);
+                                  },
+                                  [] {
+                                      sendKey('R', true);
+                                      sendKey('R', true);
+                                      sendKey('R', true);
+                                      sendKey('R', false);
+                                  }});
+    EXPECT_EQ(gSeen, std::vector<std::string>{"key 114 mods 0"});
+}
+
+// With a wheel callback the notches go to it; the right button reaches the
+// mouse callback until a menu is attached to it, which then opens.
+TEST(Win32Program, WheelAndRightButtonReachTheProgramUntilAMenuIsAttached)
+{
+    gSeen.clear();
+    runScript("tutorial mouse", {[] {
+                                     glutMouseWheelFunc(onWheel);
+                                     pointerTo(60, 40);
+                                 },
+                                 [] { sendMouse(MOUSEEVENTF_WHEEL, WHEEL_DELTA); },
+                                 [] { sendMouse(MOUSEEVENTF_HWHEEL, static_cast<DWORD>(-WHEEL_DELTA)); },
+                                 [] {
+                                     sendMouse(MOUSEEVENTF_RIGHTDOWN);
+                                     sendMouse(MOUSEEVENTF_RIGHTUP);
+                                 },
+                                 [] {
+                                     glutCreateMenu(onMenu);
+                                     glutAddMenuEntry("One", 1);
+                                     glutAddMenuEntry("Two", 2);
+                                     glutAttachMenu(GLUT_RIGHT_BUTTON);
+                                 },
+                                 [] {
+                                     sendMouse(MOUSEEVENTF_RIGHTDOWN);
+                                     sendMouse(MOUSEEVENTF_RIGHTUP);
+                                     tapKey(VK_UP);
+                                     tapKey(VK_RETURN);
+                                 },
+                                 [] {}});
+    const std::vector<std::string> expected = {"wheel 0 1 60,40", "wheel 1 -1 60,40", "mouse 2 0 60,40",
+                                               "mouse 2 1 60,40", "menu 2"};
+    EXPECT_EQ(gSeen, expected);
+}
+
+// One-shot timers fire in due order, 0 ms at the next turn of the loop.
+TEST(Win32Program, TimersFireInDueOrder)
+{
+    gSeen.clear();
+    runScript("tutorial timers", {[] {
+                                      glutTimerFunc(40, onTimer, 4);
+                                      glutTimerFunc(0, onTimer, 1);
+                                      glutTimerFunc(20, onTimer, 3);
+                                      glutTimerFunc(0, onTimer, 2);
+                                  },
+                                  [] {}});
+    const std::vector<std::string> expected = {"timer 1", "timer 2", "timer 3", "timer 4"};
+    EXPECT_EQ(gSeen, expected);
+}
+
+// The window's size and place as asked, and glutGet's answers after.
+TEST(Win32Program, ReshapeAndPositionMoveTheContent)
+{
+    RECT client = {};
+    POINT origin = {0, 0};
+    int x = -1, y = -1, width = -1, height = -1;
+    runScript("tutorial geometry", {[] {
+                                        glutReshapeWindow(400, 300);
+                                        glutPositionWindow(220, 160);
+                                    },
+                                    [&] {
+                                        GetClientRect(ourWindow(), &client);
+                                        ClientToScreen(ourWindow(), &origin);
+                                        x = glutGet(GLUT_WINDOW_X);
+                                        y = glutGet(GLUT_WINDOW_Y);
+                                        width = glutGet(GLUT_WINDOW_WIDTH);
+                                        height = glutGet(GLUT_WINDOW_HEIGHT);
+                                    }});
+    EXPECT_EQ(client.right, 400);
+    EXPECT_EQ(client.bottom, 300);
+    EXPECT_EQ(origin.x, 220);
+    EXPECT_EQ(origin.y, 160);
+    EXPECT_EQ(x, 220);
+    EXPECT_EQ(y, 160);
+    EXPECT_EQ(width, 400);
+    EXPECT_EQ(height, 300);
+}
+
+// The pointer over the content shows the shape asked for, or nothing.
+TEST(Win32Program, SetCursorChangesThePointerOverTheContent)
+{
+    HCURSOR cross = nullptr, none = reinterpret_cast<HCURSOR>(1), arrow = nullptr;
+    runScript("tutorial cursor", {[] { pointerTo(50, 50); }, [] { glutSetCursor(GLUT_CURSOR_CROSSHAIR); },
+                                  [&] {
+                                      cross = GetCursor();
+                                      glutSetCursor(GLUT_CURSOR_NONE);
+                                  },
+                                  [&] {
+                                      none = GetCursor();
+                                      glutSetCursor(GLUT_CURSOR_LEFT_ARROW);
+                                  },
+                                  [&] { arrow = GetCursor(); }});
+    EXPECT_EQ(cross, LoadCursorA(nullptr, IDC_CROSS));
+    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(arrow, LoadCursorA(nullptr, IDC_ARROW));
+}
+
+int gTurns = 0;
+void onDisplayCounted()
+{
+    ++gTurns;
+    glutSwapBuffers();
+}
+
+// A program with a loop of its own: glutMainLoopEvent returns once the
+// waiting events are handled; the close box calls the close callback and
+// glutLeaveMainLoop from a timer ends glutMainLoop.
+TEST(Win32Program, ItsOwnLoopRunsOnMainLoopEventAndTheCloseCallbackIsCalled)
+{
+    gSeen.clear();
+    int argc = 1;
+    char name[] = "fenestra_win32_tests";
+    char *argv[] = {name, nullptr};
+    glutInit(&argc, argv);
+    glutInitWindowSize(kWidth, kHeight);
+    ASSERT_GE(glutCreateWindow("own loop"), 0);
+    glutDisplayFunc(onDisplayCounted);
+    glutCloseFunc(onClose);
+    for (int i = 0; i < 50 && gTurns == 0; ++i) {
+        glutMainLoopEvent();
+        Sleep(10);
+    }
+    EXPECT_GT(gTurns, 0) << "glutMainLoopEvent never drew";
+    PostMessageW(ourWindow(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    for (int i = 0; i < 50 && gSeen.empty(); ++i) {
+        glutMainLoopEvent();
+        Sleep(10);
+    }
+    EXPECT_EQ(gSeen, std::vector<std::string>{"close 0"});
+}
+
 double processCPUSeconds()
 {
     FILETIME created, ended, kernel, user;
