@@ -9,6 +9,7 @@
 #include <windows.h>
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -569,6 +570,45 @@ TEST(Win32Window, WaitingForATimerSleepsUntilItsDeadline)
               600);
     EXPECT_GE(gFiredAfter, 0.3);
     EXPECT_LT(gCPUUsed, 0.1) << "the loop spun while waiting";
+}
+
+const double kTickSeconds = 0.025;
+double gTicksStart, gTicksStop;
+std::vector<double> gTickTimes;
+
+void onDisplayTicking()
+{
+    gTickTimes.push_back(wallSeconds() - gTicksStart);
+    glutSwapBuffers();
+}
+
+// A repeating timer draws in its cadence: the k-th tick no earlier than k
+// periods after the start, never two for one period, and the waits between
+// them cost the process no CPU.
+TEST(Win32Window, ARepeatingTimerKeepsItsCadenceAndSleepsBetweenTicks)
+{
+    gTickTimes.clear();
+    runScript("cadence",
+              {[] {
+                   glutDisplayFunc(onDisplayTicking);
+                   gCPUAtStart = processCPUSeconds();
+                   gTicksStart = wallSeconds();
+                   glutRepeatingTimer(static_cast<int>(kTickSeconds * 1000));
+               },
+               [] {
+                   glutRepeatingTimer(0);
+                   gTicksStop = wallSeconds() - gTicksStart;
+                   gCPUUsed = processCPUSeconds() - gCPUAtStart;
+               },
+               [] {}},
+              1000);
+    ASSERT_GE(gTickTimes.size(), 2u) << "the timer did not tick";
+    for (size_t k = 0; k < gTickTimes.size(); ++k)
+        EXPECT_GE(gTickTimes[k], (k + 1) * kTickSeconds - 0.001) << "tick " << k << " came early";
+    const auto ticksBeforeStop =
+        std::count_if(gTickTimes.begin(), gTickTimes.end(), [](double t) { return t <= gTicksStop; });
+    EXPECT_LE(ticksBeforeStop, static_cast<long>(gTicksStop / kTickSeconds) + 1);
+    EXPECT_LT(gCPUUsed, 0.25) << "the loop spun between ticks";
 }
 
 }  // namespace
