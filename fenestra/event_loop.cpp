@@ -40,6 +40,14 @@ bool anyViewToDisplay(PlatApplication *app)
 
 }  // namespace
 
+double runTimersAndDraws()
+{
+    PlatApplication *app = PlatApplication::sharedApplication();
+    PlatTimer::fireDueTimers();
+    displayMarkedViews(app);
+    return anyViewToDisplay(app) ? 0 : PlatTimer::secondsUntilNextFire();
+}
+
 PlatApplication *PlatApplication::sharedApplication(Factory create)
 {
     if (sSharedApplication == nullptr)

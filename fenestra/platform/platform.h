@@ -258,6 +258,12 @@ void popupItemChosen(int index);
 // Services of the GLUT layer for the backend: each side of the content from 1
 // to what the screen shows and GL renders.
 FNSize clampedContentSize(FNSize content);
+// One turn of the loop's timers and draws, for a backend whose window system
+// holds the thread in a loop of its own (Windows' modal size and move loop),
+// where the loop above cannot run; facts may be delivered around it. Returns
+// the seconds until it is due again (0: a draw is still marked), < 0: only
+// when a fact marks something.
+double runTimersAndDraws();
 
 /* ---- primitives (implemented by the backend) ---- */
 

@@ -29,6 +29,8 @@ struct PlatNativeWindow {
     bool cursorHidden = false;
     PlatCursorShape cursorShape = PlatCursorShape::Standard;
     bool minimized = false;
+    bool inSizeLoop = false;     // inside the frame's modal size and move loop
+    bool pointerInside = false;  // over the content, as last delivered
 };
 
 struct PlatNativeView {

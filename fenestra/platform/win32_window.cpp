@@ -7,6 +7,7 @@
 
 #include <windowsx.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -85,6 +86,15 @@ unsigned heldButtonsOf(WPARAM wParam)
     return buttons;
 }
 
+void askForLeaving(HWND hwnd)
+{
+    TRACKMOUSEEVENT track = {};
+    track.cbSize = sizeof track;
+    track.dwFlags = TME_LEAVE;
+    track.hwndTrack = hwnd;
+    TrackMouseEvent(&track);
+}
+
 // The press and release of a button, the pointer held by the window while
 // any button is down so that a drag outside it still reaches it.
 void deliverButton(HWND hwnd, PlatWindow *window, PlatButton button, bool down, LPARAM lParam)
@@ -96,11 +106,14 @@ void deliverButton(HWND hwnd, PlatWindow *window, PlatButton button, bool down, 
     buttonReceived(window, button, down, pointOf(lParam), modifiersHeldNow());
 }
 
-// A wheel turns in notches of WHEEL_DELTA; each notch is a press and a release, as on X.
-void deliverWheel(PlatWindow *window, int delta, int *remainder, PlatButton forward, PlatButton back, LPARAM lParam)
+// A wheel turns in notches of WHEEL_DELTA; each notch is a press and a
+// release, as on X. The point is the message's own position: Wine gives
+// the horizontal wheel's lParam in the content's coordinates, not the screen's.
+void deliverWheel(PlatWindow *window, int delta, int *remainder, PlatButton forward, PlatButton back)
 {
     *remainder += delta;
-    POINT screen = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    const DWORD position = GetMessagePos();
+    POINT screen = {GET_X_LPARAM(position), GET_Y_LPARAM(position)};
     const FNPoint point = contentPointOf(window, screen);
     const unsigned modifiers = modifiersHeldNow();
     while (*remainder >= WHEEL_DELTA || *remainder <= -WHEEL_DELTA) {
@@ -109,6 +122,24 @@ void deliverWheel(PlatWindow *window, int delta, int *remainder, PlatButton forw
         buttonReceived(window, button, true, point, modifiers);
         buttonReceived(window, button, false, point, modifiers);
     }
+}
+
+// Windows tells a leaving once per request (TrackMouseEvent), and while a
+// button holds the pointer only by the moves outside the content, which X
+// reports as crossings too.
+void followCrossing(HWND hwnd, PlatWindow *window, FNPoint point)
+{
+    RECT client;
+    GetClientRect(hwnd, &client);
+    const bool inside =
+        point.x >= client.left && point.x < client.right && point.y >= client.top && point.y < client.bottom;
+    PlatNativeWindow *native = window->native;
+    if (inside == native->pointerInside)
+        return;
+    native->pointerInside = inside;
+    if (inside)
+        askForLeaving(hwnd);
+    pointerCrossed(window, inside);
 }
 
 bool isWarpEcho(HWND hwnd, LPARAM lParam)
@@ -129,6 +160,24 @@ void deliverSize(PlatWindow *window)
     RECT client;
     GetClientRect(hwndOf(window), &client);
     windowResized(window, client.right - client.left, client.bottom - client.top);
+}
+
+// Windows' modal size and move loop holds the thread from the press on the
+// frame to the release: the loop's timers and draws run from inside it, at
+// each size and at a timer set to when they are due next.
+const UINT_PTR kSizeLoopTimer = 1;
+
+void runSizeLoopTurn(HWND hwnd)
+{
+    const double seconds = runTimersAndDraws();
+    if (seconds < 0) {
+        KillTimer(hwnd, kSizeLoopTimer);
+        return;
+    }
+    const double milliseconds = std::ceil(seconds * 1000);
+    SetTimer(hwnd, kSizeLoopTimer,
+             milliseconds < USER_TIMER_MINIMUM ? USER_TIMER_MINIMUM : static_cast<UINT>(std::min(milliseconds, 1e9)),
+             nullptr);
 }
 
 bool losesFocus(PlatWindow *window, WPARAM wParam)
@@ -224,19 +273,27 @@ bool handleInput(HWND hwnd, PlatWindow *window, UINT message, WPARAM wParam, LPA
         return true;
     case WM_MOUSEWHEEL:
         deliverWheel(window, GET_WHEEL_DELTA_WPARAM(wParam), &c.wheelRemainder, PlatButton::WheelUp,
-                     PlatButton::WheelDown, lParam);
+                     PlatButton::WheelDown);
         return true;
     case WM_MOUSEHWHEEL:
         deliverWheel(window, GET_WHEEL_DELTA_WPARAM(wParam), &c.horizontalWheelRemainder, PlatButton::WheelRight,
-                     PlatButton::WheelLeft, lParam);
+                     PlatButton::WheelLeft);
         return true;
     case WM_MOUSEMOVE: {
+        followCrossing(hwnd, window, pointOf(lParam));
         const unsigned held = heldButtonsOf(wParam);
         if (isWarpEcho(hwnd, lParam) || (held == 0 && !window->m_acceptsMouseMoved))
             return true;
         motionReceived(window, pointOf(lParam), held);
         return true;
     }
+    case WM_MOUSELEAVE:
+        // The popup takes the pointer without it leaving: platformOpenPopupMenu asks again after.
+        if (window->native->pointerInside && !c.popupOpen) {
+            window->native->pointerInside = false;
+            pointerCrossed(window, false);
+        }
+        return true;
     case WM_SETCURSOR:
         if (LOWORD(lParam) != HTCLIENT)
             return false;
@@ -264,11 +321,25 @@ bool handleWindowSystem(HWND hwnd, PlatWindow *window, UINT message, WPARAM wPar
                 native->minimized = false;
                 windowMapped(window, true);
             }
-            // Inside a frame's modal size loop the loop does not run: each size
-            // is delivered now, with an exposure to draw it.
             deliverSize(window);
             windowExposed(window);
+            if (native->inSizeLoop)
+                runSizeLoopTurn(hwnd);
         }
+        return true;
+    case WM_ENTERSIZEMOVE:
+        native->inSizeLoop = topLevel;
+        if (topLevel)
+            runSizeLoopTurn(hwnd);
+        return true;
+    case WM_TIMER:
+        if (wParam != kSizeLoopTimer)
+            return false;
+        runSizeLoopTurn(hwnd);
+        return true;
+    case WM_EXITSIZEMOVE:
+        native->inSizeLoop = false;
+        KillTimer(hwnd, kSizeLoopTimer);
         return true;
     case WM_SHOWWINDOW:
         if (topLevel && lParam == 0)
@@ -684,6 +755,9 @@ void platformOpenPopupMenu(PlatWindow *window, const std::vector<PlatPopupItem> 
     const int chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, pointer.x, pointer.y, 0,
                                       hwndOf(window), nullptr);
     c.popupOpen = false;
+    // A pointer that left while the popup held it is told as leaving now.
+    if (window->native->pointerInside)
+        askForLeaving(hwndOf(window));
     DestroyMenu(menu);
     if (chosen > 0)
         PostThreadMessageW(GetCurrentThreadId(), kWin32PopupChosen, static_cast<WPARAM>(chosen - 1), 0);

@@ -9,6 +9,7 @@
 #include <windows.h>
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -191,6 +192,31 @@ TEST(Win32Window, ADragIsFollowedOutsideTheContent)
     EXPECT_EQ(gSeen, expected);
 }
 
+void onEntry(int state) { note("entry %ld", state); }
+
+// Coming in and going out call the entry callback, during a drag too,
+// where the window holds the pointer and Windows tells no leaving. Wine
+// notices a leaving by looking at the pointer now and then, not at once as
+// Windows does: each position is held long enough for it to look.
+const unsigned kCrossingStepMillis = 600;
+
+TEST(Win32Window, ThePointersCrossingsReachTheEntryCallback)
+{
+    gSeen.clear();
+    runScript("entry",
+              {[] {
+                   glutEntryFunc(onEntry);
+                   pointerTo(-40, -40);
+               },
+               [] { pointerTo(40, 30); }, [] { pointerTo(kWidth + 40, 30); }, [] { pointerTo(41, 31); },
+               [] { sendMouse(MOUSEEVENTF_LEFTDOWN); }, [] { pointerTo(kWidth + 40, 30); }, [] { pointerTo(42, 32); },
+               [] { sendMouse(MOUSEEVENTF_LEFTUP); }, [] { pointerTo(-40, 32); }},
+              kCrossingStepMillis);
+    const std::vector<std::string> expected = {"entry 1",     "entry 0", "entry 1",    "mouse 0 0 41,31", "entry 0",
+                                               "drag 360,30", "entry 1", "drag 42,32", "mouse 0 1 42,32", "entry 0"};
+    EXPECT_EQ(gSeen, expected);
+}
+
 TEST(Win32Window, FullScreenCoversTheMonitorAndComesBackWithItsFrame)
 {
     RECT full = {}, back = {};
@@ -250,6 +276,260 @@ TEST(Win32Window, TheMenusItemIsChosenWithTheKeyboard)
     EXPECT_LT(gNextStep, gSteps.size());
 }
 
+bool insideSizeLoop()
+{
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(GetCurrentThreadId(), &info) && (info.flags & GUI_INMOVESIZE) != 0;
+}
+
+void onReshapeInSizeLoop(int width, int height)
+{
+    if (insideSizeLoop())
+        note("reshape %ld,%ld", width, height);
+}
+
+std::string gLastDrawInSizeLoop;
+
+void onDisplayInSizeLoop()
+{
+    if (insideSizeLoop()) {
+        char size[32];
+        std::snprintf(size, sizeof size, "%d,%d", glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
+        gLastDrawInSizeLoop = size;
+    }
+    glutSwapBuffers();
+}
+
+// Without timers inside the size loop the loop never ends: Escape ends it
+// after a while, so that the test fails instead of hanging.
+DWORD WINAPI escapeLater(void *)
+{
+    Sleep(5000);
+    tapKey(VK_ESCAPE);
+    return 0;
+}
+
+// Sizing the frame holds the thread in Windows' modal size loop until it
+// ends: the steps after it began run from timers inside it, and each new
+// size is reshaped and drawn there. The loop is driven from the keyboard
+// (the window menu's Size), as the frame Wine shows on a screen without a
+// window manager has no border to grab.
+TEST(Win32Window, ResizingByTheFrameKeepsTimersAndDrawsRunning)
+{
+    gSeen.clear();
+    RECT client = {};
+    runScript("size loop", {[] {
+                                glutReshapeFunc(onReshapeInSizeLoop);
+                                glutDisplayFunc(onDisplayInSizeLoop);
+                                CloseHandle(CreateThread(nullptr, 0, escapeLater, nullptr, 0, nullptr));
+                                // The key that picks the right border waits behind the command.
+                                tapKey(VK_RIGHT);
+                                PostMessageW(ourWindow(), WM_SYSCOMMAND, SC_SIZE, 0);
+                            },
+                            [] { note("inside %ld", insideSizeLoop()); }, [] { tapKey(VK_RIGHT); },
+                            [] {
+                                note("inside %ld", insideSizeLoop());
+                                tapKey(VK_RETURN);
+                            },
+                            [&] {
+                                note("inside %ld", insideSizeLoop());
+                                GetClientRect(ourWindow(), &client);
+                            }});
+    const std::vector<std::string> expected = {"inside 1", "reshape 328,240", "inside 1", "inside 0"};
+    EXPECT_EQ(gSeen, expected);
+    EXPECT_EQ(gLastDrawInSizeLoop, "328,240");
+    EXPECT_EQ(client.right, 328);
+}
+
+/* ---- a program written as a tutorial writes it ---- */
+
+void onKeyboard(unsigned char key, int, int) { note("key %ld mods %ld", key, glutGetModifiers()); }
+void onKeyboardUp(unsigned char key, int, int) { note("key up %ld", key); }
+void onSpecialWithModifiers(int key, int, int) { note("special %ld mods %ld", key, glutGetModifiers()); }
+void onSpecialUp(int key, int, int) { note("special up %ld", key); }
+void onWheel(int wheel, int direction, int x, int y) { note("wheel %ld %ld %ld,%ld", wheel, direction, x, y); }
+void onMenu(int value) { note("menu %ld", value); }
+void onTimer(int value) { note("timer %ld", value); }
+
+// Keys go to the keyboard or the special callbacks with the modifiers held,
+// and their releases to the up callbacks.
+TEST(Win32Program, KeysReachTheKeyboardAndSpecialCallbacksWithTheirModifiers)
+{
+    gSeen.clear();
+    runScript("tutorial keys", {[] {
+                                    glutCharacterFunc(nullptr);
+                                    glutKeyboardFunc(onKeyboard);
+                                    glutKeyboardUpFunc(onKeyboardUp);
+                                    glutSpecialFunc(onSpecialWithModifiers);
+                                    glutSpecialUpFunc(onSpecialUp);
+                                },
+                                [] { tapKey('W'); },
+                                [] {
+                                    sendKey(VK_SHIFT, true);
+                                    tapKey('W');
+                                    sendKey(VK_SHIFT, false);
+                                },
+                                [] { tapKey(VK_F1); },
+                                [] {
+                                    sendKey(VK_CONTROL, true);
+                                    tapKey(VK_LEFT);
+                                    sendKey(VK_CONTROL, false);
+                                },
+                                [] { tapKey(VK_PRIOR); }});
+    const std::vector<std::string> expected = {
+        "key 119 mods 0", "key up 119",         "key 87 mods 1",  "key up 87",          "special 1 mods 0",
+        "special up 1",   "special 100 mods 2", "special up 100", "special 104 mods 0", "special up 104"};
+    EXPECT_EQ(gSeen, expected);
+}
+
+// A key held down repeats; with repeats ignored it calls once.
+TEST(Win32Program, IgnoredKeyRepeatsCallOnce)
+{
+    gSeen.clear();
+    runScript("tutorial repeat", {[] {
+                                      glutCharacterFunc(nullptr);
+                                      glutKeyboardFunc(onKeyboard);
+                                      glutIgnoreKeyRepeat(1);
+                                  },
+                                  [] {
+                                      sendKey('R', true);
+                                      sendKey('R', true);
+                                      sendKey('R', true);
+                                      sendKey('R', false);
+                                  }});
+    EXPECT_EQ(gSeen, std::vector<std::string>{"key 114 mods 0"});
+}
+
+// With a wheel callback the notches go to it; the right button reaches the
+// mouse callback until a menu is attached to it, which then opens.
+TEST(Win32Program, WheelAndRightButtonReachTheProgramUntilAMenuIsAttached)
+{
+    gSeen.clear();
+    runScript("tutorial mouse", {[] {
+                                     glutMouseWheelFunc(onWheel);
+                                     pointerTo(60, 40);
+                                 },
+                                 [] { sendMouse(MOUSEEVENTF_WHEEL, WHEEL_DELTA); },
+                                 [] { sendMouse(MOUSEEVENTF_HWHEEL, static_cast<DWORD>(-WHEEL_DELTA)); },
+                                 [] {
+                                     sendMouse(MOUSEEVENTF_RIGHTDOWN);
+                                     sendMouse(MOUSEEVENTF_RIGHTUP);
+                                 },
+                                 [] {
+                                     glutCreateMenu(onMenu);
+                                     glutAddMenuEntry("One", 1);
+                                     glutAddMenuEntry("Two", 2);
+                                     glutAttachMenu(GLUT_RIGHT_BUTTON);
+                                 },
+                                 [] {
+                                     sendMouse(MOUSEEVENTF_RIGHTDOWN);
+                                     sendMouse(MOUSEEVENTF_RIGHTUP);
+                                     tapKey(VK_UP);
+                                     tapKey(VK_RETURN);
+                                 },
+                                 [] {}});
+    const std::vector<std::string> expected = {"wheel 0 1 60,40", "wheel 1 -1 60,40", "mouse 2 0 60,40",
+                                               "mouse 2 1 60,40", "menu 2"};
+    EXPECT_EQ(gSeen, expected);
+}
+
+// One-shot timers fire in due order, 0 ms at the next turn of the loop.
+TEST(Win32Program, TimersFireInDueOrder)
+{
+    gSeen.clear();
+    runScript("tutorial timers", {[] {
+                                      glutTimerFunc(40, onTimer, 4);
+                                      glutTimerFunc(0, onTimer, 1);
+                                      glutTimerFunc(20, onTimer, 3);
+                                      glutTimerFunc(0, onTimer, 2);
+                                  },
+                                  [] {}});
+    const std::vector<std::string> expected = {"timer 1", "timer 2", "timer 3", "timer 4"};
+    EXPECT_EQ(gSeen, expected);
+}
+
+// The window's size and place as asked, and glutGet's answers after.
+TEST(Win32Program, ReshapeAndPositionMoveTheContent)
+{
+    RECT client = {};
+    POINT origin = {0, 0};
+    int x = -1, y = -1, width = -1, height = -1;
+    runScript("tutorial geometry", {[] {
+                                        glutReshapeWindow(400, 300);
+                                        glutPositionWindow(220, 160);
+                                    },
+                                    [&] {
+                                        GetClientRect(ourWindow(), &client);
+                                        ClientToScreen(ourWindow(), &origin);
+                                        x = glutGet(GLUT_WINDOW_X);
+                                        y = glutGet(GLUT_WINDOW_Y);
+                                        width = glutGet(GLUT_WINDOW_WIDTH);
+                                        height = glutGet(GLUT_WINDOW_HEIGHT);
+                                    }});
+    EXPECT_EQ(client.right, 400);
+    EXPECT_EQ(client.bottom, 300);
+    EXPECT_EQ(origin.x, 220);
+    EXPECT_EQ(origin.y, 160);
+    EXPECT_EQ(x, 220);
+    EXPECT_EQ(y, 160);
+    EXPECT_EQ(width, 400);
+    EXPECT_EQ(height, 300);
+}
+
+// The pointer over the content shows the shape asked for, or nothing.
+TEST(Win32Program, SetCursorChangesThePointerOverTheContent)
+{
+    HCURSOR cross = nullptr, none = reinterpret_cast<HCURSOR>(1), arrow = nullptr;
+    runScript("tutorial cursor", {[] { pointerTo(50, 50); }, [] { glutSetCursor(GLUT_CURSOR_CROSSHAIR); },
+                                  [&] {
+                                      cross = GetCursor();
+                                      glutSetCursor(GLUT_CURSOR_NONE);
+                                  },
+                                  [&] {
+                                      none = GetCursor();
+                                      glutSetCursor(GLUT_CURSOR_LEFT_ARROW);
+                                  },
+                                  [&] { arrow = GetCursor(); }});
+    EXPECT_EQ(cross, LoadCursorA(nullptr, IDC_CROSS));
+    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(arrow, LoadCursorA(nullptr, IDC_ARROW));
+}
+
+int gTurns = 0;
+void onDisplayCounted()
+{
+    ++gTurns;
+    glutSwapBuffers();
+}
+
+// A program with a loop of its own: glutMainLoopEvent returns once the
+// waiting events are handled; the close box calls the close callback and
+// glutLeaveMainLoop from a timer ends glutMainLoop.
+TEST(Win32Program, ItsOwnLoopRunsOnMainLoopEventAndTheCloseCallbackIsCalled)
+{
+    gSeen.clear();
+    int argc = 1;
+    char name[] = "fenestra_win32_tests";
+    char *argv[] = {name, nullptr};
+    glutInit(&argc, argv);
+    glutInitWindowSize(kWidth, kHeight);
+    ASSERT_GE(glutCreateWindow("own loop"), 0);
+    glutDisplayFunc(onDisplayCounted);
+    glutCloseFunc(onClose);
+    for (int i = 0; i < 50 && gTurns == 0; ++i) {
+        glutMainLoopEvent();
+        Sleep(10);
+    }
+    EXPECT_GT(gTurns, 0) << "glutMainLoopEvent never drew";
+    PostMessageW(ourWindow(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    for (int i = 0; i < 50 && gSeen.empty(); ++i) {
+        glutMainLoopEvent();
+        Sleep(10);
+    }
+    EXPECT_EQ(gSeen, std::vector<std::string>{"close 0"});
+}
+
 double processCPUSeconds()
 {
     FILETIME created, ended, kernel, user;
@@ -290,6 +570,45 @@ TEST(Win32Window, WaitingForATimerSleepsUntilItsDeadline)
               600);
     EXPECT_GE(gFiredAfter, 0.3);
     EXPECT_LT(gCPUUsed, 0.1) << "the loop spun while waiting";
+}
+
+const double kTickSeconds = 0.025;
+double gTicksStart, gTicksStop;
+std::vector<double> gTickTimes;
+
+void onDisplayTicking()
+{
+    gTickTimes.push_back(wallSeconds() - gTicksStart);
+    glutSwapBuffers();
+}
+
+// A repeating timer draws in its cadence: the k-th tick no earlier than k
+// periods after the start, never two for one period, and the waits between
+// them cost the process no CPU.
+TEST(Win32Window, ARepeatingTimerKeepsItsCadenceAndSleepsBetweenTicks)
+{
+    gTickTimes.clear();
+    runScript("cadence",
+              {[] {
+                   glutDisplayFunc(onDisplayTicking);
+                   gCPUAtStart = processCPUSeconds();
+                   gTicksStart = wallSeconds();
+                   glutRepeatingTimer(static_cast<int>(kTickSeconds * 1000));
+               },
+               [] {
+                   glutRepeatingTimer(0);
+                   gTicksStop = wallSeconds() - gTicksStart;
+                   gCPUUsed = processCPUSeconds() - gCPUAtStart;
+               },
+               [] {}},
+              1000);
+    ASSERT_GE(gTickTimes.size(), 2u) << "the timer did not tick";
+    for (size_t k = 0; k < gTickTimes.size(); ++k)
+        EXPECT_GE(gTickTimes[k], (k + 1) * kTickSeconds - 0.001) << "tick " << k << " came early";
+    const auto ticksBeforeStop =
+        std::count_if(gTickTimes.begin(), gTickTimes.end(), [](double t) { return t <= gTicksStop; });
+    EXPECT_LE(ticksBeforeStop, static_cast<long>(gTicksStop / kTickSeconds) + 1);
+    EXPECT_LT(gCPUUsed, 0.25) << "the loop spun between ticks";
 }
 
 }  // namespace
