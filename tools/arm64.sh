@@ -63,9 +63,10 @@ not_here='^(consumer_check|fenestra_loop_test\.FenestraLoop\.ARedisplayFromTheDi
 export GLOBESHINE_TEST_TIME_SCALE=4
 windows='^(fenestra_[a-z_]+_test\.|examples_|app_)'
 window_jobs=$(( ($(nproc) + 3) / 4 ))
-# The machine code llvmpipe makes for the lit shaders of the demo and the model
-# viewer crashes under qemu-user: those two draw on softpipe.
-softpipe='^(app_Demo|examples_ModelViewer)\.'
+# The machine code llvmpipe makes for the lit shaders of the demo, the model
+# viewer and the getting-started steps 3 to 5 crashes under qemu-user: those
+# draw on softpipe.
+softpipe='^(app_Demo\.|examples_ModelViewer\.|examples_GettingStarted\.Step[345])'
 suite=(--test-dir "$build" -j"$(nproc)" --timeout 600)
 status=0
 run() {

@@ -120,7 +120,8 @@ TEST_F(GettingStarted, Step5TurnsStopsOnSpaceAndFollowsTheMouse)
     setButton(false);
     const WindowPixels dragged = waitForChange(still);
     ASSERT_GT(dragged.width, 0) << "dragging changed nothing";
-    EXPECT_TRUE(standsStill()) << "a drag started the turning again";
+    // The drag's own frames may still be arriving on a slow renderer: a turning cube never stands still.
+    EXPECT_TRUE(waitFor([&] { return standsStill(); })) << "a drag started the turning again";
 
     pressKey(XK_space);
     EXPECT_TRUE(movesOnFrom(grab())) << "a second space did not start the turning again";
