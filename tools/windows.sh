@@ -62,9 +62,26 @@ status=0
 xvfb-run -a -s "-screen 0 1280x1024x16" \
   bash tools/quiet_ctest.sh "$build/test-libraries.log" --test-dir "$build" -j"$(nproc)" --timeout 600 \
   --repeat until-pass:2 -E "$not_here|$windows" || status=1
+# The tests of other keyboard layouts run after the rest, each with its layout
+# set on the screen: Wine builds its keyboard from the X server's keymap when
+# a program's X11 driver starts, so a layout set between two runs of ctest
+# reaches the next program without restarting wineserver; -noreset keeps it
+# when the last client leaves. Wine knows the Russian layout as us,ru (Latin
+# first, as its own table has it).
+layouts='^fenestra_win32_Win32[A-Za-z]+Layout\.'
 echo "windows: the Win32 backend's windows under Wine"
-xvfb-run -a -s "-screen 0 1280x1024x24" \
-  bash tools/quiet_ctest.sh "$build/test-windows.log" --test-dir "$build" -j1 --timeout 120 -R "$windows" || status=1
+xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash -c '
+  build=$1 windows=$2 layouts=$3 status=0
+  run() { bash tools/quiet_ctest.sh "$build/test-windows$1.log" --test-dir "$build" -j1 --timeout 120 "${@:2}" || status=1; }
+  run "" -R "$windows" -E "$layouts"
+  for layout in "French fr" "Russian us,ru"; do
+    set -- $layout
+    echo "windows: keys of the $1 layout"
+    setxkbmap -layout "$2" && run "-$1" -R "^fenestra_win32_Win32$1Layout\." || status=1
+    grep -oE "fenestra_win32_[^ ]+ \.+\*\*\*Skipped" "$build/test-windows-$1.log" |
+      sed "s/ .*//; s/^/windows: skipped, the reason in its log: /" || true
+  done
+  exit "$status"' window-tests "$build" "$windows" "$layouts" || status=1
 wineserver -k || true
 echo "windows: $((SECONDS - start)) s"
 exit "$status"

@@ -530,6 +530,152 @@ TEST(Win32Program, ItsOwnLoopRunsOnMainLoopEventAndTheCloseCallbackIsCalled)
     EXPECT_EQ(gSeen, std::vector<std::string>{"close 0"});
 }
 
+/* ---- keys of other layouts ---- */
+
+// A press of the physical key with this scan code, its virtual key as the layout gives it.
+void sendScancode(WORD scancode, bool down)
+{
+    INPUT input = {};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = static_cast<WORD>(MapVirtualKeyW(scancode, MAPVK_VSC_TO_VK));
+    input.ki.wScan = scancode;
+    input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+    SendInput(1, &input, sizeof input);
+}
+
+void tapScancode(WORD scancode)
+{
+    sendScancode(scancode, true);
+    sendScancode(scancode, false);
+}
+
+// The keys by their scan codes, the same on every layout, named for what the French and Russian layouts type.
+const WORD kScanA = 0x10, kScanE = 0x12, kScanO = 0x18, kScanDeadCircumflex = 0x1a, kScanQ = 0x1e, kScanZhe = 0x27,
+           kScanEf = 0x1e, kScanShift = 0x2a, kScanSpace = 0x39;
+
+// What the key types alone, as the layout's own translation gives it (0: nothing, or more than one character).
+unsigned typedAlone(WORD scancode)
+{
+    BYTE state[256] = {};
+    wchar_t units[4];
+    const int count = ToUnicode(MapVirtualKeyW(scancode, MAPVK_VSC_TO_VK), scancode, state, units, 4, 0);
+    return count == 1 ? units[0] : 0;
+}
+
+// The layout's own translation of a dead circumflex then e, without Fenestra.
+bool layoutComposesDeadKeys()
+{
+    BYTE state[256] = {};
+    wchar_t units[4];
+    if (ToUnicode(MapVirtualKeyW(kScanDeadCircumflex, MAPVK_VSC_TO_VK), kScanDeadCircumflex, state, units, 4, 0) >= 0)
+        return false;
+    return ToUnicode(MapVirtualKeyW(kScanE, MAPVK_VSC_TO_VK), kScanE, state, units, 4, 0) == 1 && units[0] == 0xea;
+}
+
+void onKeyByte(unsigned char key, int, int) { note("key %ld", key); }
+void onKeyByteUp(unsigned char key, int, int) { note("key up %ld", key); }
+
+struct DeadKeyCase {
+    bool shifted;  // Shift held around the dead key
+    WORD next;
+    std::vector<std::string> seen;
+};
+
+// Types the dead key, with Shift or not, then the next key, and expects what the callbacks saw.
+void expectDeadKeyCases(const char *title, const std::vector<DeadKeyCase> &cases)
+{
+    for (const DeadKeyCase &c : cases) {
+        gSeen.clear();
+        runScript(title, {[] {
+                              glutKeyboardFunc(onKeyByte);
+                              glutKeyboardUpFunc(onKeyByteUp);
+                          },
+                          [&c] {
+                              if (c.shifted)
+                                  sendScancode(kScanShift, true);
+                              tapScancode(kScanDeadCircumflex);
+                              if (c.shifted)
+                                  sendScancode(kScanShift, false);
+                              tapScancode(c.next);
+                          }});
+        EXPECT_EQ(gSeen, c.seen) << "shifted " << c.shifted << ", then scan code 0x" << std::hex << c.next;
+    }
+}
+
+// The French layout's tests run while the screen has it (tools/windows.sh sets it).
+::testing::AssertionResult frenchLayoutIsSet()
+{
+    if (typedAlone(kScanA) == 'a')
+        return ::testing::AssertionSuccess();
+    char typed[16];
+    std::snprintf(typed, sizeof typed, "U+%04X", typedAlone(kScanA));
+    return ::testing::AssertionFailure() << "the key left of Z types " << typed
+                                         << ", not a: these tests need the French layout on the screen";
+}
+
+// French: the key right of P is a dead circumflex, with Shift a dead
+// diaeresis. The dead key delivers 0 and calls no character callback, its
+// release 0; a key it does not compose with delivers itself, once. Keys that
+// type nothing (Shift alone, F2) call no character callback.
+TEST(Win32FrenchLayout, ADeadKeyDeliversZeroAndNoCharacter)
+{
+    ASSERT_TRUE(frenchLayoutIsSet());
+    expectDeadKeyCases("dead keys", {
+                                        {false, kScanQ, {"key 0", "key up 0", "key 113", "char 71", "key up 113"}},
+                                        {true, kScanQ, {"key 0", "key up 0", "key 113", "char 71", "key up 113"}},
+                                    });
+    gSeen.clear();
+    runScript("typing nothing", {[] {
+                                     glutKeyboardFunc(onKeyByte);
+                                     glutKeyboardUpFunc(onKeyByteUp);
+                                 },
+                                 [] { tapScancode(kScanA); }, [] { tapScancode(kScanShift); }, [] { tapKey(VK_F2); }});
+    const std::vector<std::string> expected = {"key 97", "char 61", "key up 97", "special 2"};
+    EXPECT_EQ(gSeen, expected);
+}
+
+// The key after the dead key delivers the composition's Mac OS Roman byte,
+// and its code point once; its release the same byte. Space types the
+// accent itself.
+TEST(Win32FrenchLayout, ADeadKeyComposesWithTheNextKey)
+{
+    ASSERT_TRUE(frenchLayoutIsSet());
+    if (!layoutComposesDeadKeys())
+        GTEST_SKIP() << "this system's ToUnicode keeps no dead key for the next key (Wine 8.0's does not): "
+                        "nothing here types a composition";
+    expectDeadKeyCases("compositions", {
+                                           {false, kScanE, {"key 0", "key up 0", "key 144", "char ea", "key up 144"}},
+                                           {true, kScanE, {"key 0", "key up 0", "key 145", "char eb", "key up 145"}},
+                                           {false, kScanO, {"key 0", "key up 0", "key 153", "char f4", "key up 153"}},
+                                           {false, kScanSpace, {"key 0", "key up 0", "key 94", "char 5e", "key up 94"}},
+                                       });
+}
+
+// Russian: the key right of L types ж, U+0436, which Mac OS Roman lacks: the
+// keyboard callback gets the key's own number, the low 8 bits of its scan
+// code, as on X it gets the key code's. Shift with it types Ж.
+TEST(Win32RussianLayout, ACyrillicKeyTypesItsCharacter)
+{
+    if (typedAlone(kScanZhe) != 0x436)
+        GTEST_SKIP() << "the key right of L types U+" << std::hex << std::uppercase << typedAlone(kScanZhe)
+                     << ", not U+0436: the screen's layout is not Russian, or this system types no Cyrillic from it "
+                        "(Wine 8.0 types none from Xvfb's)";
+    gSeen.clear();
+    runScript("cyrillic", {[] {
+                               glutKeyboardFunc(onKeyByte);
+                               glutKeyboardUpFunc(onKeyByteUp);
+                           },
+                           [] { tapScancode(kScanZhe); }, [] { tapScancode(kScanEf); },
+                           [] {
+                               sendScancode(kScanShift, true);
+                               tapScancode(kScanZhe);
+                               sendScancode(kScanShift, false);
+                           }});
+    const std::vector<std::string> expected = {"key 39",    "char 436", "key up 39", "key 30",   "char 444",
+                                               "key up 30", "key 39",   "char 416",  "key up 39"};
+    EXPECT_EQ(gSeen, expected);
+}
+
 double processCPUSeconds()
 {
     FILETIME created, ended, kernel, user;
