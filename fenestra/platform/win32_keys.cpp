@@ -119,11 +119,13 @@ unsigned characterOfPress(UINT vk, unsigned scancode, bool *dead)
     *dead = count < 0;
     if (count <= 0)
         return 0;
-    const unsigned first = units[0];
-    // One character of two UTF-16 units: a surrogate pair joined.
-    if (count >= 2 && first >= 0xd800 && first < 0xdc00 && units[1] >= 0xdc00 && units[1] < 0xe000)
-        return 0x10000 + ((first - 0xd800) << 10) + (units[1] - 0xdc00u);
-    return first;
+    // A dead key that completes nothing gives its own character before the
+    // key's: the key delivers itself, the last character (a surrogate pair joined).
+    const unsigned last = units[count - 1];
+    const unsigned before = count >= 2 ? units[count - 2] : 0;
+    if (last >= 0xdc00 && last < 0xe000 && before >= 0xd800 && before < 0xdc00)
+        return 0x10000 + ((before - 0xd800) << 10) + (last - 0xdc00u);
+    return last;
 }
 
 // The seam's modifiers from a test of a virtual key held.
