@@ -236,7 +236,7 @@ void ParseChunk(int fd, TextChunk *chunk, const Mesh *mesh, ChunkPass pass, bool
                 std::atomic<bool> *unfitSeen)
 {
     TextSource src;
-    OpenTextRange(&src, fd, static_cast<off_t>(chunk->begin), static_cast<off_t>(chunk->end), chunk->buffer.begin());
+    OpenTextRange(&src, fd, static_cast<off_t>(chunk->begin), static_cast<off_t>(chunk->end), chunk->buffer);
     char spare[kLineSize], name[kTokenSize];
     ParseState *st = &chunk->state;
     Mesh own = *mesh;
@@ -359,6 +359,16 @@ void BeginChunkPass(TextChunk *chunk)
     ResetSummary(chunk);
 }
 
+// Each chunk's buffer, in chunk order, in the block of them all.
+void PlaceChunkBuffers(ChunkedText *text)
+{
+    unsigned char *next = text->buffers.begin();
+    for (TextChunk &chunk : text->chunks) {
+        chunk.buffer = next;
+        next += TextRangeBufferSize(static_cast<off_t>(chunk.begin), static_cast<off_t>(chunk.end));
+    }
+}
+
 }  // namespace
 
 void SettleChunkGroups(const RecordArray<TextChunk> &chunks, Mesh *mesh, bool countedFromFileStart)
@@ -400,15 +410,16 @@ bool PrepareChunks(const char *filename, int threads, ChunkedText *text)
                  pread(text->fd, &past, 1, static_cast<off_t>(size)) == 0 &&
                  NominalCuts(text->fd, size, chunkBytes, threads, &cuts) &&
                  FindChunkStarts(text->fd, size, cuts, &starts) && text->chunks.Make(starts.size());
+    size_t bufferBytes = 0;
     for (size_t i = 0; ready && i < starts.size(); ++i) {
         TextChunk &chunk = text->chunks[i];
         chunk.begin = starts[i];
         chunk.end = i + 1 < starts.size() ? starts[i + 1] : size;
-        const size_t bytes = TextRangeBufferSize(static_cast<off_t>(chunk.begin), static_cast<off_t>(chunk.end));
-        ready = chunk.buffer.Resize(bytes);
-        if (ready)
-            memset(chunk.buffer.begin(), 0, bytes);  // as a std::vector gave it
+        bufferBytes += TextRangeBufferSize(static_cast<off_t>(chunk.begin), static_cast<off_t>(chunk.end));
     }
+    ready = ready && text->buffers.Make(bufferBytes);
+    if (ready)
+        PlaceChunkBuffers(text);
     if (!ready)
         FreeChunkedText(text);
     return ready;
@@ -443,6 +454,7 @@ void FreeChunkedText(ChunkedText *text)
         close(text->fd);
     text->fd = -1;
     text->chunks.Make(0);
+    text->buffers.Make(0);
 }
 
 bool CountOBJInChunks(ChunkedText *text, int threads, Mesh *mesh)

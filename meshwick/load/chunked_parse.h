@@ -16,8 +16,10 @@ struct MaterialUse {
     size_t nameAt;
 };
 
-// What a pass made of one chunk, and where the chunk lies.
-struct TextChunk {
+// What a pass made of one chunk, and where the chunk lies. Its threads write
+// their chunks' states side by side: records that share a cache line made
+// the v/vt/vn sphere on 8 cores 5 ms slower, so each begins a line.
+struct alignas(64) TextChunk {
     size_t begin, end;
     ParseState state;    // counts from 0 in the counting pass, from the chunk's start in the filling pass
     int startCounts[4];  // the counts before the chunk: positions, texture coordinates, normals, references
@@ -35,10 +37,8 @@ struct TextChunk {
     // whether the pass could not give the two passes' result.
     Mesh arrays;
     bool unfit;
-    // Read through in both passes. Allocated on the loading thread: a thread's
-    // first allocation costs it an arena of its own, and a block of this size
-    // a mapping that its release takes from every thread again.
-    FlatList<unsigned char> buffer;
+    // Read through in both passes: the chunk's part of ChunkedText::buffers.
+    unsigned char *buffer;
 };
 
 // An OBJ file open for a pass, cut into chunks that each begin where a line
@@ -51,6 +51,11 @@ struct ChunkedText {
     // in chunks where they would hold the positions' entries.
     bool leavesFollowers = false;
     RecordArray<TextChunk> chunks;
+    // The chunks' read buffers in one block, allocated on the loading thread
+    // (a thread's first allocation costs it an arena of its own). One block
+    // is one mapping, released once; a block of 64 KiB per chunk stayed in
+    // the heap under later blocks, 1.2 MB more peak on 8 cores.
+    RecordArray<unsigned char> buffers;
 };
 
 // Chunks are read once on up to this many threads. On more, joining their
