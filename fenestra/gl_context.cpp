@@ -3,6 +3,8 @@
 
 #include <GL/gl.h>
 
+#include <cstdlib>
+
 namespace plat {
 
 namespace {
@@ -39,6 +41,33 @@ FNSize clampedContentSize(FNSize content)
     FNRect screen = mainScreenFrame();
     return {clampedSide(content.width, screen.size.width, sGLMaximumWidth),
             clampedSide(content.height, screen.size.height, sGLMaximumHeight)};
+}
+
+namespace {
+
+void scoreBuffer(int wanted, int have, PlatFormatScore *score)
+{
+    if (wanted > 0 && have == 0)
+        ++score->missing;
+    score->distance += std::labs(static_cast<long>(wanted) - have);
+}
+
+}  // namespace
+
+PlatFormatScore scorePixelFormat(const PlatPixelFormatRequest &request, const PlatFormatCandidate &candidate)
+{
+    PlatFormatScore score;
+    scoreBuffer(request.colorBits, candidate.colorBits, &score);
+    scoreBuffer(request.alphaBits, candidate.alphaBits, &score);
+    scoreBuffer(request.depthBits, candidate.depthBits, &score);
+    scoreBuffer(request.stencilBits, candidate.stencilBits, &score);
+    scoreBuffer(request.sampleBuffers, candidate.sampleBuffers, &score);
+    scoreBuffer(request.samples, candidate.samples, &score);
+    if (candidate.doubleBuffer != request.doubleBuffer)
+        ++score.missing;
+    if (candidate.slow)
+        score.distance += 1000;
+    return score;
 }
 
 PlatPixelFormat *PlatPixelFormat::create(const PlatPixelFormatRequest &request)

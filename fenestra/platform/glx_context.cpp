@@ -7,7 +7,6 @@
 #include <GL/glxext.h>
 
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 
 namespace plat {
@@ -23,40 +22,20 @@ int configAttribute(Display *display, GLXFBConfig config, int attribute)
     return value;
 }
 
-struct Score {
-    int missing = 0;    // buffers asked for and absent
-    long distance = 0;  // sum of size differences
-    bool better(const Score &other) const
-    {
-        return missing != other.missing ? missing < other.missing : distance < other.distance;
-    }
-};
-
-void scoreBuffer(int wanted, int have, Score *score)
+PlatFormatScore scoreConfig(Display *display, GLXFBConfig config, const PlatPixelFormatRequest &request)
 {
-    if (wanted > 0 && have == 0)
-        ++score->missing;
-    score->distance += std::labs(static_cast<long>(wanted) - have);
-}
-
-Score scoreConfig(Display *display, GLXFBConfig config, const PlatPixelFormatRequest &request)
-{
-    Score score;
-    int colorBits = configAttribute(display, config, GLX_RED_SIZE) + configAttribute(display, config, GLX_GREEN_SIZE) +
-                    configAttribute(display, config, GLX_BLUE_SIZE);
-    scoreBuffer(request.colorBits, colorBits, &score);
-    scoreBuffer(request.alphaBits, configAttribute(display, config, GLX_ALPHA_SIZE), &score);
-    scoreBuffer(request.depthBits, configAttribute(display, config, GLX_DEPTH_SIZE), &score);
-    scoreBuffer(request.stencilBits, configAttribute(display, config, GLX_STENCIL_SIZE), &score);
-    scoreBuffer(request.sampleBuffers, configAttribute(display, config, GLX_SAMPLE_BUFFERS), &score);
-    scoreBuffer(request.samples, configAttribute(display, config, GLX_SAMPLES), &score);
-    bool doubleBuffer = configAttribute(display, config, GLX_DOUBLEBUFFER) != 0;
-    if (doubleBuffer != request.doubleBuffer)
-        ++score.missing;
-    // Slow (non-conformant or caveat) configurations only when nothing else fits.
-    if (configAttribute(display, config, GLX_CONFIG_CAVEAT) == GLX_SLOW_CONFIG)
-        score.distance += 1000;
-    return score;
+    PlatFormatCandidate candidate;
+    candidate.colorBits = configAttribute(display, config, GLX_RED_SIZE) +
+                          configAttribute(display, config, GLX_GREEN_SIZE) +
+                          configAttribute(display, config, GLX_BLUE_SIZE);
+    candidate.alphaBits = configAttribute(display, config, GLX_ALPHA_SIZE);
+    candidate.depthBits = configAttribute(display, config, GLX_DEPTH_SIZE);
+    candidate.stencilBits = configAttribute(display, config, GLX_STENCIL_SIZE);
+    candidate.sampleBuffers = configAttribute(display, config, GLX_SAMPLE_BUFFERS);
+    candidate.samples = configAttribute(display, config, GLX_SAMPLES);
+    candidate.doubleBuffer = configAttribute(display, config, GLX_DOUBLEBUFFER) != 0;
+    candidate.slow = configAttribute(display, config, GLX_CONFIG_CAVEAT) == GLX_SLOW_CONFIG;
+    return scorePixelFormat(request, candidate);
 }
 
 bool usableForWindows(Display *display, GLXFBConfig config)
@@ -92,11 +71,11 @@ bool platformChoosePixelFormat(const PlatPixelFormatRequest &request, PlatPixelF
     int count = 0;
     GLXFBConfig *configs = glXGetFBConfigs(c.display, c.screen, &count);
     int best = -1;
-    Score bestScore;
+    PlatFormatScore bestScore;
     for (int i = 0; i < count; ++i) {
         if (!usableForWindows(c.display, configs[i]))
             continue;
-        Score score = scoreConfig(c.display, configs[i], request);
+        PlatFormatScore score = scoreConfig(c.display, configs[i], request);
         if (best < 0 || score.better(bestScore)) {
             best = i;
             bestScore = score;

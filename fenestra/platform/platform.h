@@ -264,6 +264,24 @@ FNSize clampedContentSize(FNSize content);
 // the seconds until it is due again (0: a draw is still marked), < 0: only
 // when a fact marks something.
 double runTimersAndDraws();
+// What one configuration of the window system holds, for the nearest match
+// that every backend makes the same way.
+struct PlatFormatCandidate {
+    int colorBits, alphaBits, depthBits, stencilBits, sampleBuffers, samples;
+    bool doubleBuffer;
+    bool slow;  // software or with a caveat: taken only where nothing else fits
+};
+// How far a candidate lies from the request: the buffers asked for and absent
+// first, then the sum of the sizes' differences.
+struct PlatFormatScore {
+    int missing = 0;
+    long distance = 0;
+    bool better(const PlatFormatScore &other) const
+    {
+        return missing != other.missing ? missing < other.missing : distance < other.distance;
+    }
+};
+PlatFormatScore scorePixelFormat(const PlatPixelFormatRequest &request, const PlatFormatCandidate &candidate);
 
 /* ---- primitives (implemented by the backend) ---- */
 

@@ -8,7 +8,6 @@
 #include <GL/gl.h>
 #include <GL/wglext.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -110,38 +109,19 @@ struct FormatValues {
     int colorBits() const { return value[kRedBits] + value[kGreenBits] + value[kBlueBits]; }
 };
 
-struct Score {
-    int missing = 0;    // buffers asked for and absent
-    long distance = 0;  // sum of size differences
-    bool better(const Score &other) const
-    {
-        return missing != other.missing ? missing < other.missing : distance < other.distance;
-    }
-};
-
-void scoreBuffer(int wanted, int have, Score *score)
+PlatFormatScore scoreFormat(const FormatValues &f, const PlatPixelFormatRequest &request)
 {
-    if (wanted > 0 && have == 0)
-        ++score->missing;
-    score->distance += std::labs(static_cast<long>(wanted) - have);
-}
-
-// The same nearest match as on X: what was asked and is absent first, then the sizes' distance.
-Score scoreFormat(const FormatValues &f, const PlatPixelFormatRequest &request)
-{
-    Score score;
-    scoreBuffer(request.colorBits, f.colorBits(), &score);
-    scoreBuffer(request.alphaBits, f.value[kAlphaBits], &score);
-    scoreBuffer(request.depthBits, f.value[kDepthBits], &score);
-    scoreBuffer(request.stencilBits, f.value[kStencilBits], &score);
-    scoreBuffer(request.sampleBuffers, f.value[kSampleBuffers], &score);
-    scoreBuffer(request.samples, f.value[kSamples], &score);
-    if ((f.value[kDoubleBuffer] != 0) != request.doubleBuffer)
-        ++score.missing;
-    // Software formats (Windows' own GDI renderer) only when nothing else fits.
-    if (f.value[kAcceleration] == WGL_NO_ACCELERATION_ARB)
-        score.distance += 1000;
-    return score;
+    PlatFormatCandidate candidate;
+    candidate.colorBits = f.colorBits();
+    candidate.alphaBits = f.value[kAlphaBits];
+    candidate.depthBits = f.value[kDepthBits];
+    candidate.stencilBits = f.value[kStencilBits];
+    candidate.sampleBuffers = f.value[kSampleBuffers];
+    candidate.samples = f.value[kSamples];
+    candidate.doubleBuffer = f.value[kDoubleBuffer] != 0;
+    // Windows' own GDI renderer, in software.
+    candidate.slow = f.value[kAcceleration] == WGL_NO_ACCELERATION_ARB;
+    return scorePixelFormat(request, candidate);
 }
 
 bool usableForWindows(const FormatValues &f)
@@ -176,14 +156,14 @@ bool platformChoosePixelFormat(const PlatPixelFormatRequest &request, PlatPixelF
     if (dc != nullptr)
         wgl.getAttributes(dc, 0, 0, 1, &countName, &count);
     int best = 0;
-    Score bestScore;
+    PlatFormatScore bestScore;
     FormatValues bestValues;
     for (int index = 1; index <= count; ++index) {
         FormatValues values;
         if (!wgl.getAttributes(dc, index, 0, kAttributeCount, kAttributeNames, values.value) ||
             !usableForWindows(values))
             continue;
-        const Score score = scoreFormat(values, request);
+        const PlatFormatScore score = scoreFormat(values, request);
         if (best == 0 || score.better(bestScore)) {
             best = index;
             bestScore = score;
