@@ -35,15 +35,8 @@ stage_build arm64 "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake 
 stage_every_compile_has arm64 "$build" -ffp-contract=off "GCC for aarch64 fuses a*b+c otherwise"
 mapfile -t machine_code < <(find "$build" -name '*.o' -path '*/CMakeFiles/*';
   for p in globeshine model_viewer render_to_texture screenshot input_explorer; do echo "$build/bin/$p"; done)
-fused=()
-for f in "${machine_code[@]}"; do
-  aarch64-linux-gnu-objdump -d "$f" | grep -qE $'\tf(n)?m(add|sub|la|ls)\t' && fused+=("$f")
-done
-if [ ${#fused[@]} -ne 0 ]; then
-  echo "arm64: fused multiply-adds in: ${fused[*]}" >&2
-  exit 1
-fi
-echo "arm64: no fused multiply-add in ${#machine_code[@]} objects and programs"
+stage_no_fused_multiply_add arm64 aarch64-linux-gnu-objdump $'\tf(n)?m(add|sub|la|ls)\t' "objects and programs" \
+  "${machine_code[@]}"
 
 # Not run here:
 # - consumer_check builds other projects with the host's compiler;

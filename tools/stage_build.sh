@@ -28,3 +28,21 @@ stage_every_compile_has() {
   fi
   echo "$name: all $compiles compiles with $flag"
 }
+
+# stage_no_fused_multiply_add NAME OBJDUMP PATTERN WHAT FILES...: fails,
+# naming them, where OBJDUMP's disassembly of a file matches PATTERN (the
+# target's fused multiply-add instructions).
+stage_no_fused_multiply_add() {
+  local name=$1 objdump=$2 pattern=$3 what=$4 f fused=()
+  shift 4
+  for f in "$@"; do
+    # All of the listing is read: grep -q would stop early and, under pipefail,
+    # the disassembler killed by SIGPIPE would hide the match.
+    "$objdump" -d "$f" | grep -E "$pattern" >/dev/null && fused+=("$f")
+  done
+  if [ ${#fused[@]} -ne 0 ]; then
+    echo "$name: fused multiply-adds in: ${fused[*]}" >&2
+    return 1
+  fi
+  echo "$name: no fused multiply-add in $# $what"
+}

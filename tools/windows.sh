@@ -18,15 +18,8 @@ stage_build windows "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/x86_64-w64-mingw32.cma
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLOBESHINE_BUILD_BENCH=OFF
 stage_every_compile_has windows "$build" -ffp-contract=off "the AVX2 lanes would fuse a*b+c otherwise"
 mapfile -t machine_code < <(find "$build" -name '*.obj' -path '*/CMakeFiles/*' -not -path '*/googletest/*')
-fused=()
-for f in "${machine_code[@]}"; do
-  x86_64-w64-mingw32-objdump -d "$f" | grep -qE $'\tv?f(n)?m(add|sub)[0-9]*[sp][sd]' && fused+=("$f")
-done
-if [ ${#fused[@]} -ne 0 ]; then
-  echo "windows: fused multiply-adds in: ${fused[*]}" >&2
-  exit 1
-fi
-echo "windows: no fused multiply-add in ${#machine_code[@]} objects"
+stage_no_fused_multiply_add windows x86_64-w64-mingw32-objdump $'\tv?f(n)?m(add|sub)[0-9]*[sp][sd]' objects \
+  "${machine_code[@]}"
 # The demo's data is written by the generators under Wine: byte for byte what
 # Linux writes, so no text-mode CR before a newline.
 if grep -lq $'\r' "$build"/share/globeshine/sphere.obj; then
