@@ -1,6 +1,7 @@
 // Drawing a model with a shader program whose attributes are bound by name.
 #include "meshwick/gl/gl.h"
 #include "meshwick/messages.h"
+#include "common/warning_limit.h"
 
 namespace {
 
@@ -59,14 +60,9 @@ void MWKError(const char *caller, const char *name)
 void ReportRerror(const char *caller, const char *name)
 #endif
 {
-    static unsigned int errorCount = 0;  // for the whole process, both draw operations
-    if (errorCount < MESHWICK_ATTRIBUTE_WARNING_LIMIT)
+    static globeshine::WarningLimit warnings = {MESHWICK_ATTRIBUTE_WARNING_LIMIT, 0};  // both draw operations
+    if (globeshine::WarningIsPrinted(&warnings, MESHWICK_MSG_TOO_MANY_WARNINGS, caller))
         fprintf(stderr, MESHWICK_MSG_ATTRIBUTE_NOT_FOUND, caller, name);
-    else if (errorCount == MESHWICK_ATTRIBUTE_WARNING_LIMIT)
-        fprintf(stderr, MESHWICK_MSG_TOO_MANY_WARNINGS, caller, MESHWICK_ATTRIBUTE_WARNING_LIMIT);
-    else
-        return;
-    ++errorCount;
 }
 
 #if MESHWICK_PROGRAM_VARIANT

@@ -4,10 +4,12 @@
 #include <type_traits>
 
 #include "meshwick/mesh/mesh.h"
-#include "meshwick/runtime/lanes.h"
+#include "common/lanes.h"
+
+using namespace globeshine;  // the lanes
 
 // Four lanes at a time where the processor has AVX2, two elsewhere.
-#if MESHWICK_SSE2_ROOTS && defined(__x86_64__)
+#if GLOBESHINE_SSE2_ROOTS && defined(__x86_64__)
 #define MESHWICK_AVX2_ANGLES 1
 #endif
 // The lanes' functions are all inlined: no vector crosses a call, whatever
@@ -28,10 +30,10 @@ struct FoursOfLanes {
     typedef Floats4Mask FloatsMask;
 };
 
-using ::SquareRoots;
+using globeshine::SquareRoots;
 
 // In halves: as fast as the whole register's root where AVX2 builds it.
-MESHWICK_LANES_INLINE Doubles4 SquareRoots(const Doubles4 &v)
+GLOBESHINE_LANES_INLINE Doubles4 SquareRoots(const Doubles4 &v)
 {
     const Doubles2 low = SquareRoots(Doubles2{v[0], v[1]}), high = SquareRoots(Doubles2{v[2], v[3]});
     return Doubles4{low[0], low[1], high[0], high[1]};
@@ -53,7 +55,7 @@ const double kMargin = 0x1p-36;
 // acos of cosines in [-1, 1], each within 2^-41 of libm's (NaN beyond): asin
 // of the cosine about 0, of the root of (1 - |x|) / 2 towards +-1.
 template <class Lanes>
-MESHWICK_LANES_INLINE typename Lanes::Doubles ArcCosines(const typename Lanes::Doubles &x)
+GLOBESHINE_LANES_INLINE typename Lanes::Doubles ArcCosines(const typename Lanes::Doubles &x)
 {
     typedef typename Lanes::Doubles Doubles;
     const typename Lanes::DoublesMask negative = x < 0;
@@ -74,7 +76,7 @@ MESHWICK_LANES_INLINE typename Lanes::Doubles ArcCosines(const typename Lanes::D
 }
 
 template <class Lanes>
-MESHWICK_LANES_INLINE void ArcCosinesToFloat(const float *cosines, float *angles, int count)
+GLOBESHINE_LANES_INLINE void ArcCosinesToFloat(const float *cosines, float *angles, int count)
 {
     typedef typename Lanes::Floats Floats;
     const int lanes = sizeof(Floats) / sizeof(float);

@@ -9,8 +9,10 @@
 
 #include "meshwick/mesh/mesh.h"
 #include "meshwick/runtime/runtime.h"
-#include "meshwick/runtime/lanes.h"
+#include "common/lanes.h"
 #include "meshwick/mesh/partition.h"
+
+using namespace globeshine;  // the lanes
 
 namespace {
 

@@ -16,7 +16,11 @@
 #include <cstdint>
 #include <cstring>
 
-#if !defined(GLOBESHINE_PORTABLE) && (defined(__clang__) || (defined(__GNUC__) && __GNUC__ >= 12))
+// The lane layer Tensorik shares with Meshwick. Installed beside this header
+// as internal/common/lanes.h, where this include finds it first.
+#include "common/lanes.h"
+
+#if !defined(GLOBESHINE_PORTABLE) && defined(GLOBESHINE_LANE_SHUFFLES)
 #define TENSORIK_HAS_LANES 1
 #if defined(__SSE__)
 #include <xmmintrin.h>
@@ -37,15 +41,13 @@ namespace tensorik {
 #ifdef TENSORIK_HAS_LANES
 namespace lanes {
 
-typedef float Lanes4 __attribute__((vector_size(16)));
-typedef std::int32_t Bits4 __attribute__((vector_size(16)));
+// The kernels' names for the shared lanes.
+typedef globeshine::Floats4 Lanes4;
+typedef globeshine::Floats4Mask Bits4;
 
-// Four floats from anywhere a float may lie; a vector of floats may alias floats.
-typedef float UnalignedLanes4 __attribute__((vector_size(16), aligned(4)));
+inline Lanes4 loadLanes(const float *p) { return globeshine::LoadLanes<Lanes4>(p); }
 
-inline Lanes4 loadLanes(const float *p) { return *reinterpret_cast<const UnalignedLanes4 *>(p); }
-
-inline void storeLanes(float *p, Lanes4 v) { std::memcpy(p, &v, sizeof v); }
+inline void storeLanes(float *p, Lanes4 v) { globeshine::StoreLanes(p, v); }
 
 // The four stored groups of four floats of a 4x4 matrix, in registers.
 struct Groups4 {

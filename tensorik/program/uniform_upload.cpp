@@ -4,18 +4,14 @@
 
 #include "tensorik/Tensorik.hpp"
 #include "tensorik/internal/messages.h"
+#include "common/warning_limit.h"
 
 // The count is shared by every upload helper and never reset.
 static void ReportError(const char *caller, const char *name)
 {
-    static int draw_error_counter = 0;
-    if (draw_error_counter < TENSORIK_UNIFORM_WARNING_LIMIT) {
+    static globeshine::WarningLimit warnings = {TENSORIK_UNIFORM_WARNING_LIMIT, 0};
+    if (globeshine::WarningIsPrinted(&warnings, TENSORIK_MSG_TOO_MANY_UNIFORM_ERRORS, caller))
         std::fprintf(stderr, TENSORIK_MSG_UNIFORM_NOT_FOUND, caller, name);
-        draw_error_counter++;
-    } else if (draw_error_counter == TENSORIK_UNIFORM_WARNING_LIMIT) {
-        std::fprintf(stderr, TENSORIK_MSG_TOO_MANY_UNIFORM_ERRORS, caller, TENSORIK_UNIFORM_WARNING_LIMIT);
-        draw_error_counter++;
-    }
 }
 
 // Makes program current and returns the uniform's location, or -1 after
