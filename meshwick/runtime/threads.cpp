@@ -201,6 +201,17 @@ void *Serve(void *argument)
 
 int CoresOfThisProcess();
 
+bool OnTheLoadingThread() { return gCrew != nullptr && pthread_equal(gCrew->owner, pthread_self()); }
+
+// Whether a step of the calling thread finds the load's workers started.
+bool WorkersRunning() { return OnTheLoadingThread() && gCrew->size > 0; }
+
+// Starting the first workers and waking them on cores of their own costs more
+// than a small mesh's step gains from them: fandisk's normals (13,000
+// triangles, two shares) on two threads took its load from 1.22 to 1.68 ms by
+// the median on 8 cores. A step starts them only with this many shares.
+const long long kSharesThatStartWorkers = 8;
+
 // Up to wanted workers; fewer where the system gives no more threads.
 void GrowCrew(Crew *crew, int wanted)
 {
@@ -295,7 +306,7 @@ int LoadThreadCount()
 int ThreadsForReferences(long long references)
 {
     const long long shares = references / gThreadedReferences;
-    if (shares < 2)
+    if (shares < (WorkersRunning() ? 2 : kSharesThatStartWorkers))
         return 1;
     const int threads = LoadThreadCount();
     return shares < threads ? static_cast<int>(shares) : threads;
@@ -335,8 +346,6 @@ void ReleaseLoadThreadStacks()
         }
 #endif
 }
-
-bool OnTheLoadingThread() { return gCrew != nullptr && pthread_equal(gCrew->owner, pthread_self()); }
 
 void ReleaseForReuse(void *block, size_t bytes)
 {
