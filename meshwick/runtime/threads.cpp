@@ -69,7 +69,6 @@ bool SetWorkerStack(pthread_attr_t *attributes, int share)
 }
 #endif
 
-// Named, so that a load's threads can be told apart (in top -H, a debugger, tests).
 bool StartLoadThread(pthread_t *thread, void *(*run)(void *), void *argument, int share)
 {
     pthread_attr_t attributes;
@@ -77,8 +76,6 @@ bool StartLoadThread(pthread_t *thread, void *(*run)(void *), void *argument, in
         return false;
     const bool started = SetWorkerStack(&attributes, share) && pthread_create(thread, &attributes, run, argument) == 0;
     pthread_attr_destroy(&attributes);
-    if (started)
-        pthread_setname_np(*thread, kLoadThreadName);
     return started;
 }
 
@@ -177,6 +174,10 @@ void *Serve(void *argument)
 {
     CrewMember *member = static_cast<CrewMember *>(argument);
     Crew &crew = *member->crew;
+    // Named, so that a load's threads can be told apart (in top -H, a debugger,
+    // tests); by itself, in one call: naming it from the loading thread took
+    // three calls there for each worker, while the steps wait for them all.
+    pthread_setname_np(pthread_self(), kLoadThreadName);
     StartOnACoreOfItsOwn(member->share, member->loadingCore);
     for (;;) {
         const auto handedOut = [&] { return crew.ending.load() || crew.step.load() != member->seen; };
