@@ -329,8 +329,10 @@ Mesh *LoadOBJLeavingFollowers(const char *filename, FollowingLists *following)
 {
     const LoadThreadsScope crew;
     Mesh *mesh = static_cast<Mesh *>(calloc(1, sizeof(Mesh)));
-    if (mesh == nullptr)
+    if (mesh == nullptr) {
+        SayOutOfMemory("LoadOBJ");  // the attempt ran short: tried again, or the empty result and its message
         return nullptr;
+    }
     BeginLoad(mesh);
     const int threads = LoadThreadCount();
     ChunkedText text;

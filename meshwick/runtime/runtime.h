@@ -32,7 +32,9 @@ void DisposeMtlList(Mtl **list);
 enum { kMaxLoadThreads = 256 };
 // The references a thread's share of a mesh's work takes at least: fewer
 // threads than LoadThreadCount() take smaller meshes, and a mesh of fewer
-// stays on the calling thread (tests lower it to put small meshes on threads).
+// than two shares stays on the calling thread, as does one of fewer than
+// eight before the load has started threads (tests lower it to put small
+// meshes on threads).
 extern int gThreadedReferences;
 // The name every thread of a load carries.
 inline constexpr char kLoadThreadName[] = "meshwick load";

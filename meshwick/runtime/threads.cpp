@@ -69,7 +69,6 @@ bool SetWorkerStack(pthread_attr_t *attributes, int share)
 }
 #endif
 
-// Named, so that a load's threads can be told apart (in top -H, a debugger, tests).
 bool StartLoadThread(pthread_t *thread, void *(*run)(void *), void *argument, int share)
 {
     pthread_attr_t attributes;
@@ -77,8 +76,6 @@ bool StartLoadThread(pthread_t *thread, void *(*run)(void *), void *argument, in
         return false;
     const bool started = SetWorkerStack(&attributes, share) && pthread_create(thread, &attributes, run, argument) == 0;
     pthread_attr_destroy(&attributes);
-    if (started)
-        pthread_setname_np(*thread, kLoadThreadName);
     return started;
 }
 
@@ -97,7 +94,6 @@ struct CrewMember {
 // Members live here rather than on the heap: a worker that frees memory sets
 // up an allocation arena of its own first, some 0.2 ms of system calls.
 struct Crew {
-    pthread_t owner = pthread_self();  // the loading thread, the only one that hands out work
     std::mutex lock;
     std::condition_variable wake, done;
     pthread_t workers[kMaxLoadThreads];
@@ -113,7 +109,13 @@ struct Crew {
     // thread would otherwise keep the one it waits for off the core (the
     // quads with 8 threads on two cores 125.3 to 130.4 ms).
     std::atomic<bool> spins{false};
-    // A block a step no longer needed, kept for a later step's allocation.
+};
+
+// The open load scope: its loading thread, the only one that hands out work,
+// and a block a step no longer needed, kept for a later step's allocation.
+struct LoadScope {
+    bool open = false;
+    pthread_t owner;
     void *spare = nullptr;
     size_t spareBytes = 0;
 };
@@ -151,8 +153,11 @@ bool SpinUntil(const Crew &crew, Done done)
     }
 }
 
-Crew *gCrew = nullptr;  // while a load scope is open
+LoadScope gScope;
 int gLoadScopes = 0;
+// Made by the first step on threads of an open scope: a load that stays on
+// one thread makes none (its mutex, conditions and member slots are 8 KiB).
+Crew *gCrew = nullptr;
 
 // A new worker starts on the core it was made from, the loading thread's,
 // and the scheduler took up to 35 ms to move one of two: the v/vt/vn sphere
@@ -177,6 +182,10 @@ void *Serve(void *argument)
 {
     CrewMember *member = static_cast<CrewMember *>(argument);
     Crew &crew = *member->crew;
+    // Named, so that a load's threads can be told apart (in top -H, a debugger,
+    // tests); by itself, in one call: naming it from the loading thread took
+    // three calls there for each worker, while the steps wait for them all.
+    pthread_setname_np(pthread_self(), kLoadThreadName);
     StartOnACoreOfItsOwn(member->share, member->loadingCore);
     for (;;) {
         const auto handedOut = [&] { return crew.ending.load() || crew.step.load() != member->seen; };
@@ -200,6 +209,17 @@ void *Serve(void *argument)
 }
 
 int CoresOfThisProcess();
+
+bool OnTheLoadingThread() { return gScope.open && pthread_equal(gScope.owner, pthread_self()); }
+
+// Whether a step of the calling thread finds the load's workers started.
+bool WorkersRunning() { return OnTheLoadingThread() && gCrew != nullptr && gCrew->size > 0; }
+
+// Starting the first workers and waking them on cores of their own costs more
+// than a small mesh's step gains from them: fandisk's normals (13,000
+// triangles, two shares) on two threads took its load from 1.22 to 1.68 ms by
+// the median on 8 cores. A step starts them only with this many shares.
+const long long kSharesThatStartWorkers = 8;
 
 // Up to wanted workers; fewer where the system gives no more threads.
 void GrowCrew(Crew *crew, int wanted)
@@ -295,7 +315,7 @@ int LoadThreadCount()
 int ThreadsForReferences(long long references)
 {
     const long long shares = references / gThreadedReferences;
-    if (shares < 2)
+    if (shares < (WorkersRunning() ? 2 : kSharesThatStartWorkers))
         return 1;
     const int threads = LoadThreadCount();
     return shares < threads ? static_cast<int>(shares) : threads;
@@ -304,23 +324,26 @@ int ThreadsForReferences(long long references)
 LoadThreadsScope::LoadThreadsScope()
 {
     if (gLoadScopes++ == 0)
-        gCrew = new (std::nothrow) Crew;  // without one, each step starts threads of its own
+        gScope = {true, pthread_self(), nullptr, 0};
 }
 
 LoadThreadsScope::~LoadThreadsScope()
 {
-    if (--gLoadScopes > 0 || gCrew == nullptr)
+    if (--gLoadScopes > 0)
         return;
-    {
-        std::lock_guard<std::mutex> hold(gCrew->lock);
-        gCrew->ending = true;
+    if (gCrew != nullptr) {
+        {
+            std::lock_guard<std::mutex> hold(gCrew->lock);
+            gCrew->ending = true;
+        }
+        gCrew->wake.notify_all();
+        for (int w = 0; w < gCrew->size; ++w)
+            pthread_join(gCrew->workers[w], nullptr);
+        delete gCrew;
+        gCrew = nullptr;
     }
-    gCrew->wake.notify_all();
-    for (int w = 0; w < gCrew->size; ++w)
-        pthread_join(gCrew->workers[w], nullptr);
-    free(gCrew->spare);  // no thread runs now: unmapping it stops none
-    delete gCrew;
-    gCrew = nullptr;
+    free(gScope.spare);  // no thread runs now: unmapping it stops none
+    gScope = LoadScope();
 }
 
 void ReleaseLoadThreadStacks()
@@ -336,28 +359,26 @@ void ReleaseLoadThreadStacks()
 #endif
 }
 
-bool OnTheLoadingThread() { return gCrew != nullptr && pthread_equal(gCrew->owner, pthread_self()); }
-
 void ReleaseForReuse(void *block, size_t bytes)
 {
-    if (!OnTheLoadingThread() || bytes <= gCrew->spareBytes) {
+    if (!OnTheLoadingThread() || bytes <= gScope.spareBytes) {
         free(block);
         return;
     }
-    free(gCrew->spare);
-    gCrew->spare = block;
-    gCrew->spareBytes = bytes;
+    free(gScope.spare);
+    gScope.spare = block;
+    gScope.spareBytes = bytes;
 }
 
 void *ReuseBlock(size_t bytes)
 {
-    if (!OnTheLoadingThread() || gCrew->spare == nullptr || gCrew->spareBytes < bytes)
+    if (!OnTheLoadingThread() || gScope.spare == nullptr || gScope.spareBytes < bytes)
         return nullptr;
-    void *block = realloc(gCrew->spare, bytes);
+    void *block = realloc(gScope.spare, bytes);
     if (block == nullptr)
         return nullptr;  // the spare is kept
-    gCrew->spare = nullptr;
-    gCrew->spareBytes = 0;
+    gScope.spare = nullptr;
+    gScope.spareBytes = 0;
     return block;
 }
 
@@ -371,7 +392,9 @@ void RunShares(int count, ShareWork work)
         return;
     }
     const LoadThreadsScope scope;  // the load's crew, or a crew for this step alone
-    if (gCrew != nullptr && pthread_equal(gCrew->owner, pthread_self())) {
+    if (OnTheLoadingThread() && gCrew == nullptr)
+        gCrew = new (std::nothrow) Crew;  // without one, the caller does every share
+    if (OnTheLoadingThread() && gCrew != nullptr) {
         RunOnCrew(gCrew, count, work);
         return;
     }

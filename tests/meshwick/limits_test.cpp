@@ -108,7 +108,9 @@ struct LimitJob {
     std::string file, errPath;
 };
 
-const char kJobVariable[] = "MESHWICK_TEST_LIMIT_JOB";
+// The argument that makes the test program the child of a limit test: the
+// job's description follows it.
+const char kLimitChildArgument[] = "--memory-limit-child";
 
 // How the load ended, against the signature of the result with memory to spare.
 Outcome LoadWithin(const LimitJob &job, unsigned long long full)
@@ -122,11 +124,10 @@ Outcome LoadWithin(const LimitJob &job, unsigned long long full)
     if (child == 0) {
         if (freopen("/dev/null", "w", stdout) == nullptr)
             _exit(kCrashed);
-        setenv(kJobVariable, description.c_str(), 1);
         setenv("MESHWICK_THREADS", std::to_string(job.threads).c_str(), 1);
-        char filter[] = "--gtest_filter=MemoryLimitChild.DISABLED_Load", disabled[] = "--gtest_also_run_disabled_tests",
-             self[] = "/proc/self/exe";
-        char *argv[] = {self, filter, disabled, nullptr};
+        char self[] = "/proc/self/exe";
+        char *argv[] = {self, const_cast<char *>(kLimitChildArgument), const_cast<char *>(description.c_str()),
+                        nullptr};
         execv(self, argv);
         _exit(kCrashed);
     }
@@ -160,16 +161,15 @@ Outcome OutcomeOf(Model *const *models, bool set, unsigned long long full)
     return kDifferent;
 }
 
-// The child's side of LoadWithin: its exit status is the outcome.
-TEST(MemoryLimitChild, DISABLED_Load)
+// The child's side of LoadWithin, run before gtest starts: its exit status is the outcome.
+[[noreturn]] void RunLimitChild(const char *description)
 {
-    const char *description = getenv(kJobVariable);
-    ASSERT_NE(description, nullptr);
     size_t budget = 0;
     int threads = 0, set = 0;
     unsigned long long full = 0;
     char file[4096], errPath[4096];
-    ASSERT_EQ(sscanf(description, "%zu %d %d %llu %4095s %4095s", &budget, &threads, &set, &full, file, errPath), 6);
+    if (sscanf(description, "%zu %d %d %llu %4095s %4095s", &budget, &threads, &set, &full, file, errPath) != 6)
+        _exit(kCrashed);
     gThreadedReferences = 1 << 12;  // the mesh steps on threads too
     if (freopen(errPath, "w", stderr) == nullptr)
         _exit(kCrashed);
@@ -341,3 +341,15 @@ TEST_F(MeshwickTest, LoadsFromSeveralThreadsAtOnceEachGiveWhatTheyGiveAlone)
 }
 
 }  // namespace
+
+// The suite's main: the child of a limit test makes its one load before gtest
+// starts, so that no test of the suite is there only for the child.
+int main(int argc, char **argv)
+{
+#if !defined(_WIN32)
+    if (argc == 3 && strcmp(argv[1], kLimitChildArgument) == 0)
+        RunLimitChild(argv[2]);
+#endif
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
