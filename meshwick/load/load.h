@@ -4,7 +4,6 @@
 #define MESHWICK_LOAD_LOAD_H
 
 #include <cstdio>
-#include <functional>
 #include <mutex>
 
 #include "meshwick/mesh/mesh.h"
@@ -55,10 +54,23 @@ bool LoadSaidTooLarge();
 // globals, so that calls from several threads run one at a time; recursive,
 // as a load makes such calls itself.
 std::recursive_mutex &LoadLock();
-// attempt() on the load's threads and, while one runs out of memory, discard()
-// and attempt() again on fewer, down to one; the lines of an attempt tried
-// again are not said. Whether the last attempt ran out of memory.
-bool AttemptLoad(const std::function<void()> &attempt, const std::function<void()> &discard);
+// A load's two steps by reference, without the allocation a std::function of
+// a lambda may make (and the exception it may throw).
+struct LoadSteps {
+    const void *attempt, *discard;
+    void (*runAttempt)(const void *attempt);
+    void (*runDiscard)(const void *discard);
+};
+// The attempt on the load's threads and, while one runs out of memory, the
+// discard and the attempt again on fewer, down to one; the lines of an attempt
+// tried again are not said. Whether the last attempt ran out of memory.
+bool RunLoadAttempts(LoadSteps steps);
+template <class Attempt, class Discard>
+bool AttemptLoad(const Attempt &attempt, const Discard &discard)
+{
+    return RunLoadAttempts({&attempt, &discard, [](const void *a) { (*static_cast<const Attempt *>(a))(); },
+                            [](const void *d) { (*static_cast<const Discard *>(d))(); }});
+}
 // The most threads the attempt under way may use; 0 outside an attempt.
 extern int gLoadThreadCap;
 

@@ -2,7 +2,6 @@
 // filling pass; each pass ends by loading the material library.
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "meshwick/mtl/mtl.h"
 #include "meshwick/load/load.h"
@@ -13,13 +12,27 @@ namespace {
 
 const size_t kFallbackNameSize = 255;  // derived material library names
 
-// The OBJ file's folder: its name up to the last "/", unless that is the first byte.
-std::string FolderOf(const char *objName)
+// The length of the OBJ file's folder: its name up to the last "/", unless
+// that is the first byte (0 then).
+size_t FolderLength(const char *objName)
 {
     const char *slash = strrchr(objName, '/');
-    if (slash == nullptr || slash == objName)
-        return std::string();
-    return std::string(objName, static_cast<size_t>(slash - objName + 1));
+    return slash == nullptr || slash == objName ? 0 : static_cast<size_t>(slash - objName + 1);
+}
+
+// The library beside the OBJ file: its folder, then the name; null when
+// there is none or memory runs out (said as for any block of the load).
+Mtl **ParseLibraryBeside(const char *objName, size_t folder, const char *libName)
+{
+    const size_t name = strlen(libName) + 1;
+    char *path = static_cast<char *>(AllocateBlock(folder + name, 1, kUnsetBlock, "LoadOBJ"));
+    if (path == nullptr)
+        return nullptr;
+    memcpy(path, objName, folder);
+    memcpy(path + folder, libName, name);
+    Mtl **list = ParseMTL(path);
+    free(path);
+    return list;
 }
 
 // "mtllib" names are looked up beside the OBJ file first, then as written.
@@ -27,9 +40,9 @@ Mtl **ParseNamedLibrary(const char *objName, const char *libName)
 {
     if (libName[0] == '\0')
         return nullptr;
-    const std::string folder = FolderOf(objName);
-    if (!folder.empty() && libName[0] != '/') {
-        Mtl **list = ParseMTL((folder + libName).c_str());
+    const size_t folder = FolderLength(objName);
+    if (folder > 0 && libName[0] != '/') {
+        Mtl **list = ParseLibraryBeside(objName, folder, libName);
         if (list != nullptr)
             return list;
     }
