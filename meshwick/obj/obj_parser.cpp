@@ -52,10 +52,8 @@ FieldText ReadField(const char *line, int *pos, bool firstOfReference)
     const int start = *pos;
     // Short plain integers, nearly every index in practice, in one sweep.
     const int digits = start + (line[start] == '-');
-    int p = digits;
-    unsigned long long value = 0;  // wraps harmlessly past 19 digits: refused below
-    for (unsigned digit; (digit = static_cast<unsigned char>(line[p]) - '0') < 10; ++p)
-        value = value * 10 + digit;
+    uint64_t value = 0;
+    int p = static_cast<int>(AddDigits(line + digits, &value) - line);
     if (p > digits && p - digits <= 9 && IsFieldEnd(line[p])) {
         *pos = p;
         const int magnitude = static_cast<int>(value);
@@ -151,10 +149,9 @@ int EndPolygon(int *const lists[3], int count, int slots)
 // there are none unless empty may be.
 inline bool ReadPlainIndex(const unsigned char **c, bool empty, unsigned *value)
 {
-    const unsigned char *start = *c, *p = start;
-    unsigned sum = 0;  // wraps harmlessly past 9 digits, which are refused
-    for (unsigned digit; (digit = static_cast<unsigned>(*p) - '0') < 10; ++p)
-        sum = sum * 10 + digit;
+    const unsigned char *start = *c;
+    unsigned sum = 0;
+    const unsigned char *p = AddDigits(start, &sum);
     *c = p;
     *value = sum;
     const long digits = p - start;
