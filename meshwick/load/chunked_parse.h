@@ -76,15 +76,15 @@ bool PrepareChunks(const char *filename, int threads, ChunkedText *text);
 // was cut, 0 when it has changed, -1 when it cannot be opened.
 int ReopenChunkedText(const char *filename, ChunkedText *text);
 void FreeChunkedText(ChunkedText *text);
-// The counting pass: gParse, mesh->groupCount and gMtlLibName as the
-// one-thread pass leaves them, and each chunk's starting counts. False, with
-// nothing changed but the counters, when a chunk cannot be read: the pass
-// is then the one-thread reader's.
-bool CountOBJInChunks(ChunkedText *text, int threads, Mesh *mesh);
+// The counting pass: the load's parse state, mesh->groupCount and library
+// name as the one-thread pass leaves them, and each chunk's starting counts.
+// False, with nothing changed but the counters, when a chunk cannot be read:
+// the pass is then the one-thread reader's.
+bool CountOBJInChunks(LoadState *load, ChunkedText *text, int threads, Mesh *mesh);
 // The filling pass into the mesh's arrays, after the counting pass; false
 // as above. With leavesFollowers, the lists left unwritten by every chunk
 // are returned, and the caller frees them or calls WriteFollowedEntries.
-bool FillOBJInChunks(ChunkedText *text, int threads, Mesh *mesh, FollowingLists *unwritten);
+bool FillOBJInChunks(LoadState *load, ChunkedText *text, int threads, Mesh *mesh, FollowingLists *unwritten);
 // The entries the chunks left unwritten in the mesh's texture and normal
 // lists, where it still has them: the positions' entries.
 void WriteFollowedEntries(const ChunkedText &text, int threads, Mesh *mesh);
@@ -92,7 +92,7 @@ void WriteFollowedEntries(const ChunkedText &text, int threads, Mesh *mesh);
 // The pass's materials and groups in file order, as the one-thread pass
 // meets them: the chunks' uses count references from the chunk's start, or
 // (a filling pass) from the file's.
-void SettleChunkGroups(const RecordArray<TextChunk> &chunks, Mesh *mesh, bool countedFromFileStart);
+void SettleChunkGroups(LoadState *load, const RecordArray<TextChunk> &chunks, Mesh *mesh, bool countedFromFileStart);
 void FreeChunkArrays(RecordArray<TextChunk> *chunks);
 
 // The two passes' work in a single pass over the chunks, each into arrays of
@@ -102,13 +102,15 @@ void FreeChunkArrays(RecordArray<TextChunk> *chunks);
 // the two passes'.
 bool ReadChunksOnce(ChunkedText *text, int threads);
 // What the counting pass settles and says, of chunks read once: the counts
-// and flags in gParse, the groups counted and the ignored parts said.
-void CountChunksReadOnce(ChunkedText *text, Mesh *mesh);
+// and flags in the load's parse state, the groups counted and the ignored
+// parts said.
+void CountChunksReadOnce(LoadState *load, ChunkedText *text, Mesh *mesh);
 // What the filling pass gives, of chunks read once: their arrays joined into
 // the mesh's, the groups and their names, the parts said once more. A list
 // of leavable whose every chunk gave only the positions' entries is left
 // out and set in *leftOut. False when memory runs out; the chunks' arrays
 // are freed either way.
-bool JoinChunksReadOnce(ChunkedText *text, int threads, Mesh *mesh, FollowingLists leavable, FollowingLists *leftOut);
+bool JoinChunksReadOnce(LoadState *load, ChunkedText *text, int threads, Mesh *mesh, FollowingLists leavable,
+                        FollowingLists *leftOut);
 
 #endif

@@ -15,12 +15,13 @@ Mesh *LoadOBJ(const char *filename);
 // file once (tests turn it off to hold that to the two passes).
 extern bool gOnePassLoads;
 // The two passes' work in one pass, into a mesh of a load just begun: the
-// mesh, gParse, the group names and gMtlLibName as the passes leave them,
-// the ignored parts counted but not said, no material library loaded, and
-// the lists that follow the positions not made. False where the passes could
-// give another result (the file counts from 0, cannot be opened or read
-// whole, or memory runs out); the caller then begins the load again.
-bool ReadOBJOnce(const char *filename, Mesh *mesh, int *ignoredParts, FollowingLists *following);
+// mesh and the load's parse state, group names and library name as the
+// passes leave them, the ignored parts counted but not said, no material
+// library loaded, and the lists that follow the positions not made. False
+// where the passes could give another result (the file counts from 0, cannot
+// be opened or read whole, or memory runs out); the caller then begins the
+// load again.
+bool ReadOBJOnce(LoadState *load, const char *filename, Mesh *mesh, int *ignoredParts, FollowingLists *following);
 // LoadOBJ, leaving out the lists that follow the positions where every
 // position has its texture coordinate and normal (GenerateModelOf is then
 // told); all lists when following is null.
