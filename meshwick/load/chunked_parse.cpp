@@ -176,7 +176,7 @@ size_t BalancedCut(int fd, size_t size)
 // runs out.
 bool NominalCuts(int fd, size_t size, size_t chunkBytes, int threads, FlatList<size_t> *cuts)
 {
-    if (gChunkBytes == 0 && threads <= kMostThreadsReadingChunksOnce && size > chunkBytes)
+    if (gChunkBytes == 0 && ChunksAreReadOnce(threads) && size > chunkBytes)
         return cuts->Append(BalancedCut(fd, size));
     for (size_t cut = chunkBytes; cut < size; cut += chunkBytes)
         if (!cuts->Append(cut))
@@ -400,8 +400,7 @@ bool PrepareChunks(const char *filename, int threads, ChunkedText *text)
     if (text->fd < 0)
         return false;
     text->size = size;
-    const size_t chunks =
-        static_cast<size_t>(threads) * (threads > kMostThreadsReadingChunksOnce ? kChunksPerThread : 1);
+    const size_t chunks = static_cast<size_t>(threads) * (ChunksAreReadOnce(threads) ? 1 : kChunksPerThread);
     const size_t chunkBytes = gChunkBytes > 0 ? gChunkBytes : std::max(kLeastChunkBytes, size / chunks + 1);
     FlatList<size_t> cuts, starts;
     // The file must end where its size says (files under /proc say 0 and go on).

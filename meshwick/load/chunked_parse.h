@@ -58,11 +58,19 @@ struct ChunkedText {
     RecordArray<unsigned char> buffers;
 };
 
-// Chunks are read once on up to this many threads. On more, joining their
-// arrays (copies into fresh pages, the chunks' own pages freed) took as long
-// as the counting pass it saves: the v/vt/vn sphere on two cores 158 to 130 ms,
-// on four 101 to 108, on fifteen 55 either way.
+// Chunks are read once on up to this many threads. On more, the join (the
+// chunks' arrays copied into fresh pages beside their own) raises the peak,
+// and from 8 cores takes longer than the counting pass it saves: on 8 cores
+// 5 to 7 ms of the v/vt/vn sphere's load against 4 to 5. Read once on any number, against the two passes
+// (meshwick_bench, 11 interleaved rounds, medians), the v/vt/vn sphere and the quads: 4 cores -10 and +4 %, 8 cores +16
+// and +14 %, 15 cores +33 and +26 %, the v/vt/vn sphere's peak 31 % higher. Joined one kind of array at a time, each
+// chunk's freed once copied, the peak was 3 to 6 % higher, the loads on 8
+// and 15 cores 25 to 50 % slower.
 const int kMostThreadsReadingChunksOnce = 2;
+// The one choice between the two ways a file cut into chunks is read: once,
+// each chunk into arrays of its own and then joined, or counted and then
+// filled into arrays of the counted sizes (the figures above).
+inline bool ChunksAreReadOnce(int threads) { return threads <= kMostThreadsReadingChunksOnce; }
 
 // The chunks' size in bytes for tests; 0 (the default) chooses by the
 // file's size and the threads, and leaves small files to one thread.

@@ -321,8 +321,7 @@ bool LoadOnce(LoadState *load, const char *filename, Mesh *mesh, int threads, Ch
     if (!gOnePassLoads)
         return false;
     if (chunked)
-        return threads <= kMostThreadsReadingChunksOnce &&
-               LoadChunksOnce(load, filename, mesh, threads, text, following, loaded);
+        return ChunksAreReadOnce(threads) && LoadChunksOnce(load, filename, mesh, threads, text, following, loaded);
     *loaded = LoadInOnePass(load, filename, mesh, following);
     return *loaded;
 }
