@@ -237,7 +237,7 @@ void ParseChunk(int fd, TextChunk *chunk, const Mesh *mesh, ChunkPass pass, bool
 {
     TextSource src;
     OpenTextRange(&src, fd, static_cast<off_t>(chunk->begin), static_cast<off_t>(chunk->end), chunk->buffer);
-    char spare[kLineSize], name[kTokenSize];
+    char name[kTokenSize];
     ParseState *st = &chunk->state;
     Mesh own = *mesh;
     Mesh *into = pass == kSinglePass ? &chunk->arrays : &own;
@@ -248,13 +248,11 @@ void ParseChunk(int fd, TextChunk *chunk, const Mesh *mesh, ChunkPass pass, bool
         if (chunk->follows[k])
             *IndexList(&own, k) = nullptr;
     }
-    while (!src.atEnd && !chunk->unfit) {
-        char *line = NextLine(&src, spare);
-        const size_t length = src.lineLength;
+    const auto readLine = [&](char *line, size_t length) {
         const int first = st->coordCount;
         if (pass == kSinglePass && (!MakeRoom(&g, length) || unfitSeen->load(std::memory_order_relaxed))) {
             chunk->unfit = true;
-            break;
+            return false;
         }
         st->texCoordsOwn = st->normalsOwn = true;
         int pos;
@@ -272,7 +270,7 @@ void ParseChunk(int fd, TextChunk *chunk, const Mesh *mesh, ChunkPass pass, bool
                 ParseName(line, &pos, name);
             if (!AddMaterialUse(chunk, st->coordCount, pass != kCountingPass ? name : "")) {
                 chunk->readError = ENOMEM;
-                chunk->unfit = true;  // ends the loop; the read error tells the pass why
+                chunk->unfit = true;  // ends the pass; the read error tells it why
             }
             break;
         case kMaterialLibrary:
@@ -283,7 +281,10 @@ void ParseChunk(int fd, TextChunk *chunk, const Mesh *mesh, ChunkPass pass, bool
         default:
             break;
         }
-    }
+        return !chunk->unfit;
+    };
+    if (!chunk->unfit)
+        ForEachLine(&src, readLine);
     if (pass == kSinglePass)
         std::copy(g.follows, g.follows + 3, chunk->follows);
     if (chunk->unfit)

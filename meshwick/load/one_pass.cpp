@@ -248,10 +248,7 @@ bool ReadLines(LoadState *load, TextSource *src, GrowingMesh *g, int *ignoredPar
     ParseState *st = &load->parse;
     ClearElementCounts(st);
     int lastCoordCount = -1;
-    char spare[kLineSize];
-    while (!src->atEnd) {
-        char *line = NextLine(src, spare);
-        const size_t length = src->lineLength;
+    const bool read = ForEachLine(src, [&](char *line, size_t length) {
         const int first = st->coordCount;
         if (!MakeRoom(g, length))
             return false;
@@ -262,7 +259,10 @@ bool ReadLines(LoadState *load, TextSource *src, GrowingMesh *g, int *ignoredPar
             (statement == kUseMaterial && !MakeGroupRoom(load, mesh)))
             return false;
         *ignoredParts += ApplyNamedStatement(load, statement, line, pos, mesh, &lastCoordCount);
-    }
+        return true;
+    });
+    if (!read)
+        return false;
     st->atFileEnd = true;
     if (src->readError != 0 || !MakeGroupRoom(load, mesh))
         return false;

@@ -375,14 +375,13 @@ void ParseOBJText(LoadState *load, TextSource *src, Mesh *mesh)
     ParseState *st = &load->parse;
     ClearElementCounts(st);
     int lastCoordCount = -1;
-    char spare[kLineSize];
-    while (!src->atEnd) {
-        char *line = NextLine(src, spare);
+    ForEachLine(src, [&](char *line, size_t length) {
         int pos;
-        const Statement statement = ParseElementLine(line, src->lineLength, st, mesh, &pos);
+        const Statement statement = ParseElementLine(line, length, st, mesh, &pos);
         if (ApplyNamedStatement(load, statement, line, pos, mesh, &lastCoordCount))
             SayIgnoredPart();
-    }
+        return true;
+    });
     st->atFileEnd = true;
     CloseLastGroup(*load, mesh, lastCoordCount);
 }
