@@ -142,10 +142,10 @@ void GiveLongerListsToFirst(RecordArray<TextChunk> *chunks, const bool lists[3],
 
 // The first chunk's arrays grown into the mesh's, and the lists the mesh
 // needs that it did not make; false when memory runs out.
-bool TakeFirstArrays(Mesh *first, Mesh *mesh, const bool lists[3])
+bool TakeFirstArrays(const ParseState &parse, Mesh *first, Mesh *mesh, const bool lists[3])
 {
-    const size_t references = static_cast<size_t>(gParse.coordCount) + 1;
-    bool taken = FitElementArrays(first);
+    const size_t references = static_cast<size_t>(parse.coordCount) + 1;
+    bool taken = FitElementArrays(parse, first);
     mesh->vertices = first->vertices;
     mesh->textureCoords = first->textureCoords;
     mesh->vertexNormals = first->vertexNormals;
@@ -167,20 +167,22 @@ bool TakeFirstArrays(Mesh *first, Mesh *mesh, const bool lists[3])
 
 }  // namespace
 
-bool JoinChunksReadOnce(ChunkedText *text, int threads, Mesh *mesh, FollowingLists leavable, FollowingLists *leftOut)
+bool JoinChunksReadOnce(LoadState *load, ChunkedText *text, int threads, Mesh *mesh, FollowingLists leavable,
+                        FollowingLists *leftOut)
 {
     RecordArray<TextChunk> &chunks = text->chunks;
+    ParseState *parse = &load->parse;
     const auto leftOutOf = [&](int k, bool has, bool leave) {
         return has && leave &&
                std::all_of(chunks.begin(), chunks.end(), [k](const TextChunk &c) { return GaveOnlyPositions(c, k); });
     };
-    *leftOut = {leftOutOf(1, gParse.hasTexCoordIndices, leavable.texCoords),
-                leftOutOf(2, gParse.hasNormalIndices, leavable.normals)};
-    const bool lists[3] = {true, gParse.hasTexCoordIndices && !leftOut->texCoords,
-                           gParse.hasNormalIndices && !leftOut->normals};
+    *leftOut = {leftOutOf(1, parse->hasTexCoordIndices, leavable.texCoords),
+                leftOutOf(2, parse->hasNormalIndices, leavable.normals)};
+    const bool lists[3] = {true, parse->hasTexCoordIndices && !leftOut->texCoords,
+                           parse->hasNormalIndices && !leftOut->normals};
     bool taken[3];
     GiveLongerListsToFirst(&chunks, lists, taken);
-    if (!TakeFirstArrays(&chunks[0].arrays, mesh, lists)) {
+    if (!TakeFirstArrays(*parse, &chunks[0].arrays, mesh, lists)) {
         chunks[0].arrays = Mesh();  // what it held is the mesh's now
         FreeChunkArrays(&chunks);
         return false;
@@ -196,12 +198,12 @@ bool JoinChunksReadOnce(ChunkedText *text, int threads, Mesh *mesh, FollowingLis
     FreeChunkArrays(&chunks);
     if (stretches == nullptr)
         return false;
-    gMtlNameList = static_cast<char **>(AllocateBlock(mesh->groupCount + 1, sizeof(char *), kZeroedBlock, "LoadOBJ"));
+    load->mtlNames = static_cast<char **>(AllocateBlock(mesh->groupCount + 1, sizeof(char *), kZeroedBlock, "LoadOBJ"));
     mesh->coordStarts = static_cast<int *>(AllocateBlock(mesh->groupCount + 2, sizeof(int), kZeroedBlock, "LoadOBJ"));
-    if (gMtlNameList == nullptr || mesh->coordStarts == nullptr)
+    if (load->mtlNames == nullptr || mesh->coordStarts == nullptr)
         return false;
-    SizeSlotsToCounts(mesh->groupCount);
+    SizeSlotsToCounts(parse, mesh->groupCount);
     mesh->groupCount = 0;
-    SettleChunkGroups(chunks, mesh, false);
+    SettleChunkGroups(load, chunks, mesh, false);
     return true;
 }

@@ -176,7 +176,7 @@ size_t BalancedCut(int fd, size_t size)
 // runs out.
 bool NominalCuts(int fd, size_t size, size_t chunkBytes, int threads, FlatList<size_t> *cuts)
 {
-    if (gChunkBytes == 0 && threads <= kMostThreadsReadingChunksOnce && size > chunkBytes)
+    if (gChunkBytes == 0 && ChunksAreReadOnce(threads) && size > chunkBytes)
         return cuts->Append(BalancedCut(fd, size));
     for (size_t cut = chunkBytes; cut < size; cut += chunkBytes)
         if (!cuts->Append(cut))
@@ -186,9 +186,9 @@ bool NominalCuts(int fd, size_t size, size_t chunkBytes, int threads, FlatList<s
 
 // The positions' entries of references [from, to) copied into list, as far
 // as the lists have slots.
-void CopyPositions(const Mesh *mesh, int *list, int from, int to)
+void CopyPositions(const Mesh *mesh, int slots, int *list, int from, int to)
 {
-    const int end = std::min(to, gParse.coordSlots);
+    const int end = std::min(to, slots);
     if (from < end)
         memcpy(list + from, mesh->coordIndex + from, static_cast<size_t>(end - from) * sizeof(int));
 }
@@ -203,7 +203,7 @@ bool StopFollowingInChunk(TextChunk *chunk, const Mesh *mesh, Mesh *into, int fi
         if (!chunk->follows[k] || ListIsOwn(chunk->state, k))
             continue;
         int *list = IndexListOf(*mesh, k);
-        CopyPositions(mesh, list, chunk->startCounts[3], first);
+        CopyPositions(mesh, chunk->state.coordSlots, list, chunk->startCounts[3], first);
         *IndexList(into, k) = list;
         chunk->follows[k] = false;
         ended = true;
@@ -237,7 +237,7 @@ void ParseChunk(int fd, TextChunk *chunk, const Mesh *mesh, ChunkPass pass, bool
 {
     TextSource src;
     OpenTextRange(&src, fd, static_cast<off_t>(chunk->begin), static_cast<off_t>(chunk->end), chunk->buffer);
-    char spare[kLineSize], name[kTokenSize];
+    char name[kTokenSize];
     ParseState *st = &chunk->state;
     Mesh own = *mesh;
     Mesh *into = pass == kSinglePass ? &chunk->arrays : &own;
@@ -248,13 +248,11 @@ void ParseChunk(int fd, TextChunk *chunk, const Mesh *mesh, ChunkPass pass, bool
         if (chunk->follows[k])
             *IndexList(&own, k) = nullptr;
     }
-    while (!src.atEnd && !chunk->unfit) {
-        char *line = NextLine(&src, spare);
-        const size_t length = src.lineLength;
+    const auto readLine = [&](char *line, size_t length) {
         const int first = st->coordCount;
         if (pass == kSinglePass && (!MakeRoom(&g, length) || unfitSeen->load(std::memory_order_relaxed))) {
             chunk->unfit = true;
-            break;
+            return false;
         }
         st->texCoordsOwn = st->normalsOwn = true;
         int pos;
@@ -272,7 +270,7 @@ void ParseChunk(int fd, TextChunk *chunk, const Mesh *mesh, ChunkPass pass, bool
                 ParseName(line, &pos, name);
             if (!AddMaterialUse(chunk, st->coordCount, pass != kCountingPass ? name : "")) {
                 chunk->readError = ENOMEM;
-                chunk->unfit = true;  // ends the loop; the read error tells the pass why
+                chunk->unfit = true;  // ends the pass; the read error tells it why
             }
             break;
         case kMaterialLibrary:
@@ -283,7 +281,10 @@ void ParseChunk(int fd, TextChunk *chunk, const Mesh *mesh, ChunkPass pass, bool
         default:
             break;
         }
-    }
+        return !chunk->unfit;
+    };
+    if (!chunk->unfit)
+        ForEachLine(&src, readLine);
     if (pass == kSinglePass)
         std::copy(g.follows, g.follows + 3, chunk->follows);
     if (chunk->unfit)
@@ -371,18 +372,18 @@ void PlaceChunkBuffers(ChunkedText *text)
 
 }  // namespace
 
-void SettleChunkGroups(const RecordArray<TextChunk> &chunks, Mesh *mesh, bool countedFromFileStart)
+void SettleChunkGroups(LoadState *load, const RecordArray<TextChunk> &chunks, Mesh *mesh, bool countedFromFileStart)
 {
     int lastCoordCount = -1;
     for (const TextChunk &chunk : chunks) {
         for (const MaterialUse &use : chunk.uses)
-            if (UseMaterialAt(use.coordCount + (countedFromFileStart ? 0 : chunk.startCounts[3]),
+            if (UseMaterialAt(load, use.coordCount + (countedFromFileStart ? 0 : chunk.startCounts[3]),
                               &chunk.names[use.nameAt], mesh, &lastCoordCount))
                 SayIgnoredPart();
         if (chunk.namesLibrary)
-            NameMaterialLibrary(chunk.library);
+            NameMaterialLibrary(load, chunk.library);
     }
-    CloseLastGroup(gParse.coordCount, mesh, lastCoordCount);
+    CloseLastGroup(*load, mesh, lastCoordCount);
 }
 
 bool PrepareChunks(const char *filename, int threads, ChunkedText *text)
@@ -400,8 +401,7 @@ bool PrepareChunks(const char *filename, int threads, ChunkedText *text)
     if (text->fd < 0)
         return false;
     text->size = size;
-    const size_t chunks =
-        static_cast<size_t>(threads) * (threads > kMostThreadsReadingChunksOnce ? kChunksPerThread : 1);
+    const size_t chunks = static_cast<size_t>(threads) * (ChunksAreReadOnce(threads) ? 1 : kChunksPerThread);
     const size_t chunkBytes = gChunkBytes > 0 ? gChunkBytes : std::max(kLeastChunkBytes, size / chunks + 1);
     FlatList<size_t> cuts, starts;
     // The file must end where its size says (files under /proc say 0 and go on).
@@ -457,51 +457,58 @@ void FreeChunkedText(ChunkedText *text)
     text->buffers.Make(0);
 }
 
-bool CountOBJInChunks(ChunkedText *text, int threads, Mesh *mesh)
+bool CountOBJInChunks(LoadState *load, ChunkedText *text, int threads, Mesh *mesh)
 {
     for (TextChunk &chunk : text->chunks)
         BeginChunkPass(&chunk);
     if (!RunChunks(text, threads, mesh, kCountingPass))
         return false;
+    ParseState *parse = &load->parse;
     int counts[4] = {0, 0, 0, 0};
-    int zeroFix = gParse.zeroFix;
+    int zeroFix = parse->zeroFix;
     for (TextChunk &chunk : text->chunks) {
         const ParseState &st = chunk.state;
         const long long(&margin)[2][2] = st.relativeMargin;
-        gParse.hasTexCoordIndices = gParse.hasTexCoordIndices || st.hasTexCoordIndices ||
+        parse->hasTexCoordIndices = parse->hasTexCoordIndices || st.hasTexCoordIndices ||
                                     MarginGivesIndex(margin[0][0], counts[1], zeroFix) ||
                                     MarginGivesIndex(margin[0][1], counts[1], 1);
-        gParse.hasNormalIndices = gParse.hasNormalIndices || st.hasNormalIndices ||
+        parse->hasNormalIndices = parse->hasNormalIndices || st.hasNormalIndices ||
                                   MarginGivesIndex(margin[1][0], counts[2], zeroFix) ||
                                   MarginGivesIndex(margin[1][1], counts[2], 1);
         zeroFix = zeroFix != 0 || chunk.zeroSeen ? 1 : 0;
         PlaceChunk(&chunk, counts);
     }
-    gParse.zeroFix = zeroFix;
-    SetCounts(&gParse, counts);
-    SettleChunkGroups(text->chunks, mesh, false);
-    gParse.atFileEnd = true;
+    parse->zeroFix = zeroFix;
+    SetCounts(parse, counts);
+    SettleChunkGroups(load, text->chunks, mesh, false);
+    parse->atFileEnd = true;
     return true;
 }
 
-bool FillOBJInChunks(ChunkedText *text, int threads, Mesh *mesh, FollowingLists *unwritten)
+// The flags of the chunks' face lines added to the load's.
+void AddChunkFlags(const RecordArray<TextChunk> &chunks, ParseState *parse)
+{
+    for (const TextChunk &chunk : chunks) {
+        parse->hasTexCoordIndices = parse->hasTexCoordIndices || chunk.state.hasTexCoordIndices;
+        parse->hasNormalIndices = parse->hasNormalIndices || chunk.state.hasNormalIndices;
+    }
+}
+
+bool FillOBJInChunks(LoadState *load, ChunkedText *text, int threads, Mesh *mesh, FollowingLists *unwritten)
 {
     for (TextChunk &chunk : text->chunks) {
-        chunk.state = gParse;
+        chunk.state = load->parse;
         SetCounts(&chunk.state, chunk.startCounts);
         ResetSummary(&chunk);
     }
     if (!RunChunks(text, threads, mesh, kFillingPass))
         return false;
-    for (const TextChunk &chunk : text->chunks) {
-        gParse.hasTexCoordIndices = gParse.hasTexCoordIndices || chunk.state.hasTexCoordIndices;
-        gParse.hasNormalIndices = gParse.hasNormalIndices || chunk.state.hasNormalIndices;
-    }
+    AddChunkFlags(text->chunks, &load->parse);
     int counts[4];
     GetCounts(text->chunks.back().state, counts);
-    SetCounts(&gParse, counts);
-    SettleChunkGroups(text->chunks, mesh, true);
-    gParse.atFileEnd = true;
+    SetCounts(&load->parse, counts);
+    SettleChunkGroups(load, text->chunks, mesh, true);
+    load->parse.atFileEnd = true;
     const auto leftByAll = [&](int k) {
         return std::all_of(text->chunks.begin(), text->chunks.end(), [k](const TextChunk &c) { return c.follows[k]; });
     };
@@ -519,7 +526,8 @@ void WriteFollowedEntries(const ChunkedText &text, int threads, Mesh *mesh)
             const TextChunk &chunk = chunks[static_cast<size_t>(c)];
             for (int k = 1; k < 3; ++k)
                 if (chunk.follows[k] && *IndexList(mesh, k) != nullptr)
-                    CopyPositions(mesh, *IndexList(mesh, k), chunk.startCounts[3], chunk.state.coordCount);
+                    CopyPositions(mesh, chunk.state.coordSlots, *IndexList(mesh, k), chunk.startCounts[3],
+                                  chunk.state.coordCount);
         }
     });
 }
@@ -535,15 +543,13 @@ bool ReadChunksOnce(ChunkedText *text, int threads)
     return read;
 }
 
-void CountChunksReadOnce(ChunkedText *text, Mesh *mesh)
+void CountChunksReadOnce(LoadState *load, ChunkedText *text, Mesh *mesh)
 {
+    AddChunkFlags(text->chunks, &load->parse);
     int counts[4] = {0, 0, 0, 0};
-    for (TextChunk &chunk : text->chunks) {
-        gParse.hasTexCoordIndices = gParse.hasTexCoordIndices || chunk.state.hasTexCoordIndices;
-        gParse.hasNormalIndices = gParse.hasNormalIndices || chunk.state.hasNormalIndices;
+    for (TextChunk &chunk : text->chunks)
         PlaceChunk(&chunk, counts);
-    }
-    SetCounts(&gParse, counts);
-    SettleChunkGroups(text->chunks, mesh, false);
-    gParse.atFileEnd = true;
+    SetCounts(&load->parse, counts);
+    SettleChunkGroups(load, text->chunks, mesh, false);
+    load->parse.atFileEnd = true;
 }

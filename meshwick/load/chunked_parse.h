@@ -58,11 +58,19 @@ struct ChunkedText {
     RecordArray<unsigned char> buffers;
 };
 
-// Chunks are read once on up to this many threads. On more, joining their
-// arrays (copies into fresh pages, the chunks' own pages freed) took as long
-// as the counting pass it saves: the v/vt/vn sphere on two cores 158 to 130 ms,
-// on four 101 to 108, on fifteen 55 either way.
+// Chunks are read once on up to this many threads. On more, the join (the
+// chunks' arrays copied into fresh pages beside their own) raises the peak,
+// and from 8 cores takes longer than the counting pass it saves: on 8 cores
+// 5 to 7 ms of the v/vt/vn sphere's load against 4 to 5. Read once on any number, against the two passes
+// (meshwick_bench, 11 interleaved rounds, medians), the v/vt/vn sphere and the quads: 4 cores -10 and +4 %, 8 cores +16
+// and +14 %, 15 cores +33 and +26 %, the v/vt/vn sphere's peak 31 % higher. Joined one kind of array at a time, each
+// chunk's freed once copied, the peak was 3 to 6 % higher, the loads on 8
+// and 15 cores 25 to 50 % slower.
 const int kMostThreadsReadingChunksOnce = 2;
+// The one choice between the two ways a file cut into chunks is read: once,
+// each chunk into arrays of its own and then joined, or counted and then
+// filled into arrays of the counted sizes (the figures above).
+inline bool ChunksAreReadOnce(int threads) { return threads <= kMostThreadsReadingChunksOnce; }
 
 // The chunks' size in bytes for tests; 0 (the default) chooses by the
 // file's size and the threads, and leaves small files to one thread.
@@ -76,15 +84,15 @@ bool PrepareChunks(const char *filename, int threads, ChunkedText *text);
 // was cut, 0 when it has changed, -1 when it cannot be opened.
 int ReopenChunkedText(const char *filename, ChunkedText *text);
 void FreeChunkedText(ChunkedText *text);
-// The counting pass: gParse, mesh->groupCount and gMtlLibName as the
-// one-thread pass leaves them, and each chunk's starting counts. False, with
-// nothing changed but the counters, when a chunk cannot be read: the pass
-// is then the one-thread reader's.
-bool CountOBJInChunks(ChunkedText *text, int threads, Mesh *mesh);
+// The counting pass: the load's parse state, mesh->groupCount and library
+// name as the one-thread pass leaves them, and each chunk's starting counts.
+// False, with nothing changed but the counters, when a chunk cannot be read:
+// the pass is then the one-thread reader's.
+bool CountOBJInChunks(LoadState *load, ChunkedText *text, int threads, Mesh *mesh);
 // The filling pass into the mesh's arrays, after the counting pass; false
 // as above. With leavesFollowers, the lists left unwritten by every chunk
 // are returned, and the caller frees them or calls WriteFollowedEntries.
-bool FillOBJInChunks(ChunkedText *text, int threads, Mesh *mesh, FollowingLists *unwritten);
+bool FillOBJInChunks(LoadState *load, ChunkedText *text, int threads, Mesh *mesh, FollowingLists *unwritten);
 // The entries the chunks left unwritten in the mesh's texture and normal
 // lists, where it still has them: the positions' entries.
 void WriteFollowedEntries(const ChunkedText &text, int threads, Mesh *mesh);
@@ -92,7 +100,7 @@ void WriteFollowedEntries(const ChunkedText &text, int threads, Mesh *mesh);
 // The pass's materials and groups in file order, as the one-thread pass
 // meets them: the chunks' uses count references from the chunk's start, or
 // (a filling pass) from the file's.
-void SettleChunkGroups(const RecordArray<TextChunk> &chunks, Mesh *mesh, bool countedFromFileStart);
+void SettleChunkGroups(LoadState *load, const RecordArray<TextChunk> &chunks, Mesh *mesh, bool countedFromFileStart);
 void FreeChunkArrays(RecordArray<TextChunk> *chunks);
 
 // The two passes' work in a single pass over the chunks, each into arrays of
@@ -102,13 +110,15 @@ void FreeChunkArrays(RecordArray<TextChunk> *chunks);
 // the two passes'.
 bool ReadChunksOnce(ChunkedText *text, int threads);
 // What the counting pass settles and says, of chunks read once: the counts
-// and flags in gParse, the groups counted and the ignored parts said.
-void CountChunksReadOnce(ChunkedText *text, Mesh *mesh);
+// and flags in the load's parse state, the groups counted and the ignored
+// parts said.
+void CountChunksReadOnce(LoadState *load, ChunkedText *text, Mesh *mesh);
 // What the filling pass gives, of chunks read once: their arrays joined into
 // the mesh's, the groups and their names, the parts said once more. A list
 // of leavable whose every chunk gave only the positions' entries is left
 // out and set in *leftOut. False when memory runs out; the chunks' arrays
 // are freed either way.
-bool JoinChunksReadOnce(ChunkedText *text, int threads, Mesh *mesh, FollowingLists leavable, FollowingLists *leftOut);
+bool JoinChunksReadOnce(LoadState *load, ChunkedText *text, int threads, Mesh *mesh, FollowingLists leavable,
+                        FollowingLists *leftOut);
 
 #endif

@@ -4,7 +4,6 @@
 #define MESHWICK_LOAD_LOAD_H
 
 #include <cstdio>
-#include <functional>
 #include <mutex>
 
 #include "meshwick/mesh/mesh.h"
@@ -16,12 +15,13 @@ Mesh *LoadOBJ(const char *filename);
 // file once (tests turn it off to hold that to the two passes).
 extern bool gOnePassLoads;
 // The two passes' work in one pass, into a mesh of a load just begun: the
-// mesh, gParse, the group names and gMtlLibName as the passes leave them,
-// the ignored parts counted but not said, no material library loaded, and
-// the lists that follow the positions not made. False where the passes could
-// give another result (the file counts from 0, cannot be opened or read
-// whole, or memory runs out); the caller then begins the load again.
-bool ReadOBJOnce(const char *filename, Mesh *mesh, int *ignoredParts, FollowingLists *following);
+// mesh and the load's parse state, group names and library name as the
+// passes leave them, the ignored parts counted but not said, no material
+// library loaded, and the lists that follow the positions not made. False
+// where the passes could give another result (the file counts from 0, cannot
+// be opened or read whole, or memory runs out); the caller then begins the
+// load again.
+bool ReadOBJOnce(LoadState *load, const char *filename, Mesh *mesh, int *ignoredParts, FollowingLists *following);
 // LoadOBJ, leaving out the lists that follow the positions where every
 // position has its texture coordinate and normal (GenerateModelOf is then
 // told); all lists when following is null.
@@ -55,10 +55,23 @@ bool LoadSaidTooLarge();
 // globals, so that calls from several threads run one at a time; recursive,
 // as a load makes such calls itself.
 std::recursive_mutex &LoadLock();
-// attempt() on the load's threads and, while one runs out of memory, discard()
-// and attempt() again on fewer, down to one; the lines of an attempt tried
-// again are not said. Whether the last attempt ran out of memory.
-bool AttemptLoad(const std::function<void()> &attempt, const std::function<void()> &discard);
+// A load's two steps by reference, without the allocation a std::function of
+// a lambda may make (and the exception it may throw).
+struct LoadSteps {
+    const void *attempt, *discard;
+    void (*runAttempt)(const void *attempt);
+    void (*runDiscard)(const void *discard);
+};
+// The attempt on the load's threads and, while one runs out of memory, the
+// discard and the attempt again on fewer, down to one; the lines of an attempt
+// tried again are not said. Whether the last attempt ran out of memory.
+bool RunLoadAttempts(LoadSteps steps);
+template <class Attempt, class Discard>
+bool AttemptLoad(const Attempt &attempt, const Discard &discard)
+{
+    return RunLoadAttempts({&attempt, &discard, [](const void *a) { (*static_cast<const Attempt *>(a))(); },
+                            [](const void *d) { (*static_cast<const Discard *>(d))(); }});
+}
 // The most threads the attempt under way may use; 0 outside an attempt.
 extern int gLoadThreadCap;
 

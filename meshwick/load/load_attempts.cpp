@@ -116,7 +116,7 @@ std::recursive_mutex &LoadLock()
     return lock;
 }
 
-bool AttemptLoad(const std::function<void()> &attempt, const std::function<void()> &discard)
+bool RunLoadAttempts(LoadSteps steps)
 {
     for (int threads = LoadThreadCount();; threads = FewerThreads(threads)) {
         const bool last = threads == 1;
@@ -124,7 +124,7 @@ bool AttemptLoad(const std::function<void()> &attempt, const std::function<void(
         gLoadRanShort = false;
         gLoadSaidTooLarge = false;
         gHeld.holding = !last;
-        attempt();
+        steps.runAttempt(steps.attempt);
         gLoadThreadCap = 0;
         const bool ranShort = gLoadRanShort;
         {
@@ -133,7 +133,7 @@ bool AttemptLoad(const std::function<void()> &attempt, const std::function<void(
         }
         if (!ranShort || last)
             return ranShort;
-        discard();
+        steps.runDiscard(steps.discard);
         ReleaseLoadThreadStacks();
     }
 }

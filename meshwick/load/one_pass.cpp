@@ -122,12 +122,12 @@ bool MakeMoreRoom(GrowingMesh *g, size_t length)
 namespace {
 
 // Room for the group a "usemtl" may open and for its name.
-bool MakeGroupRoom(Mesh *mesh)
+bool MakeGroupRoom(LoadState *load, Mesh *mesh)
 {
     const size_t groups = static_cast<size_t>(mesh->groupCount);
-    return GrowCleared(reinterpret_cast<void **>(&gMtlNameList), &gParse.mtlNameSlots, groups + 2, sizeof(char *), 0) &&
-           GrowCleared(reinterpret_cast<void **>(&mesh->coordStarts), &gParse.coordStartSlots, groups + 3, sizeof(int),
-                       0);
+    ParseState *st = &load->parse;
+    return GrowCleared(reinterpret_cast<void **>(&load->mtlNames), &st->mtlNameSlots, groups + 2, sizeof(char *), 0) &&
+           GrowCleared(reinterpret_cast<void **>(&mesh->coordStarts), &st->coordStartSlots, groups + 3, sizeof(int), 0);
 }
 
 // The texture or normal list the face line just read needs first: made with
@@ -187,15 +187,15 @@ bool MakeNewLists(GrowingMesh *g, char *line, size_t length, int first)
     return true;
 }
 
-bool FitElementArrays(Mesh *mesh)
+bool FitElementArrays(const ParseState &st, Mesh *mesh)
 {
     // Each is fitted whatever became of the others: an empty array must go.
     const bool vertices =
-        FitBlock(reinterpret_cast<void **>(&mesh->vertices), static_cast<size_t>(gParse.vertCount), sizeof(vec3));
+        FitBlock(reinterpret_cast<void **>(&mesh->vertices), static_cast<size_t>(st.vertCount), sizeof(vec3));
     const bool texCoords =
-        FitBlock(reinterpret_cast<void **>(&mesh->textureCoords), static_cast<size_t>(gParse.texCount), sizeof(vec2));
-    const bool normals = FitBlock(reinterpret_cast<void **>(&mesh->vertexNormals),
-                                  static_cast<size_t>(gParse.normalsCount), sizeof(vec3));
+        FitBlock(reinterpret_cast<void **>(&mesh->textureCoords), static_cast<size_t>(st.texCount), sizeof(vec2));
+    const bool normals =
+        FitBlock(reinterpret_cast<void **>(&mesh->vertexNormals), static_cast<size_t>(st.normalsCount), sizeof(vec3));
     return vertices && texCoords && normals;
 }
 
@@ -203,17 +203,17 @@ namespace {
 
 // The arrays and their slots as the two passes size them (a block that
 // cannot shrink serves as it is).
-void FitArrays(Mesh *mesh)
+void FitArrays(LoadState *load, Mesh *mesh)
 {
-    FitElementArrays(mesh);
+    FitElementArrays(load->parse, mesh);
     for (int k = 0; k < 3; ++k)
         if (*IndexList(mesh, k) != nullptr)
-            FitBlock(reinterpret_cast<void **>(IndexList(mesh, k)), static_cast<size_t>(gParse.coordCount) + 1,
+            FitBlock(reinterpret_cast<void **>(IndexList(mesh, k)), static_cast<size_t>(load->parse.coordCount) + 1,
                      sizeof(int));
     const size_t groups = static_cast<size_t>(mesh->groupCount);
-    FitBlock(reinterpret_cast<void **>(&gMtlNameList), groups + 1, sizeof(char *));
+    FitBlock(reinterpret_cast<void **>(&load->mtlNames), groups + 1, sizeof(char *));
     FitBlock(reinterpret_cast<void **>(&mesh->coordStarts), groups + 2, sizeof(int));
-    SizeSlotsToCounts(mesh->groupCount);
+    SizeSlotsToCounts(&load->parse, mesh->groupCount);
 }
 
 }  // namespace
@@ -242,45 +242,47 @@ size_t FileBytes(FILE *file)
 }
 
 // The pass over the lines; false where it cannot give the two passes' result.
-bool ReadLines(TextSource *src, GrowingMesh *g, int *ignoredParts)
+bool ReadLines(LoadState *load, TextSource *src, GrowingMesh *g, int *ignoredParts)
 {
     Mesh *mesh = g->mesh;
-    ClearElementCounts();
+    ParseState *st = &load->parse;
+    ClearElementCounts(st);
     int lastCoordCount = -1;
-    char spare[kLineSize];
-    while (!src->atEnd) {
-        char *line = NextLine(src, spare);
-        const size_t length = src->lineLength;
-        const int first = gParse.coordCount;
+    const bool read = ForEachLine(src, [&](char *line, size_t length) {
+        const int first = st->coordCount;
         if (!MakeRoom(g, length))
             return false;
         int pos;
-        gParse.texCoordsOwn = gParse.normalsOwn = true;
-        const Statement statement = ParseElementLine(line, length, &gParse, mesh, &pos);
-        if (gParse.zeroFix != 0 || (statement == kFace && !ReadFaceIntoNewLists(g, line, length, first)) ||
-            (statement == kUseMaterial && !MakeGroupRoom(mesh)))
+        st->texCoordsOwn = st->normalsOwn = true;
+        const Statement statement = ParseElementLine(line, length, st, mesh, &pos);
+        if (st->zeroFix != 0 || (statement == kFace && !ReadFaceIntoNewLists(g, line, length, first)) ||
+            (statement == kUseMaterial && !MakeGroupRoom(load, mesh)))
             return false;
-        *ignoredParts += ApplyNamedStatement(statement, line, pos, mesh, &lastCoordCount);
-    }
-    gParse.atFileEnd = true;
-    if (src->readError != 0 || !MakeGroupRoom(mesh))
+        *ignoredParts += ApplyNamedStatement(load, statement, line, pos, mesh, &lastCoordCount);
+        return true;
+    });
+    if (!read)
         return false;
-    CloseLastGroup(gParse.coordCount, mesh, lastCoordCount);
+    st->atFileEnd = true;
+    if (src->readError != 0 || !MakeGroupRoom(load, mesh))
+        return false;
+    CloseLastGroup(*load, mesh, lastCoordCount);
     return true;
 }
 
 }  // namespace
 
-bool ReadOBJOnce(const char *filename, Mesh *mesh, int *ignoredParts, FollowingLists *following)
+bool ReadOBJOnce(LoadState *load, const char *filename, Mesh *mesh, int *ignoredParts, FollowingLists *following)
 {
     TextSource src;
     if (!OpenTextFile(&src, filename))
         return false;
-    GrowingMesh g = {mesh, &gParse, {0, 0, 0}, 0, {false, false, false}};
-    const bool read = StartArrays(&g, FileBytes(src.file)) && MakeGroupRoom(mesh) && ReadLines(&src, &g, ignoredParts);
+    GrowingMesh g = {mesh, &load->parse, {0, 0, 0}, 0, {false, false, false}};
+    const bool read =
+        StartArrays(&g, FileBytes(src.file)) && MakeGroupRoom(load, mesh) && ReadLines(load, &src, &g, ignoredParts);
     CloseText(&src);
     if (read)
-        FitArrays(mesh);
+        FitArrays(load, mesh);
     *following = {g.follows[1], g.follows[2]};
     return read;
 }

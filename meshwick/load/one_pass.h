@@ -30,9 +30,9 @@ inline size_t RoomWanted(const ParseState &st, size_t length)
 }
 // MakeRoom's growth of the arrays, for the few lines that need it.
 bool MakeMoreRoom(GrowingMesh *g, size_t length);
-// The element arrays fitted to gParse's counts, none for none; false when
+// The element arrays fitted to the counts of st, none for none; false when
 // memory runs out, the arrays then as they were or fitted.
-bool FitElementArrays(Mesh *mesh);
+bool FitElementArrays(const ParseState &st, Mesh *mesh);
 // Room for one more element of each kind and for the references a line of
 // length bytes can give; false when memory runs out. Nearly every line finds
 // room: cleared slots lie below the list slots.

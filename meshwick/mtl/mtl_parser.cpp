@@ -48,15 +48,14 @@ void ApplyStatement(const char *keyword, char *line, int pos, Mtl *mtl)
 
 int CountMaterials(TextSource *src)
 {
-    char spare[kLineSize], keyword[kKeywordSize];
+    char keyword[kKeywordSize];
     int count = 0;
-    while (!src->atEnd) {
-        char *line = NextLine(src, spare);
+    ForEachLine(src, [&](char *line, size_t) {
         int pos = 0;
         ParseString(line, &pos, keyword);
-        if (strcmp(keyword, "newmtl") == 0)
-            ++count;
-    }
+        count += strcmp(keyword, "newmtl") == 0;
+        return true;
+    });
     return count;
 }
 
@@ -70,11 +69,10 @@ Mtl **ParseMTLText(TextSource *src)
         static_cast<Mtl **>(AllocateBlock(static_cast<size_t>(slots) + 1, sizeof(Mtl *), kZeroedBlock, "ParseMTL"));
     if (list == nullptr)
         return nullptr;
-    char spare[kLineSize], keyword[kKeywordSize];
+    char keyword[kKeywordSize];
     int count = 0;
     Mtl *current = nullptr;
-    while (!src->atEnd) {
-        char *line = NextLine(src, spare);
+    ForEachLine(src, [&](char *line, size_t) {
         int pos = 0;
         ParseString(line, &pos, keyword);
         if (strcmp(keyword, "newmtl") == 0) {
@@ -88,7 +86,8 @@ Mtl **ParseMTLText(TextSource *src)
         } else if (current != nullptr) {
             ApplyStatement(keyword, line, pos, current);
         }
-    }
+        return true;
+    });
     return list;
 }
 

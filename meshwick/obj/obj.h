@@ -10,7 +10,7 @@
 // Whether index names one of count elements.
 inline bool InRange(int index, int count) { return index >= 0 && index < count; }
 
-// The parse state of the load under way, shared by the OBJ and MTL parsers.
+// The state of a pass over OBJ text: the load's, or a chunk's of it.
 struct ParseState {
     int vertCount, texCount, normalsCount, coordCount;  // of the pass under way
     int zeroFix;                                        // 1 once an index field read as 0: the file counts from 0
@@ -30,18 +30,29 @@ struct ParseState {
     // cannot tell: how a single pass sees that a list follows the positions.
     bool texCoordsOwn, normalsOwn;
 };
+// The state of the load under way, handed down its calls: the parse state,
+// each group's material name, the last "mtllib" name and the materials. The
+// globals callers read (gParse, gMtlNameList, gMtlLibName, gMaterials) are
+// set from it once, as the load ends.
+struct LoadState {
+    ParseState parse;
+    char **mtlNames;
+    char *mtlLibName;
+    Mtl **materials;
+};
+// The parse state of the last load as it ended (and the end flag of ParseLine).
 extern ParseState gParse;
 // The four element counters back to 0, as each pass starts.
-inline void ClearElementCounts() { gParse.vertCount = gParse.texCount = gParse.normalsCount = gParse.coordCount = 0; }
+inline void ClearElementCounts(ParseState *st) { st->vertCount = st->texCount = st->normalsCount = st->coordCount = 0; }
 // The slots of arrays that hold what the counts count and groups groups.
-inline void SizeSlotsToCounts(int groups)
+inline void SizeSlotsToCounts(ParseState *st, int groups)
 {
-    gParse.vertSlots = gParse.vertCount;
-    gParse.texSlots = gParse.texCount;
-    gParse.normalsSlots = gParse.normalsCount;
-    gParse.coordSlots = gParse.coordCount;
-    gParse.mtlNameSlots = groups + 1;
-    gParse.coordStartSlots = groups + 2;
+    st->vertSlots = st->vertCount;
+    st->texSlots = st->texCount;
+    st->normalsSlots = st->normalsCount;
+    st->coordSlots = st->coordCount;
+    st->mtlNameSlots = groups + 1;
+    st->coordStartSlots = groups + 2;
 }
 
 enum Statement { kPosition, kTexCoord, kNormal, kFace, kUseMaterial, kMaterialLibrary, kOther };
@@ -67,20 +78,20 @@ inline int *IndexListOf(const Mesh &mesh, int k)
 inline bool ListIsOwn(const ParseState &st, int k) { return k == 1 ? st.texCoordsOwn : st.normalsOwn; }
 // A "usemtl" with coordCount references before it: opens a group, or is
 // true when none came since the last one (the part is ignored); names the group.
-bool UseMaterialAt(int coordCount, const char *name, Mesh *mesh, int *lastCoordCount);
+bool UseMaterialAt(LoadState *load, int coordCount, const char *name, Mesh *mesh, int *lastCoordCount);
 // "Ignored part!", once per pass for each ignored part.
 void SayIgnoredPart();
 // The pass's end rule: the references since the last group make one.
-void CloseLastGroup(int coordCount, Mesh *mesh, int lastCoordCount);
-// A "mtllib" name: gMtlLibName becomes a copy of it.
-void NameMaterialLibrary(const char *name);
+void CloseLastGroup(const LoadState &load, Mesh *mesh, int lastCoordCount);
+// A "mtllib" name: the load's library name becomes a copy of it.
+void NameMaterialLibrary(LoadState *load, const char *name);
 // The work of a "usemtl" or "mtllib" line of the pass, after its keyword at
 // pos (none for other statements): true when a part was ignored.
-bool ApplyNamedStatement(Statement statement, char *line, int pos, Mesh *mesh, int *lastCoordCount);
+bool ApplyNamedStatement(LoadState *load, Statement statement, char *line, int pos, Mesh *mesh, int *lastCoordCount);
 
 // One pass over an OBJ file: 0 when done, -1 when it cannot be opened.
-char ParseOBJ(const char *filename, Mesh *theMesh);
+char ParseOBJ(LoadState *load, const char *filename, Mesh *theMesh);
 // The statements of one pass, read from src.
-void ParseOBJText(TextSource *src, Mesh *theMesh);
+void ParseOBJText(LoadState *load, TextSource *src, Mesh *theMesh);
 
 #endif

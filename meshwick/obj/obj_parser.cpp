@@ -52,10 +52,8 @@ FieldText ReadField(const char *line, int *pos, bool firstOfReference)
     const int start = *pos;
     // Short plain integers, nearly every index in practice, in one sweep.
     const int digits = start + (line[start] == '-');
-    int p = digits;
-    unsigned long long value = 0;  // wraps harmlessly past 19 digits: refused below
-    for (unsigned digit; (digit = static_cast<unsigned char>(line[p]) - '0') < 10; ++p)
-        value = value * 10 + digit;
+    uint64_t value = 0;
+    int p = static_cast<int>(AddDigits(line + digits, &value) - line);
     if (p > digits && p - digits <= 9 && IsFieldEnd(line[p])) {
         *pos = p;
         const int magnitude = static_cast<int>(value);
@@ -151,10 +149,9 @@ int EndPolygon(int *const lists[3], int count, int slots)
 // there are none unless empty may be.
 inline bool ReadPlainIndex(const unsigned char **c, bool empty, unsigned *value)
 {
-    const unsigned char *start = *c, *p = start;
-    unsigned sum = 0;  // wraps harmlessly past 9 digits, which are refused
-    for (unsigned digit; (digit = static_cast<unsigned>(*p) - '0') < 10; ++p)
-        sum = sum * 10 + digit;
+    const unsigned char *start = *c;
+    unsigned sum = 0;
+    const unsigned char *p = AddDigits(start, &sum);
     *c = p;
     *value = sum;
     const long digits = p - start;
@@ -332,59 +329,59 @@ Statement ParseElementLine(char *line, size_t length, ParseState *st, Mesh *mesh
     return statement;
 }
 
-bool UseMaterialAt(int coordCount, const char *name, Mesh *mesh, int *lastCoordCount)
+bool UseMaterialAt(LoadState *load, int coordCount, const char *name, Mesh *mesh, int *lastCoordCount)
 {
     const bool ignored = coordCount > 0 && coordCount == *lastCoordCount;
     if (coordCount > 0 && !ignored) {
-        OpenGroup(mesh, coordCount, gParse.coordStartSlots);
+        OpenGroup(mesh, coordCount, load->parse.coordStartSlots);
         *lastCoordCount = coordCount;
     }
-    if (gMtlNameList != nullptr && mesh->groupCount < gParse.mtlNameSlots) {
-        free(gMtlNameList[mesh->groupCount]);
-        gMtlNameList[mesh->groupCount] = CopyString(name);
+    if (load->mtlNames != nullptr && mesh->groupCount < load->parse.mtlNameSlots) {
+        free(load->mtlNames[mesh->groupCount]);
+        load->mtlNames[mesh->groupCount] = CopyString(name);
     }
     return ignored;
 }
 
 void SayIgnoredPart() { SayLoadLine(stdout, MESHWICK_MSG_IGNORED_PART); }
 
-void CloseLastGroup(int coordCount, Mesh *mesh, int lastCoordCount)
+void CloseLastGroup(const LoadState &load, Mesh *mesh, int lastCoordCount)
 {
-    if (coordCount > lastCoordCount)
-        OpenGroup(mesh, coordCount, gParse.coordStartSlots);
+    if (load.parse.coordCount > lastCoordCount)
+        OpenGroup(mesh, load.parse.coordCount, load.parse.coordStartSlots);
 }
 
-void NameMaterialLibrary(const char *name)
+void NameMaterialLibrary(LoadState *load, const char *name)
 {
-    free(gMtlLibName);  // an earlier "mtllib" of this load
-    gMtlLibName = CopyString(name);
+    free(load->mtlLibName);  // an earlier "mtllib" of this load
+    load->mtlLibName = CopyString(name);
 }
 
-bool ApplyNamedStatement(Statement statement, char *line, int pos, Mesh *mesh, int *lastCoordCount)
+bool ApplyNamedStatement(LoadState *load, Statement statement, char *line, int pos, Mesh *mesh, int *lastCoordCount)
 {
     if (statement != kUseMaterial && statement != kMaterialLibrary)
         return false;
     char name[kTokenSize];
     ParseName(line, &pos, name);
     if (statement == kMaterialLibrary) {
-        NameMaterialLibrary(name);
+        NameMaterialLibrary(load, name);
         return false;
     }
-    return UseMaterialAt(gParse.coordCount, name, mesh, lastCoordCount);
+    return UseMaterialAt(load, load->parse.coordCount, name, mesh, lastCoordCount);
 }
 
-void ParseOBJText(TextSource *src, Mesh *mesh)
+void ParseOBJText(LoadState *load, TextSource *src, Mesh *mesh)
 {
-    ClearElementCounts();
+    ParseState *st = &load->parse;
+    ClearElementCounts(st);
     int lastCoordCount = -1;
-    char spare[kLineSize];
-    while (!src->atEnd) {
-        char *line = NextLine(src, spare);
+    ForEachLine(src, [&](char *line, size_t length) {
         int pos;
-        const Statement statement = ParseElementLine(line, src->lineLength, &gParse, mesh, &pos);
-        if (ApplyNamedStatement(statement, line, pos, mesh, &lastCoordCount))
+        const Statement statement = ParseElementLine(line, length, st, mesh, &pos);
+        if (ApplyNamedStatement(load, statement, line, pos, mesh, &lastCoordCount))
             SayIgnoredPart();
-    }
-    gParse.atFileEnd = true;
-    CloseLastGroup(gParse.coordCount, mesh, lastCoordCount);
+        return true;
+    });
+    st->atFileEnd = true;
+    CloseLastGroup(*load, mesh, lastCoordCount);
 }

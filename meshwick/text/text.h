@@ -3,10 +3,26 @@
 #ifndef MESHWICK_TEXT_TEXT_H
 #define MESHWICK_TEXT_TEXT_H
 
+#include <cstdint>
+
 #include "meshwick/text/text_source.h"
 #include "meshwick/variant.h"
 
 inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The one reader of decimal digits, for indices and for the significands of
+// numbers: those from c on added to *value, ten times it per digit (past what
+// Sum holds the sum wraps, and every caller refuses so many); the byte past
+// them. Indices sum in 32 bits: in 64 the face lines took 2 to 4 % longer.
+template <class Char, class Sum>
+inline const Char *AddDigits(const Char *c, Sum *value)
+{
+    Sum sum = *value;
+    for (unsigned digit; (digit = static_cast<unsigned>(static_cast<unsigned char>(*c)) - '0') < 10; ++c)
+        sum = sum * 10 + digit;
+    *value = sum;
+    return c;
+}
 
 // Fixed sizes of the token readers.
 enum {

@@ -114,4 +114,19 @@ inline char *NextLine(TextSource *src, char *spare)
     return line != nullptr ? line : NextLineInGeneral(src, spare);
 }
 
+// The one loop over a source's lines, the OBJ passes' and the MTL reader's:
+// each line (valid until the next) handed to read(line, length) until the
+// text ends or read says false; whether it ran to the end.
+template <class ReadLine>
+inline bool ForEachLine(TextSource *src, const ReadLine &read)
+{
+    char spare[kLineSize];
+    while (!src->atEnd) {
+        char *line = NextLine(src, spare);
+        if (!read(line, src->lineLength))
+            return false;
+    }
+    return true;
+}
+
 #endif

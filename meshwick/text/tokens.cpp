@@ -79,16 +79,6 @@ bool IsHalfwayBetweenFloats(double d)
     return (bits & lost) == uint64_t(1) << 28;
 }
 
-// Adds the decimal digits from c on to *significand; returns the byte past them.
-const char *AddDigits(const char *c, uint64_t *significand)
-{
-    uint64_t sum = *significand;
-    for (unsigned digit; (digit = static_cast<unsigned char>(*c) - '0') < 10; ++c)
-        sum = sum * 10 + digit;
-    *significand = sum;
-    return c;
-}
-
 bool IsNumberEnd(char c) { return c == '\0' || IsBlank(c) || c == '/'; }
 
 // The token at *pos when it is plain decimal text ("-12.375", "0.5") of at

@@ -191,13 +191,14 @@ TEST(CountingPass, AgreesWithReadingEveryField)
             }
         };
         auto pass = [&](Mesh *mesh, int slots) {
-            gParse = ParseState();
-            gParse.coordSlots = slots;
+            LoadState load = LoadState();
+            load.parse.coordSlots = slots;
             TextSource src;
             OpenTextMemory(&src, text.data(), text.size());
-            ParseOBJText(&src, mesh);
+            ParseOBJText(&load, &src, mesh);
             CloseText(&src);
-            return Outcome{gParse.coordCount, gParse.zeroFix, gParse.hasTexCoordIndices, gParse.hasNormalIndices};
+            const ParseState &p = load.parse;
+            return Outcome{p.coordCount, p.zeroFix, p.hasTexCoordIndices, p.hasNormalIndices};
         };
         Mesh counting = Mesh();
         const Outcome counted = pass(&counting, 0);
@@ -209,7 +210,6 @@ TEST(CountingPass, AgreesWithReadingEveryField)
         const Outcome read = pass(&filling, static_cast<int>(positions.size()));
         ASSERT_TRUE(counted == read) << text;
     }
-    gParse = ParseState();
 }
 
 // Face lines of plain positive indices are read in one sweep, others field by
@@ -230,27 +230,26 @@ TEST(FillingPass, PlainFaceLinesAgreeWithReadingFieldByField)
         mesh.coordIndex = lists.positions.data();
         mesh.textureIndex = lists.texCoords.data();
         mesh.normalsIndex = lists.normals.data();
-        gParse = ParseState();
-        gParse.coordSlots = static_cast<int>(lists.positions.size());
+        LoadState load = LoadState();
+        load.parse.coordSlots = static_cast<int>(lists.positions.size());
         TextSource src;
         OpenTextMemory(&src, text.data(), text.size());
-        ParseOBJText(&src, &mesh);
+        ParseOBJText(&load, &src, &mesh);
         CloseText(&src);
-        lists.zeroFix = gParse.zeroFix;
-        lists.hasTexCoordIndices = gParse.hasTexCoordIndices;
-        lists.hasNormalIndices = gParse.hasNormalIndices;
+        lists.zeroFix = load.parse.zeroFix;
+        lists.hasTexCoordIndices = load.parse.hasTexCoordIndices;
+        lists.hasNormalIndices = load.parse.hasNormalIndices;
         // The references alone: the terminators differ between the two texts.
         Lists references = lists;
         references.positions.clear();
         references.texCoords.clear();
         references.normals.clear();
-        for (int i = 0; i < gParse.coordCount; ++i)
+        for (int i = 0; i < load.parse.coordCount; ++i)
             if (lists.positions[i] != -1) {
                 references.positions.push_back(lists.positions[i]);
                 references.texCoords.push_back(lists.texCoords[i]);
                 references.normals.push_back(lists.normals[i]);
             }
-        gParse = ParseState();
         return references;
     };
     for (int round = 0; round < 2000; ++round) {

@@ -296,15 +296,18 @@ using OnePassLoad = ThreadedLoad;
 bool OnePassServes(const std::string &path, FollowingLists *following = nullptr)
 {
     ReleaseLoadLeftovers();
-    gParse = ParseState();
-    gParse.hasPositionIndices = true;
+    LoadState load = LoadState();
+    load.parse.hasPositionIndices = true;
     MeshPtr mesh(static_cast<Mesh *>(calloc(1, sizeof(Mesh))));
     int ignoredParts = 0;
     FollowingLists left;
-    const bool served = ReadOBJOnce(path.c_str(), mesh.get(), &ignoredParts, &left);
+    const bool served = ReadOBJOnce(&load, path.c_str(), mesh.get(), &ignoredParts, &left);
     if (following != nullptr)
         *following = left;
     mesh.reset();
+    gParse = load.parse;  // the names' slots, for their release
+    gMtlNameList = load.mtlNames;
+    gMtlLibName = load.mtlLibName;
     ReleaseLoadLeftovers();
     return served;
 }
@@ -367,8 +370,8 @@ FollowingLists LeftOut(const std::string &path, int threads, size_t chunkBytes)
 bool ChunksReadOnce(const std::string &path, size_t chunkBytes)
 {
     ReleaseLoadLeftovers();
-    gParse = ParseState();
-    gParse.hasPositionIndices = true;
+    LoadState load = LoadState();
+    load.parse.hasPositionIndices = true;
     gChunkBytes = chunkBytes;
     ChunkedText text;
     bool once = false;
@@ -378,13 +381,16 @@ bool ChunksReadOnce(const std::string &path, size_t chunkBytes)
         CapturedStdout([&] {
             FollowingLists leftOut;
             if (once) {
-                CountChunksReadOnce(&text, mesh.get());
-                JoinChunksReadOnce(&text, 2, mesh.get(), FollowingLists(), &leftOut);
+                CountChunksReadOnce(&load, &text, mesh.get());
+                JoinChunksReadOnce(&load, &text, 2, mesh.get(), FollowingLists(), &leftOut);
             }
         });
     }
     FreeChunkedText(&text);
     gChunkBytes = 0;
+    gParse = load.parse;  // the names' slots, for their release
+    gMtlNameList = load.mtlNames;
+    gMtlLibName = load.mtlLibName;
     ReleaseLoadLeftovers();
     return once;
 }
