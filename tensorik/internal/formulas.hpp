@@ -117,7 +117,7 @@ struct Formulas {
     // ---- matrix arithmetic ----
     // Element (r, c) is A(r,0)*B(0,c) + A(r,1)*B(1,c) + A(r,2)*B(2,c) +
     // A(r,3)*B(3,c), stored for the mode.
-    static mat4 Mult(const mat4 &a, const mat4 &b, bool colMajor)
+    TENSORIK_ALWAYS_INLINE static mat4 Mult(const mat4 &a, const mat4 &b, bool colMajor)
     {
         mat4 r;
         kernels::multiply4(a.m, b.m, colMajor, r.m);

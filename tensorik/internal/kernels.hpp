@@ -89,20 +89,18 @@ inline Lanes4 permute(Lanes4 v)
 }
 
 // Row r of the product, the four columns c in four lanes:
-// ar[0]*b[c] + ar[1]*b[c+4] + ar[2]*b[c+8] + ar[3]*b[c+12].
+// ar[0]*b[c] + ar[1]*b[c+4] + ar[2]*b[c+8] + ar[3]*b[c+12]. Integer shuffles
+// spread ar's lanes without a copy of ar first.
 inline Lanes4 rowTimesMatrix(Lanes4 ar, const Groups4 &b)
 {
-    return __builtin_shufflevector(ar, ar, 0, 0, 0, 0) * b.g[0] + __builtin_shufflevector(ar, ar, 1, 1, 1, 1) * b.g[1] +
-           __builtin_shufflevector(ar, ar, 2, 2, 2, 2) * b.g[2] + __builtin_shufflevector(ar, ar, 3, 3, 3, 3) * b.g[3];
+    return permute<0, 0, 0, 0>(ar) * b.g[0] + permute<1, 1, 1, 1>(ar) * b.g[1] + permute<2, 2, 2, 2>(ar) * b.g[2] +
+           permute<3, 3, 3, 3>(ar) * b.g[3];
 }
 
-// Column-major storage holds the transpose, and (A*B)^T = B^T * A^T: the
-// row-major kernel with swapped operands.
-inline Groups4 multiplyGroups(const Groups4 &a, const Groups4 &b, bool cm)
+inline Groups4 multiplyGroups(const Groups4 &a, const Groups4 &b)
 {
-    const Groups4 &left = cm ? b : a, &right = cm ? a : b;
-    return {{rowTimesMatrix(left.g[0], right), rowTimesMatrix(left.g[1], right), rowTimesMatrix(left.g[2], right),
-             rowTimesMatrix(left.g[3], right)}};
+    return {
+        {rowTimesMatrix(a.g[0], b), rowTimesMatrix(a.g[1], b), rowTimesMatrix(a.g[2], b), rowTimesMatrix(a.g[3], b)}};
 }
 
 inline Groups4 groupsOfRows(const float (&e)[16])
@@ -128,14 +126,16 @@ inline void multiply4(const float *a, const float *b, bool cm, float *out)
 }  // namespace portable
 #ifdef TENSORIK_HAS_LANES
 namespace lanes {
-// The mode picks one of two whole products: one product with its operands
-// chosen by the mode took a move for each of the eight groups.
-inline void multiply4(const float *a, const float *b, bool cm, float *out)
+// Column-major storage holds the transpose, and (A*B)^T = B^T * A^T: the
+// row-major product with swapped operands. The mode picks one of two whole
+// products: one product with its operands chosen by the mode took a move
+// for each of the eight groups.
+TENSORIK_ALWAYS_INLINE void multiply4(const float *a, const float *b, bool cm, float *out)
 {
     if (cm)
-        storeGroups(out, multiplyGroups(loadGroups(b), loadGroups(a), false));
+        storeGroups(out, multiplyGroups(loadGroups(b), loadGroups(a)));
     else
-        storeGroups(out, multiplyGroups(loadGroups(a), loadGroups(b), false));
+        storeGroups(out, multiplyGroups(loadGroups(a), loadGroups(b)));
 }
 }  // namespace lanes
 #endif
