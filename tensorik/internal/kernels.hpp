@@ -172,7 +172,8 @@ inline void storeRows(const float (&rows)[16], bool cm, float *out)
 // ---- lookAtv: n = normalize(p - l), u = normalize(cross(v, n)), v' = cross(n, u),
 // then the rows (u, 0), (v', 0), (n, 0), (0, 0, 0, 1) times the translation by -p ----
 namespace portable {
-// F supplies the vector formulas.
+// F supplies the vector formulas (the lane form takes it too, unused, so that
+// both forms are called alike).
 template <class F, class vec3>
 void lookAt(vec3 p, vec3 l, vec3 v, bool cm, float *out)
 {
@@ -209,7 +210,8 @@ inline Lanes4 rootsOf(Lanes4 s) { return splat(std::sqrt(s[0])); }
 #endif
 
 // Each component divided by the length, three divisions as written: one
-// division and three shuffles took longer.
+// division of the components side by side and three shuffles, a shorter
+// chain with more operations, measured no faster.
 inline Splats3 normalized(const Splats3 &a)
 {
     const Lanes4 length = rootsOf(a.x * a.x + a.y * a.y + a.z * a.z);
