@@ -199,9 +199,12 @@ KERNEL_PAIR(multiply4_columnMajor, {
     form::multiply4(mat4Of(a), mat4Of(b), true, r.m);
     return r;
 })
-KERNEL_PAIR(multiplyRows4, {
+KERNEL_PAIR(lookAt, {
+    const harness::Camera c = harness::camera(a, b);
     Out16 r;
-    form::multiplyRows4(mat4Of(a), mat4Of(b), false, r.m);
+    form::lookAt<tensorik::ProgramFormulas>(SetVector(c.eye[0], c.eye[1], c.eye[2]),
+                                            SetVector(c.target[0], c.target[1], c.target[2]),
+                                            SetVector(c.up[0], c.up[1], c.up[2]), false, r.m);
     return r;
 })
 KERNEL_PAIR(multiplyVec4, {

@@ -117,7 +117,7 @@ struct Formulas {
     // ---- matrix arithmetic ----
     // Element (r, c) is A(r,0)*B(0,c) + A(r,1)*B(1,c) + A(r,2)*B(2,c) +
     // A(r,3)*B(3,c), stored for the mode.
-    static mat4 Mult(const mat4 &a, const mat4 &b, bool colMajor)
+    TENSORIK_ALWAYS_INLINE static mat4 Mult(const mat4 &a, const mat4 &b, bool colMajor)
     {
         mat4 r;
         kernels::multiply4(a.m, b.m, colMajor, r.m);
@@ -304,17 +304,10 @@ struct Formulas {
         return fromRows(rows, cm);
     }
 
-    static mat4 lookAtv(vec3 p, vec3 l, vec3 v, bool cm)
+    TENSORIK_ALWAYS_INLINE static mat4 lookAtv(vec3 p, vec3 l, vec3 v, bool cm)
     {
-        const vec3 n = normalize(VectorSub(p, l));
-        const vec3 u = normalize(cross(v, n));
-        v = cross(n, u);  // the corrected up vector, not normalised again
-        // Mult(rot, T(-p.x, -p.y, -p.z)), both factors given by their rows.
-        const float rot[16] = {u.x, u.y, u.z, 0.0f, v.x, v.y, v.z, 0.0f, n.x, n.y, n.z, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
-        const float trans[16] = {1.0f, 0.0f, 0.0f, -p.x, 0.0f, 1.0f, 0.0f, -p.y,
-                                 0.0f, 0.0f, 1.0f, -p.z, 0.0f, 0.0f, 0.0f, 1.0f};
         mat4 r;
-        kernels::multiplyRows4(rot, trans, cm, r.m);
+        kernels::lookAt<Formulas>(p, l, v, cm, r.m);
         return r;
     }
 

@@ -13,6 +13,7 @@
 #ifndef TENSORIK_INTERNAL_KERNELS_HPP
 #define TENSORIK_INTERNAL_KERNELS_HPP
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -90,20 +91,18 @@ inline Lanes4 permute(Lanes4 v)
 }
 
 // Row r of the product, the four columns c in four lanes:
-// ar[0]*b[c] + ar[1]*b[c+4] + ar[2]*b[c+8] + ar[3]*b[c+12].
+// ar[0]*b[c] + ar[1]*b[c+4] + ar[2]*b[c+8] + ar[3]*b[c+12]. Integer shuffles
+// spread ar's lanes without a copy of ar first.
 inline Lanes4 rowTimesMatrix(Lanes4 ar, const Groups4 &b)
 {
-    return __builtin_shufflevector(ar, ar, 0, 0, 0, 0) * b.g[0] + __builtin_shufflevector(ar, ar, 1, 1, 1, 1) * b.g[1] +
-           __builtin_shufflevector(ar, ar, 2, 2, 2, 2) * b.g[2] + __builtin_shufflevector(ar, ar, 3, 3, 3, 3) * b.g[3];
+    return permute<0, 0, 0, 0>(ar) * b.g[0] + permute<1, 1, 1, 1>(ar) * b.g[1] + permute<2, 2, 2, 2>(ar) * b.g[2] +
+           permute<3, 3, 3, 3>(ar) * b.g[3];
 }
 
-// Column-major storage holds the transpose, and (A*B)^T = B^T * A^T: the
-// row-major kernel with swapped operands.
-inline Groups4 multiplyGroups(const Groups4 &a, const Groups4 &b, bool cm)
+inline Groups4 multiplyGroups(const Groups4 &a, const Groups4 &b)
 {
-    const Groups4 &left = cm ? b : a, &right = cm ? a : b;
-    return {{rowTimesMatrix(left.g[0], right), rowTimesMatrix(left.g[1], right), rowTimesMatrix(left.g[2], right),
-             rowTimesMatrix(left.g[3], right)}};
+    return {
+        {rowTimesMatrix(a.g[0], b), rowTimesMatrix(a.g[1], b), rowTimesMatrix(a.g[2], b), rowTimesMatrix(a.g[3], b)}};
 }
 
 inline Groups4 groupsOfRows(const float (&e)[16])
@@ -129,19 +128,21 @@ inline void multiply4(const float *a, const float *b, bool cm, float *out)
 }  // namespace portable
 #ifdef TENSORIK_HAS_LANES
 namespace lanes {
-// The mode picks one of two whole products: one product with its operands
-// chosen by the mode took a move for each of the eight groups.
-inline void multiply4(const float *a, const float *b, bool cm, float *out)
+// Column-major storage holds the transpose, and (A*B)^T = B^T * A^T: the
+// row-major product with swapped operands. The mode picks one of two whole
+// products: one product with its operands chosen by the mode took a move
+// for each of the eight groups.
+TENSORIK_ALWAYS_INLINE void multiply4(const float *a, const float *b, bool cm, float *out)
 {
     if (cm)
-        storeGroups(out, multiplyGroups(loadGroups(b), loadGroups(a), false));
+        storeGroups(out, multiplyGroups(loadGroups(b), loadGroups(a)));
     else
-        storeGroups(out, multiplyGroups(loadGroups(a), loadGroups(b), false));
+        storeGroups(out, multiplyGroups(loadGroups(a), loadGroups(b)));
 }
 }  // namespace lanes
 #endif
 
-// ---- 4x4 product of two matrices given row by row, stored for the mode ----
+// ---- a matrix given row by row, stored for the mode; the product of two ----
 namespace portable {
 inline void storeRows(const float (&rows)[16], bool cm, float *out)
 {
@@ -160,18 +161,100 @@ inline void multiplyRows4(const float (&left)[16], const float (&right)[16], boo
 }  // namespace portable
 #ifdef TENSORIK_HAS_LANES
 namespace lanes {
-// Both factors are built in registers, never stored and loaded again.
-inline void multiplyRows4(const float (&left)[16], const float (&right)[16], bool cm, float *out)
-{
-    const Groups4 l = groupsOfRows(left), r = groupsOfRows(right);
-    storeGroups(out, cm ? multiplyGroups(transposeGroups(l), transposeGroups(r), true) : multiplyGroups(l, r, false));
-}
-
 // Built in registers from the elements: a copy of a local array just filled
 // by scalar stores would load across those stores and wait for them all.
 inline void storeRows(const float (&rows)[16], bool cm, float *out)
 {
     const Groups4 r = groupsOfRows(rows);
+    storeGroups(out, cm ? transposeGroups(r) : r);
+}
+}  // namespace lanes
+#endif
+
+// ---- lookAtv: n = normalize(p - l), u = normalize(cross(v, n)), v' = cross(n, u),
+// then the rows (u, 0), (v', 0), (n, 0), (0, 0, 0, 1) times the translation by -p ----
+namespace portable {
+// F supplies the vector formulas (the lane form takes it too, unused, so that
+// both forms are called alike).
+template <class F, class vec3>
+void lookAt(vec3 p, vec3 l, vec3 v, bool cm, float *out)
+{
+    const vec3 n = F::normalize(F::VectorSub(p, l));
+    const vec3 u = F::normalize(F::cross(v, n));
+    v = F::cross(n, u);  // the corrected up vector, not normalised again
+    const float rot[16] = {u.x, u.y, u.z, 0.0f, v.x, v.y, v.z, 0.0f, n.x, n.y, n.z, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+    const float trans[16] = {1.0f, 0.0f, 0.0f, -p.x, 0.0f, 1.0f, 0.0f, -p.y,
+                             0.0f, 0.0f, 1.0f, -p.z, 0.0f, 0.0f, 0.0f, 1.0f};
+    multiplyRows4(rot, trans, cm, out);
+}
+}  // namespace portable
+#ifdef TENSORIK_HAS_LANES
+namespace lanes {
+// A vector's x, y and z, each in all four lanes: the written scalar steps run
+// on these, four copies side by side, so the chain of two square roots and
+// two divisions has no shuffle in it, and the product's terms need none.
+struct Splats3 {
+    Lanes4 x, y, z;
+};
+
+template <class vec3>
+inline Splats3 splatsOf(vec3 a)
+{
+    return {splat(a.x), splat(a.y), splat(a.z)};
+}
+
+#if defined(__SSE__)
+// sqrtps: no errno test, which std::sqrt adds for negative inputs (a sum of
+// squares is never negative).
+inline Lanes4 rootsOf(Lanes4 s) { return (Lanes4)_mm_sqrt_ps((__m128)s); }
+#else
+inline Lanes4 rootsOf(Lanes4 s) { return splat(std::sqrt(s[0])); }
+#endif
+
+// Each component divided by the length, three divisions as written: one
+// division of the components side by side and three shuffles, a shorter
+// chain with more operations, measured no faster.
+inline Splats3 normalized(const Splats3 &a)
+{
+    const Lanes4 length = rootsOf(a.x * a.x + a.y * a.y + a.z * a.z);
+    return {a.x / length, a.y / length, a.z / length};
+}
+
+inline Splats3 crossOf(const Splats3 &a, const Splats3 &b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+// The translation's rows (1, 0, 0, e.x), (0, 1, 0, e.y), (0, 0, 1, e.z),
+// (0, 0, 0, 1), in five shuffles.
+inline Groups4 translationRows(Lanes4 e)
+{
+    const Lanes4 zero = splat(0.0f);
+    const Lanes4 xy = __builtin_shufflevector(zero, e, 0, 4, 1, 5);                              // 0, e.x, 0, e.y
+    const Lanes4 oneZ = __builtin_shufflevector(Lanes4{0.0f, 0.0f, 1.0f, 0.0f}, e, 2, 6, 3, 7);  // 1, e.z, 0, e.w
+    return {{__builtin_shufflevector(Lanes4{1.0f, 0.0f, 0.0f, 0.0f}, xy, 0, 1, 4, 5),
+             __builtin_shufflevector(Lanes4{0.0f, 1.0f, 0.0f, 0.0f}, xy, 0, 1, 6, 7),
+             __builtin_shufflevector(zero, oneZ, 0, 1, 4, 5), Lanes4{0.0f, 0.0f, 0.0f, 1.0f}}};
+}
+
+// Row (a, 0) of the rotation times the translation's rows t. Its fourth
+// term, 0 * t[3], is +0; added to the third term rather than to the sum of
+// three, it gives the same bits (adding +0 only turns -0 into +0, and the
+// sum of three is -0 only where the third term is) one addition sooner.
+inline Lanes4 rotationRowTimes(const Splats3 &a, const Groups4 &t)
+{
+    return (a.x * t.g[0] + a.y * t.g[1]) + (a.z * t.g[2] + splat(0.0f) * t.g[3]);
+}
+
+template <class F, class vec3>
+TENSORIK_ALWAYS_INLINE void lookAt(vec3 p, vec3 l, vec3 v, bool cm, float *out)
+{
+    const Splats3 n = normalized({splat(p.x - l.x), splat(p.y - l.y), splat(p.z - l.z)});
+    const Splats3 u = normalized(crossOf(splatsOf(v), n));
+    const Groups4 t = translationRows(-Lanes4{p.x, p.y, p.z, p.z});
+    const Lanes4 zero = splat(0.0f);
+    const Groups4 r = {{rotationRowTimes(u, t), rotationRowTimes(crossOf(n, u), t), rotationRowTimes(n, t),
+                        zero * t.g[0] + zero * t.g[1] + zero * t.g[2] + splat(1.0f) * t.g[3]}};
     storeGroups(out, cm ? transposeGroups(r) : r);
 }
 }  // namespace lanes

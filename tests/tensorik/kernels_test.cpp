@@ -9,7 +9,9 @@
 
 #include "face.hpp"
 #include "tensorik/internal/cotangent.hpp"
+#include "tensorik/internal/formulas.hpp"
 #include "tensorik/internal/kernels.hpp"
+#include "tensorik/internal/variants.hpp"
 
 using face::sameValue;
 
@@ -85,9 +87,6 @@ TEST(Kernels, ProductsInLanesMatchThePortableForms)
             lanes::multiply4(a, b, cm, fast);
             portable::multiply4(a, b, cm, slow);
             ASSERT_TRUE(sameValues(fast, slow)) << "multiply4 " << what;
-            lanes::multiplyRows4(a, b, cm, fast);
-            portable::multiplyRows4(a, b, cm, slow);
-            ASSERT_TRUE(sameValues(fast, slow)) << "multiplyRows4 " << what;
             lanes::storeRows(a, cm, fast);
             portable::storeRows(a, cm, slow);
             ASSERT_TRUE(sameValues(fast, slow)) << "storeRows " << what;
@@ -95,6 +94,25 @@ TEST(Kernels, ProductsInLanesMatchThePortableForms)
             lanes::multiplyVec4(a, v, cm, fastV);
             portable::multiplyVec4(a, v, cm, slowV);
             ASSERT_TRUE(sameValues(fastV, slowV)) << "multiplyVec4 " << what;
+        }
+    }
+}
+
+// lookAt's lanes run the written steps four copies wide and add each row's
+// fourth term early (kernels.hpp says why that keeps the bits); the mixed
+// values' signed zeros make rows whose terms are all -0.
+TEST(Kernels, CameraInLanesMatchesThePortableForm)
+{
+    using Vectors = tensorik::Formulas<vec2, vec3, vec4, mat3, mat4, tensorik::SinglePrecisionTrig>;
+    face::MixedValues value(37);
+    for (int i = 0; i < kSamples; i++) {
+        const vec3 eye = face::v3(value(), value(), value()), target = face::v3(value(), value(), value());
+        const vec3 up = face::v3(value(), value(), value());
+        for (bool cm : {false, true}) {
+            float fast[16], slow[16];
+            lanes::lookAt<Vectors>(eye, target, up, cm, fast);
+            portable::lookAt<Vectors>(eye, target, up, cm, slow);
+            ASSERT_TRUE(sameValues(fast, slow)) << (cm ? "column-major" : "row-major") << " sample " << i;
         }
     }
 }
