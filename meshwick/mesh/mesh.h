@@ -14,6 +14,36 @@
 struct FollowingLists {
     bool texCoords = false, normals = false;
 };
+// A mesh with the lists it was loaded without: the steps after the load read
+// each reference's normal and texture index through the functions below, which
+// give the position's index where the list follows the positions.
+struct MeshReferences {
+    Mesh *mesh;
+    FollowingLists following;
+};
+// The normal index of every reference: the position list where the normals
+// follow it; null where the references have none.
+inline const int *NormalIndexList(MeshReferences m)
+{
+    return m.following.normals ? m.mesh->coordIndex : m.mesh->normalsIndex;
+}
+// The texture index of every reference, as NormalIndexList.
+inline const int *TexCoordIndexList(MeshReferences m)
+{
+    return m.following.texCoords ? m.mesh->coordIndex : m.mesh->textureIndex;
+}
+// Reference i's normal index, or -1 where the references have none.
+inline int NormalIndexOf(MeshReferences m, int i)
+{
+    const int *list = NormalIndexList(m);
+    return list != nullptr ? list[i] : -1;
+}
+// Reference i's texture index, or -1 where the references have none.
+inline int TexCoordIndexOf(MeshReferences m, int i)
+{
+    const int *list = TexCoordIndexList(m);
+    return list != nullptr ? list[i] : -1;
+}
 // GenerateNormals, leaving the normal list out where following is given
 // (every reference takes its position's normal; following->normals is set).
 void GenerateNormalsFollowing(Mesh *mesh, FollowingLists *following);

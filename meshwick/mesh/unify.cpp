@@ -18,17 +18,17 @@ namespace {
 int EntryOrNone(const int *list, int i) { return list != nullptr ? list[i] : -1; }
 
 // Whether a reference's indices are its position's own combination: the
-// normal and texture coordinate of the position's index, where the mesh has them.
-bool IsOwnCombination(const Mesh *mesh, int position, int normal, int texCoord)
+// normal and texture coordinate of the position's index, where the
+// references have them.
+bool IsOwnCombination(MeshReferences m, int position, int normal, int texCoord)
 {
-    return InRange(position, mesh->vertexCount) && (mesh->normalsIndex == nullptr || normal == position) &&
-           (mesh->textureIndex == nullptr || texCoord == position);
+    return InRange(position, m.mesh->vertexCount) && (NormalIndexList(m) == nullptr || normal == position) &&
+           (TexCoordIndexList(m) == nullptr || texCoord == position);
 }
 
-bool IsOwnReference(const Mesh *mesh, int i)
+bool IsOwnReference(MeshReferences m, int i)
 {
-    return IsOwnCombination(mesh, mesh->coordIndex[i], EntryOrNone(mesh->normalsIndex, i),
-                            EntryOrNone(mesh->textureIndex, i));
+    return IsOwnCombination(m, m.mesh->coordIndex[i], NormalIndexOf(m, i), TexCoordIndexOf(m, i));
 }
 
 // A head of -2 or below is a position's own combination.
@@ -97,7 +97,7 @@ struct UnifyPart {
 };
 
 struct Unification {
-    const Mesh *mesh;
+    MeshReferences refs;
     Stretches owners;  // of the positions, one part per thread
     RecordArray<UnifyPart> part;
     // Per position, the newest combination of its owner's list, or -1; where
@@ -115,10 +115,9 @@ struct Unification {
     // One part finds its combinations in order of first use: their numbers
     // are the vertex numbers.
     int *combination;
-    FollowingLists following;  // lists the mesh was loaded without
 
-    Unification(const Mesh *m, int parts, GLuint *indices, FollowingLists f)
-        : mesh(m), owners(m->vertexCount, parts), combination(reinterpret_cast<int *>(indices)), following(f)
+    Unification(MeshReferences m, int parts, GLuint *indices)
+        : refs(m), owners(m.mesh->vertexCount, parts), combination(reinterpret_cast<int *>(indices))
     {}
     int OwnerOf(int position) const { return owners.PartOf(position); }
 };
@@ -127,10 +126,10 @@ struct Unification {
 // part's outOfMemory set when they do not fit.
 void FindCombinations(Unification *u, int k)
 {
-    const Mesh *mesh = u->mesh;
+    const Mesh *mesh = u->refs.mesh;
     UnifyPart &part = u->part[static_cast<size_t>(k)];
-    const int *const positions = mesh->coordIndex, *const normals = mesh->normalsIndex,
-                     *const texCoords = mesh->textureIndex;
+    const int *const positions = mesh->coordIndex, *const normals = NormalIndexList(u->refs),
+                     *const texCoords = TexCoordIndexList(u->refs);
     int *const combination = u->combination;
     const bool marksFirstUses = u->owners.parts > 1;
     int *const heads = u->heads.get();
@@ -145,11 +144,11 @@ void FindCombinations(Unification *u, int k)
         const int position = positions[i];
         if (!listed && !alone && u->OwnerOf(position) != k)
             continue;
-        const int normal = u->following.normals ? position : EntryOrNone(normals, i);
-        const int texCoord = u->following.texCoords ? position : EntryOrNone(texCoords, i);
+        const int normal = EntryOrNone(normals, i);
+        const int texCoord = EntryOrNone(texCoords, i);
         const bool inMesh = InRange(position, mesh->vertexCount);
         int &head = inMesh ? heads[position] : part.strays;
-        const bool itsOwn = IsOwnCombination(mesh, position, normal, texCoord);
+        const bool itsOwn = IsOwnCombination(u->refs, position, normal, texCoord);
         if (itsOwn && head <= -2) {
             combination[i] = FirstOfList(head);
             continue;
@@ -203,7 +202,7 @@ void CopyElements(const Mesh *mesh, const Combination &c, GLuint number, Model *
 // vertex's elements.
 void NumberFirstUses(Unification *u, int from, int to, GLuint number, Model *model)
 {
-    const Mesh *mesh = u->mesh;
+    const Mesh *mesh = u->refs.mesh;
     for (int i = from; i < to; ++i) {
         const int c = u->combination[i];
         if (c >= 0)
@@ -220,7 +219,7 @@ void NumberUses(const Unification &u, int from, int to, Model *model)
 {
     for (int i = from; i < to; ++i) {
         const int c = u.combination[i];
-        const UnifyPart &part = u.part[static_cast<size_t>(u.OwnerOf(u.mesh->coordIndex[i]))];
+        const UnifyPart &part = u.part[static_cast<size_t>(u.OwnerOf(u.refs.mesh->coordIndex[i]))];
         model->indexArray[i] = part.numbers[static_cast<size_t>(c < 0 ? -1 - c : c)];
     }
 }
@@ -270,8 +269,9 @@ const long long kOwnThreadsScale = 16;
 
 // Each position's first reference, on threads; false, with the mesh and the
 // model untouched, where some reference is not its position's own.
-bool FindOwnFirstUses(const Mesh *mesh, int threads, OwnFirstUses *own)
+bool FindOwnFirstUses(MeshReferences m, int threads, OwnFirstUses *own)
 {
+    const Mesh *mesh = m.mesh;
     const int positions = mesh->vertexCount;
     own->first.reset(new (std::nothrow) std::atomic<int>[static_cast<size_t>(positions)]);
     if (own->first == nullptr)
@@ -284,7 +284,7 @@ bool FindOwnFirstUses(const Mesh *mesh, int threads, OwnFirstUses *own)
     std::fill(allOwn, allOwn + threads, true);
     RunOverShares(mesh->coordCount, threads, [&](int r, int from, int to) {
         for (int i = from; i < to; ++i) {
-            if (!IsOwnReference(mesh, i)) {
+            if (!IsOwnReference(m, i)) {
                 allOwn[static_cast<size_t>(r)] = false;
                 return;
             }
@@ -299,8 +299,9 @@ bool FindOwnFirstUses(const Mesh *mesh, int threads, OwnFirstUses *own)
 // The vertices of FindOwnFirstUses, each reference's in the index array
 // (which may be the position list itself) and the vertex arrays filled.
 // A first use is marked -1 - its vertex until every vertex is known.
-bool UnifyOwn(Mesh *mesh, int threads, FollowingLists following, OwnFirstUses *own, Model *model)
+bool UnifyOwn(MeshReferences m, int threads, OwnFirstUses *own, Model *model)
 {
+    Mesh *mesh = m.mesh;
     const int references = mesh->coordCount;
     const int *positions = mesh->coordIndex;
     int *index = reinterpret_cast<int *>(model->indexArray);
@@ -320,8 +321,8 @@ bool UnifyOwn(Mesh *mesh, int threads, FollowingLists following, OwnFirstUses *o
         SayOutOfMemory("GenerateModel");
         return false;
     }
-    const bool normalsListed = mesh->normalsIndex != nullptr || following.normals;
-    const bool texCoordsListed = mesh->textureIndex != nullptr || following.texCoords;
+    const bool normalsListed = NormalIndexList(m) != nullptr;
+    const bool texCoordsListed = TexCoordIndexList(m) != nullptr;
     if (!AllocateVertexArrays(mesh, static_cast<int>(firstVertex[threads]), model, false))
         return false;
     RunOverShares(references, threads, [&](int r, int from, int to) {
@@ -358,8 +359,9 @@ bool PositionsInRange(const Mesh *mesh)
 // position used, numbered in order of first use, in one pass that writes
 // each reference's vertex over its position. The vertex arrays are sized for
 // every position first and cut to the vertices after.
-bool UnifyPositions(Mesh *mesh, FollowingLists following, Model *model)
+bool UnifyPositions(MeshReferences m, Model *model)
 {
+    Mesh *mesh = m.mesh;
     const std::unique_ptr<int[]> vertexOf(new (std::nothrow) int[static_cast<size_t>(mesh->vertexCount)]);
     if (vertexOf == nullptr) {
         SayOutOfMemory("GenerateModel");
@@ -375,7 +377,8 @@ bool UnifyPositions(Mesh *mesh, FollowingLists following, Model *model)
         int &vertex = vertexOf[static_cast<size_t>(p)];
         if (vertex < 0) {
             vertex = vertices++;
-            const Combination combination{p, following.normals ? p : -1, following.texCoords ? p : -1, -1};
+            const Combination combination{p, NormalIndexList(m) != nullptr ? p : -1,
+                                          TexCoordIndexList(m) != nullptr ? p : -1, -1};
             CopyElements(mesh, combination, static_cast<GLuint>(vertex), model);
         }
         index[i] = vertex;
@@ -391,10 +394,11 @@ bool UnifyPositions(Mesh *mesh, FollowingLists following, Model *model)
 // reference's vertex and fills the vertex arrays. The combinations are found
 // per range of positions, each range on a thread; then the first uses, in
 // reference order, give the numbers. False when memory runs out.
-bool Unify(Mesh *mesh, int threads, int wantedParts, FollowingLists following, Model *model)
+bool Unify(MeshReferences m, int threads, int wantedParts, Model *model)
 {
+    Mesh *mesh = m.mesh;
     const int references = mesh->coordCount;
-    Unification u(mesh, wantedParts, model->indexArray, following);
+    Unification u(m, wantedParts, model->indexArray);
     const int parts = u.owners.parts;
     const size_t positions = static_cast<size_t>(std::max(mesh->vertexCount, 0));
     u.heads.reset(new (std::nothrow) int[positions]);
@@ -496,6 +500,7 @@ Model *GenerateModelFollowing(Mesh *mesh, FollowingLists following)
 
 Model *GenerateModelOf(Mesh *mesh, const Mtl *material, FollowingLists following)
 {
+    const MeshReferences m = {mesh, following};
     Model *model = static_cast<Model *>(calloc(1, sizeof(Model)));
     if (model == nullptr || mesh == nullptr)
         return model;
@@ -511,7 +516,7 @@ Model *GenerateModelOf(Mesh *mesh, const Mtl *material, FollowingLists following
     OwnFirstUses own;
     // Without memory for the own vertices the general way is tried, and reports what it cannot do.
     const bool allOwn =
-        !positionsAlone && ownThreads > 1 && mesh->coordIndex != nullptr && FindOwnFirstUses(mesh, ownThreads, &own);
+        !positionsAlone && ownThreads > 1 && mesh->coordIndex != nullptr && FindOwnFirstUses(m, ownThreads, &own);
     // One part, and the own vertices, read each reference's position before
     // they write its vertex there: the position list becomes the index array,
     // with no fresh memory.
@@ -523,9 +528,9 @@ Model *GenerateModelOf(Mesh *mesh, const Mtl *material, FollowingLists following
     if (model->indexArray == nullptr)
         return model;
     model->numIndices = mesh->coordCount;
-    const bool unified = positionsAlone ? UnifyPositions(mesh, following, model)
-                         : allOwn       ? UnifyOwn(mesh, ownThreads, following, &own, model)
-                                        : Unify(mesh, threads, parts, following, model);
+    const bool unified = positionsAlone ? UnifyPositions(m, model)
+                         : allOwn       ? UnifyOwn(m, ownThreads, &own, model)
+                                        : Unify(m, threads, parts, model);
     if (takesPositions) {
         mesh->coordIndex = nullptr;
         mesh->coordCount = 0;
