@@ -474,20 +474,57 @@ bool Unify(MeshReferences m, int threads, int wantedParts, Model *model)
 
 }  // namespace
 
+namespace {
+
+uint64_t NameHash(const char *name)
+{
+    uint64_t hash = 14695981039346656037ull;  // FNV-1a
+    for (const unsigned char *c = reinterpret_cast<const unsigned char *>(name); *c != 0; ++c)
+        hash = (hash ^ *c) * 1099511628211ull;
+    return hash;
+}
+
+// The slot of name in a table of byName's size: the one holding its record,
+// or the free slot where it would go.
+MaterialsByName::Slot &SlotOf(const MaterialsByName &byName, const char *name, uint64_t hash)
+{
+    const size_t mask = byName.slots.size() - 1;
+    for (size_t at = static_cast<size_t>(hash) & mask;; at = (at + 1) & mask) {
+        MaterialsByName::Slot &slot = byName.slots[at];
+        if (slot.record == nullptr || (slot.hash == hash && strcmp(slot.record->newmtl, name) == 0))
+            return slot;
+    }
+}
+
+}  // namespace
+
 MaterialsByName IndexMaterials(Mtl **list)
 {
+    size_t records = 0;
+    while (list != nullptr && list[records] != nullptr)
+        ++records;
+    size_t slots = 1;
+    while (slots < 2 * records)
+        slots *= 2;
     MaterialsByName byName;
-    for (Mtl **entry = list; entry != nullptr && *entry != nullptr; ++entry)
-        byName[(*entry)->newmtl] = *entry;  // a later record of a name replaces the earlier
+    if (records == 0)
+        return byName;
+    if (!byName.slots.Make(slots)) {
+        SayOutOfMemory("GenerateModel");
+        return byName;
+    }
+    for (size_t r = 0; r < records; ++r) {
+        const uint64_t hash = NameHash(list[r]->newmtl);
+        SlotOf(byName, list[r]->newmtl, hash) = {list[r], hash};  // a later record of a name replaces the earlier
+    }
     return byName;
 }
 
 const Mtl *FindMaterial(const MaterialsByName &byName, const char *name)
 {
-    if (name == nullptr)
+    if (name == nullptr || byName.slots.size() == 0)
         return nullptr;
-    const auto found = byName.find(name);
-    return found != byName.end() ? found->second : nullptr;
+    return SlotOf(byName, name, NameHash(name)).record;
 }
 
 Model *GenerateModel(Mesh *mesh) { return GenerateModelFollowing(mesh, FollowingLists()); }

@@ -110,30 +110,52 @@ struct LimitJob {
 
 const char kJobVariable[] = "MESHWICK_TEST_LIMIT_JOB";
 
-// How the load ended, against the signature of the result with memory to spare.
-Outcome LoadWithin(const LimitJob &job, unsigned long long full)
+// The exit status of the disabled test childTest of this program, run afresh
+// on threads threads with description in kJobVariable; kCrashed where it did
+// not exit.
+int ExitOfChildTest(const char *childTest, int threads, const std::string &description)
 {
     fflush(stdout);
     fflush(stderr);
-    const std::string description = std::to_string(job.budget) + " " + std::to_string(job.threads) + " " +
-                                    std::to_string(job.set) + " " + std::to_string(full) + " " + job.file + " " +
-                                    job.errPath;
+    const std::string filter = std::string("--gtest_filter=") + childTest;
     const pid_t child = fork();
     if (child == 0) {
         if (freopen("/dev/null", "w", stdout) == nullptr)
             _exit(kCrashed);
         setenv(kJobVariable, description.c_str(), 1);
-        setenv("MESHWICK_THREADS", std::to_string(job.threads).c_str(), 1);
-        char filter[] = "--gtest_filter=MemoryLimitChild.DISABLED_Load", disabled[] = "--gtest_also_run_disabled_tests",
-             self[] = "/proc/self/exe";
-        char *argv[] = {self, filter, disabled, nullptr};
+        setenv("MESHWICK_THREADS", std::to_string(threads).c_str(), 1);
+        char disabled[] = "--gtest_also_run_disabled_tests", self[] = "/proc/self/exe";
+        char *argv[] = {self, const_cast<char *>(filter.c_str()), disabled, nullptr};
         execv(self, argv);
         _exit(kCrashed);
     }
     int status = 0;
     if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
         return kCrashed;
-    const Outcome outcome = static_cast<Outcome>(WEXITSTATUS(status));
+    return WEXITSTATUS(status);
+}
+
+// Limits the address space to what the process has mapped and budget bytes more.
+bool LimitAddressSpace(size_t budget)
+{
+    long pages = 0;
+    FILE *statm = fopen("/proc/self/statm", "r");
+    if (statm == nullptr || fscanf(statm, "%ld", &pages) != 1)
+        return false;
+    fclose(statm);
+    const rlimit limit = {static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + budget,
+                          RLIM_INFINITY};
+    return setrlimit(RLIMIT_AS, &limit) == 0;
+}
+
+// How the load ended, against the signature of the result with memory to spare.
+Outcome LoadWithin(const LimitJob &job, unsigned long long full)
+{
+    const std::string description = std::to_string(job.budget) + " " + std::to_string(job.threads) + " " +
+                                    std::to_string(job.set) + " " + std::to_string(full) + " " + job.file + " " +
+                                    job.errPath;
+    const Outcome outcome =
+        static_cast<Outcome>(ExitOfChildTest("MemoryLimitChild.DISABLED_Load", job.threads, description));
     if (outcome != kEmpty)
         return outcome;
     // The empty result says why, as a load whose arrays cannot be had does.
@@ -171,16 +193,7 @@ TEST(MemoryLimitChild, DISABLED_Load)
     char file[4096], errPath[4096];
     ASSERT_EQ(sscanf(description, "%zu %d %d %llu %4095s %4095s", &budget, &threads, &set, &full, file, errPath), 6);
     gThreadedReferences = 1 << 12;  // the mesh steps on threads too
-    if (freopen(errPath, "w", stderr) == nullptr)
-        _exit(kCrashed);
-    long pages = 0;
-    FILE *statm = fopen("/proc/self/statm", "r");
-    if (statm == nullptr || fscanf(statm, "%ld", &pages) != 1)
-        _exit(kCrashed);
-    fclose(statm);
-    const rlimit limit = {static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + budget,
-                          RLIM_INFINITY};
-    if (setrlimit(RLIMIT_AS, &limit) != 0)
+    if (freopen(errPath, "w", stderr) == nullptr || !LimitAddressSpace(budget))
         _exit(kCrashed);
     Model *one[2] = {nullptr, nullptr};
     Model **models = one;
@@ -190,6 +203,26 @@ TEST(MemoryLimitChild, DISABLED_Load)
         one[0] = ModelFromOBJ(file);
     fflush(stderr);
     _exit(OutcomeOf(models, set != 0, full));
+}
+
+// The child's side of AMaterialIndexWithoutMemorySaysSoAndFindsNone: the
+// index of many records within a few pages; exits 0 where it found none.
+TEST(MemoryLimitChild, DISABLED_IndexMaterials)
+{
+    const char *errPath = getenv(kJobVariable);
+    ASSERT_NE(errPath, nullptr);
+    const size_t kRecords = 1 << 14;
+    std::vector<Mtl> records(kRecords);
+    std::vector<Mtl *> list(kRecords + 1, nullptr);
+    for (size_t r = 0; r < kRecords; ++r) {
+        snprintf(records[r].newmtl, sizeof records[r].newmtl, "m%zu", r);
+        list[r] = &records[r];
+    }
+    if (freopen(errPath, "w", stderr) == nullptr || !LimitAddressSpace(size_t(64) << 10))
+        _exit(kCrashed);
+    const MaterialsByName byName = IndexMaterials(list.data());
+    fflush(stderr);
+    _exit(FindMaterial(byName, "m0") == nullptr ? 0 : 1);
 }
 
 class MemoryLimitTest : public MeshwickTest {
@@ -262,6 +295,17 @@ TEST_F(MemoryLimitTest, ALoadThatCannotCompleteGivesTheEmptyResultAndItsMessage)
             EXPECT_GT(outcomes[kComplete], 0);
         }
     }
+}
+
+// LoadModelSet's lookup of the groups' materials reports the memory it lacks
+// as the load's other steps do, and the load is tried again, rather than
+// ending the program.
+TEST_F(MemoryLimitTest, AMaterialIndexWithoutMemorySaysSoAndFindsNone)
+{
+    EXPECT_EQ(ExitOfChildTest("MemoryLimitChild.DISABLED_IndexMaterials", 1, errPath()), 0);
+    std::ifstream in(errPath());
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
+              "GenerateModel: out of memory\n");
 }
 
 TEST_F(MemoryLimitTest, AThreadedLoadThatRunsOutOfMemoryTriesAgainOnFewerThreads)
