@@ -17,18 +17,31 @@ namespace {
 
 int EntryOrNone(const int *list, int i) { return list != nullptr ? list[i] : -1; }
 
-// Whether a reference's indices are its position's own combination: the
-// normal and texture coordinate of the position's index, where the
-// references have them.
-bool IsOwnCombination(MeshReferences m, int position, int normal, int texCoord)
-{
-    return InRange(position, m.mesh->vertexCount) && (NormalIndexList(m) == nullptr || normal == position) &&
-           (TexCoordIndexList(m) == nullptr || texCoord == position);
-}
+// One distinct index combination: its indices and the next combination of
+// the same position's list (or -1).
+struct Combination {
+    int position, normal, texCoord;
+    int next;
+};
 
-bool IsOwnReference(MeshReferences m, int i)
+// The references' own combinations: position p's has p's normal and texture
+// coordinate where the references have them. Told once, in registers for
+// the passes over the references, and before AllocateVertexArrays takes the
+// index lists from the mesh.
+struct OwnCombinations {
+    bool normals, texCoords;
+    Combination Of(int p) const { return {p, normals ? p : -1, texCoords ? p : -1, -1}; }
+    // Whether a reference's indices are its position's own combination, of
+    // a position of the mesh's positions.
+    bool IsOwn(int positions, int position, int normal, int texCoord) const
+    {
+        return InRange(position, positions) && (!normals || normal == position) && (!texCoords || texCoord == position);
+    }
+};
+
+OwnCombinations OwnCombinationsOf(MeshReferences m)
 {
-    return IsOwnCombination(m, m.mesh->coordIndex[i], NormalIndexOf(m, i), TexCoordIndexOf(m, i));
+    return {NormalIndexList(m) != nullptr, TexCoordIndexList(m) != nullptr};
 }
 
 // A head of -2 or below is a position's own combination.
@@ -78,13 +91,6 @@ Mtl *CopyOf(const Mtl *material)
         memcpy(static_cast<void *>(copy), material, sizeof(Mtl));
     return copy;
 }
-
-// One distinct index combination: its indices and the next combination of
-// the same position's list (or -1).
-struct Combination {
-    int position, normal, texCoord;
-    int next;
-};
 
 // One part of the unification: the references whose positions it owns (a
 // stretch of the positions; the last part also takes the positions outside
@@ -139,6 +145,7 @@ void FindCombinations(Unification *u, int k)
     const size_t first = listed ? u->starts[static_cast<size_t>(k)] : 0;
     const size_t end = listed ? u->starts[static_cast<size_t>(k) + 1] : static_cast<size_t>(mesh->coordCount);
     const bool alone = u->owners.parts == 1;
+    const OwnCombinations ownCombinations = OwnCombinationsOf(u->refs);
     for (size_t at = first; at < end; ++at) {
         const int i = listed ? own[at] : static_cast<int>(at);
         const int position = positions[i];
@@ -148,7 +155,7 @@ void FindCombinations(Unification *u, int k)
         const int texCoord = EntryOrNone(texCoords, i);
         const bool inMesh = InRange(position, mesh->vertexCount);
         int &head = inMesh ? heads[position] : part.strays;
-        const bool itsOwn = IsOwnCombination(u->refs, position, normal, texCoord);
+        const bool itsOwn = ownCombinations.IsOwn(mesh->vertexCount, position, normal, texCoord);
         if (itsOwn && head <= -2) {
             combination[i] = FirstOfList(head);
             continue;
@@ -185,19 +192,6 @@ void FirstNumbersOfRanges(int count, int threads, CountIn countIn, GLuint *first
                   [&](int r, int from, int to) { firsts[static_cast<size_t>(r) + 1] = countIn(from, to); });
     for (int r = 0; r < threads; ++r)
         firsts[static_cast<size_t>(r) + 1] += firsts[static_cast<size_t>(r)];
-}
-
-// The references' own combinations: position p's has p's normal and texture
-// coordinate where the references have them. Told before AllocateVertexArrays
-// takes the index lists from the mesh.
-struct OwnCombinations {
-    bool normals, texCoords;
-    Combination Of(int p) const { return {p, normals ? p : -1, texCoords ? p : -1, -1}; }
-};
-
-OwnCombinations OwnCombinationsOf(MeshReferences m)
-{
-    return {NormalIndexList(m) != nullptr, TexCoordIndexList(m) != nullptr};
 }
 
 // The elements of a combination's indices into vertex number of the model's arrays.
@@ -334,9 +328,12 @@ bool FindOwnFirstUses(MeshReferences m, int threads, OwnFirstUses *own)
     });
     bool allOwn[kMaxLoadThreads];
     std::fill(allOwn, allOwn + threads, true);
+    const int *const normals = NormalIndexList(m), *const texCoords = TexCoordIndexList(m);
+    const OwnCombinations combinations = OwnCombinationsOf(m);
     RunOverShares(mesh->coordCount, threads, [&](int r, int from, int to) {
         for (int i = from; i < to; ++i) {
-            if (!IsOwnReference(m, i)) {
+            if (!combinations.IsOwn(positions, mesh->coordIndex[i], EntryOrNone(normals, i),
+                                    EntryOrNone(texCoords, i))) {
                 allOwn[static_cast<size_t>(r)] = false;
                 return;
             }
