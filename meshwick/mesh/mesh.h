@@ -3,10 +3,10 @@
 #ifndef MESHWICK_MESH_MESH_H
 #define MESHWICK_MESH_MESH_H
 
-#include <string_view>
-#include <unordered_map>
+#include <cstdint>
 
 #include "meshwick/obj/obj.h"
+#include "meshwick/runtime/runtime.h"
 
 // Index lists a mesh is given without, because they would hold the position
 // list's entries: each reference's texture coordinate or normal is its
@@ -14,6 +14,36 @@
 struct FollowingLists {
     bool texCoords = false, normals = false;
 };
+// A mesh with the lists it was loaded without: the steps after the load read
+// each reference's normal and texture index through the functions below, which
+// give the position's index where the list follows the positions.
+struct MeshReferences {
+    Mesh *mesh;
+    FollowingLists following;
+};
+// The normal index of every reference: the position list where the normals
+// follow it; null where the references have none.
+inline const int *NormalIndexList(MeshReferences m)
+{
+    return m.following.normals ? m.mesh->coordIndex : m.mesh->normalsIndex;
+}
+// The texture index of every reference, as NormalIndexList.
+inline const int *TexCoordIndexList(MeshReferences m)
+{
+    return m.following.texCoords ? m.mesh->coordIndex : m.mesh->textureIndex;
+}
+// Reference i's normal index, or -1 where the references have none.
+inline int NormalIndexOf(MeshReferences m, int i)
+{
+    const int *list = NormalIndexList(m);
+    return list != nullptr ? list[i] : -1;
+}
+// Reference i's texture index, or -1 where the references have none.
+inline int TexCoordIndexOf(MeshReferences m, int i)
+{
+    const int *list = TexCoordIndexList(m);
+    return list != nullptr ? list[i] : -1;
+}
 // GenerateNormals, leaving the normal list out where following is given
 // (every reference takes its position's normal; following->normals is set).
 void GenerateNormalsFollowing(Mesh *mesh, FollowingLists *following);
@@ -51,8 +81,18 @@ Model *GenerateModelFollowing(Mesh *mesh, FollowingLists following);
 // was loaded without.
 Model *GenerateModelOf(Mesh *mesh, const Mtl *material, FollowingLists following = FollowingLists());
 // The records of a material list by name: the last record of each name,
-// the one a group of that name takes. The names stay the list's.
-typedef std::unordered_map<std::string_view, const Mtl *> MaterialsByName;
+// the one a group of that name takes. An open-addressing table of twice as
+// many slots as records, or more (a power of two), each null or a record;
+// the names stay the list's.
+struct MaterialsByName {
+    struct Slot {
+        const Mtl *record;
+        uint64_t hash;  // of the record's name
+    };
+    RecordArray<Slot> slots;
+};
+// The index of list (null accepted); without records, after SayOutOfMemory,
+// when memory runs out.
 MaterialsByName IndexMaterials(Mtl **list);
 // The record of name in byName, or null (also for a null name).
 const Mtl *FindMaterial(const MaterialsByName &byName, const char *name);

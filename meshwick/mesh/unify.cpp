@@ -17,18 +17,31 @@ namespace {
 
 int EntryOrNone(const int *list, int i) { return list != nullptr ? list[i] : -1; }
 
-// Whether a reference's indices are its position's own combination: the
-// normal and texture coordinate of the position's index, where the mesh has them.
-bool IsOwnCombination(const Mesh *mesh, int position, int normal, int texCoord)
-{
-    return InRange(position, mesh->vertexCount) && (mesh->normalsIndex == nullptr || normal == position) &&
-           (mesh->textureIndex == nullptr || texCoord == position);
-}
+// One distinct index combination: its indices and the next combination of
+// the same position's list (or -1).
+struct Combination {
+    int position, normal, texCoord;
+    int next;
+};
 
-bool IsOwnReference(const Mesh *mesh, int i)
+// The references' own combinations: position p's has p's normal and texture
+// coordinate where the references have them. Told once, in registers for
+// the passes over the references, and before AllocateVertexArrays takes the
+// index lists from the mesh.
+struct OwnCombinations {
+    bool normals, texCoords;
+    Combination Of(int p) const { return {p, normals ? p : -1, texCoords ? p : -1, -1}; }
+    // Whether a reference's indices are its position's own combination, of
+    // a position of the mesh's positions.
+    bool IsOwn(int positions, int position, int normal, int texCoord) const
+    {
+        return InRange(position, positions) && (!normals || normal == position) && (!texCoords || texCoord == position);
+    }
+};
+
+OwnCombinations OwnCombinationsOf(MeshReferences m)
 {
-    return IsOwnCombination(mesh, mesh->coordIndex[i], EntryOrNone(mesh->normalsIndex, i),
-                            EntryOrNone(mesh->textureIndex, i));
+    return {NormalIndexList(m) != nullptr, TexCoordIndexList(m) != nullptr};
 }
 
 // A head of -2 or below is a position's own combination.
@@ -79,13 +92,6 @@ Mtl *CopyOf(const Mtl *material)
     return copy;
 }
 
-// One distinct index combination: its indices and the next combination of
-// the same position's list (or -1).
-struct Combination {
-    int position, normal, texCoord;
-    int next;
-};
-
 // One part of the unification: the references whose positions it owns (a
 // stretch of the positions; the last part also takes the positions outside
 // them) and the combinations they use, each position's in a list of its own.
@@ -97,7 +103,7 @@ struct UnifyPart {
 };
 
 struct Unification {
-    const Mesh *mesh;
+    MeshReferences refs;
     Stretches owners;  // of the positions, one part per thread
     RecordArray<UnifyPart> part;
     // Per position, the newest combination of its owner's list, or -1; where
@@ -115,10 +121,9 @@ struct Unification {
     // One part finds its combinations in order of first use: their numbers
     // are the vertex numbers.
     int *combination;
-    FollowingLists following;  // lists the mesh was loaded without
 
-    Unification(const Mesh *m, int parts, GLuint *indices, FollowingLists f)
-        : mesh(m), owners(m->vertexCount, parts), combination(reinterpret_cast<int *>(indices)), following(f)
+    Unification(MeshReferences m, int parts, GLuint *indices)
+        : refs(m), owners(m.mesh->vertexCount, parts), combination(reinterpret_cast<int *>(indices))
     {}
     int OwnerOf(int position) const { return owners.PartOf(position); }
 };
@@ -127,10 +132,10 @@ struct Unification {
 // part's outOfMemory set when they do not fit.
 void FindCombinations(Unification *u, int k)
 {
-    const Mesh *mesh = u->mesh;
+    const Mesh *mesh = u->refs.mesh;
     UnifyPart &part = u->part[static_cast<size_t>(k)];
-    const int *const positions = mesh->coordIndex, *const normals = mesh->normalsIndex,
-                     *const texCoords = mesh->textureIndex;
+    const int *const positions = mesh->coordIndex, *const normals = NormalIndexList(u->refs),
+                     *const texCoords = TexCoordIndexList(u->refs);
     int *const combination = u->combination;
     const bool marksFirstUses = u->owners.parts > 1;
     int *const heads = u->heads.get();
@@ -140,16 +145,17 @@ void FindCombinations(Unification *u, int k)
     const size_t first = listed ? u->starts[static_cast<size_t>(k)] : 0;
     const size_t end = listed ? u->starts[static_cast<size_t>(k) + 1] : static_cast<size_t>(mesh->coordCount);
     const bool alone = u->owners.parts == 1;
+    const OwnCombinations ownCombinations = OwnCombinationsOf(u->refs);
     for (size_t at = first; at < end; ++at) {
         const int i = listed ? own[at] : static_cast<int>(at);
         const int position = positions[i];
         if (!listed && !alone && u->OwnerOf(position) != k)
             continue;
-        const int normal = u->following.normals ? position : EntryOrNone(normals, i);
-        const int texCoord = u->following.texCoords ? position : EntryOrNone(texCoords, i);
+        const int normal = EntryOrNone(normals, i);
+        const int texCoord = EntryOrNone(texCoords, i);
         const bool inMesh = InRange(position, mesh->vertexCount);
         int &head = inMesh ? heads[position] : part.strays;
-        const bool itsOwn = IsOwnCombination(mesh, position, normal, texCoord);
+        const bool itsOwn = ownCombinations.IsOwn(mesh->vertexCount, position, normal, texCoord);
         if (itsOwn && head <= -2) {
             combination[i] = FirstOfList(head);
             continue;
@@ -199,19 +205,58 @@ void CopyElements(const Mesh *mesh, const Combination &c, GLuint number, Model *
         model->texCoordArray[number] = ElementOrZero(mesh->textureCoords, mesh->texCount, c.texCoord);
 }
 
-// Numbers the first uses of [from, to) from number on, and copies each new
-// vertex's elements.
-void NumberFirstUses(Unification *u, int from, int to, GLuint number, Model *model)
+// Numbers the first uses of [from, to) from number on.
+void NumberFirstUses(Unification *u, int from, int to, GLuint number)
 {
-    const Mesh *mesh = u->mesh;
     for (int i = from; i < to; ++i) {
         const int c = u->combination[i];
         if (c >= 0)
             continue;
-        UnifyPart &part = u->part[static_cast<size_t>(u->OwnerOf(mesh->coordIndex[i]))];
-        part.numbers[static_cast<size_t>(-1 - c)] = number;
-        CopyElements(mesh, part.found[static_cast<size_t>(-1 - c)], number, model);
-        ++number;
+        UnifyPart &part = u->part[static_cast<size_t>(u->OwnerOf(u->refs.mesh->coordIndex[i]))];
+        part.numbers[static_cast<size_t>(-1 - c)] = number++;
+    }
+}
+
+// The vertex numbers of several parts' combinations, in order of their first
+// uses, into each part's numbers; their count in *vertices. False when
+// memory runs out.
+bool NumberCombinations(Unification *u, int threads, GLuint *vertices)
+{
+    // Left unset: each combination has one first use, which writes its number.
+    for (UnifyPart &part : u->part)
+        if (!part.numbers.Resize(part.found.size())) {
+            SayOutOfMemory("GenerateModel");
+            return false;
+        }
+    const int references = u->refs.mesh->coordCount;
+    GLuint firstNumbers[kMaxLoadThreads + 1];
+    FirstNumbersOfRanges(
+        references, threads,
+        [&](int from, int to) {
+            return static_cast<GLuint>(
+                std::count_if(u->combination + from, u->combination + to, [](int c) { return c < 0; }));
+        },
+        firstNumbers);
+    RunOverShares(references, threads,
+                  [&](int r, int from, int to) { NumberFirstUses(u, from, to, firstNumbers[static_cast<size_t>(r)]); });
+    *vertices = firstNumbers[threads];
+    return true;
+}
+
+// The elements of combinations [from, to) of the parts' combinations, one
+// part's after another, into their vertices. One part's combinations are
+// numbered in order of first use: a combination's number is its vertex.
+void CopyCombinations(const Unification &u, size_t from, size_t to, Model *model)
+{
+    const bool numbered = u.owners.parts > 1;
+    size_t partFirst = 0;  // in the run of all parts' combinations
+    for (const UnifyPart &part : u.part) {
+        const size_t partEnd = partFirst + part.found.size();
+        for (size_t at = std::max(from, partFirst); at < std::min(to, partEnd); ++at) {
+            const size_t c = at - partFirst;
+            CopyElements(u.refs.mesh, part.found[c], numbered ? part.numbers[c] : static_cast<GLuint>(c), model);
+        }
+        partFirst = partEnd;
     }
 }
 
@@ -220,7 +265,7 @@ void NumberUses(const Unification &u, int from, int to, Model *model)
 {
     for (int i = from; i < to; ++i) {
         const int c = u.combination[i];
-        const UnifyPart &part = u.part[static_cast<size_t>(u.OwnerOf(u.mesh->coordIndex[i]))];
+        const UnifyPart &part = u.part[static_cast<size_t>(u.OwnerOf(u.refs.mesh->coordIndex[i]))];
         model->indexArray[i] = part.numbers[static_cast<size_t>(c < 0 ? -1 - c : c)];
     }
 }
@@ -270,8 +315,9 @@ const long long kOwnThreadsScale = 16;
 
 // Each position's first reference, on threads; false, with the mesh and the
 // model untouched, where some reference is not its position's own.
-bool FindOwnFirstUses(const Mesh *mesh, int threads, OwnFirstUses *own)
+bool FindOwnFirstUses(MeshReferences m, int threads, OwnFirstUses *own)
 {
+    const Mesh *mesh = m.mesh;
     const int positions = mesh->vertexCount;
     own->first.reset(new (std::nothrow) std::atomic<int>[static_cast<size_t>(positions)]);
     if (own->first == nullptr)
@@ -282,9 +328,12 @@ bool FindOwnFirstUses(const Mesh *mesh, int threads, OwnFirstUses *own)
     });
     bool allOwn[kMaxLoadThreads];
     std::fill(allOwn, allOwn + threads, true);
+    const int *const normals = NormalIndexList(m), *const texCoords = TexCoordIndexList(m);
+    const OwnCombinations combinations = OwnCombinationsOf(m);
     RunOverShares(mesh->coordCount, threads, [&](int r, int from, int to) {
         for (int i = from; i < to; ++i) {
-            if (!IsOwnReference(mesh, i)) {
+            if (!combinations.IsOwn(positions, mesh->coordIndex[i], EntryOrNone(normals, i),
+                                    EntryOrNone(texCoords, i))) {
                 allOwn[static_cast<size_t>(r)] = false;
                 return;
             }
@@ -299,8 +348,9 @@ bool FindOwnFirstUses(const Mesh *mesh, int threads, OwnFirstUses *own)
 // The vertices of FindOwnFirstUses, each reference's in the index array
 // (which may be the position list itself) and the vertex arrays filled.
 // A first use is marked -1 - its vertex until every vertex is known.
-bool UnifyOwn(Mesh *mesh, int threads, FollowingLists following, OwnFirstUses *own, Model *model)
+bool UnifyOwnOnThreads(MeshReferences m, int threads, OwnFirstUses *own, Model *model)
 {
+    Mesh *mesh = m.mesh;
     const int references = mesh->coordCount;
     const int *positions = mesh->coordIndex;
     int *index = reinterpret_cast<int *>(model->indexArray);
@@ -320,8 +370,7 @@ bool UnifyOwn(Mesh *mesh, int threads, FollowingLists following, OwnFirstUses *o
         SayOutOfMemory("GenerateModel");
         return false;
     }
-    const bool normalsListed = mesh->normalsIndex != nullptr || following.normals;
-    const bool texCoordsListed = mesh->textureIndex != nullptr || following.texCoords;
+    const OwnCombinations combinations = OwnCombinationsOf(m);
     if (!AllocateVertexArrays(mesh, static_cast<int>(firstVertex[threads]), model, false))
         return false;
     RunOverShares(references, threads, [&](int r, int from, int to) {
@@ -331,8 +380,7 @@ bool UnifyOwn(Mesh *mesh, int threads, FollowingLists following, OwnFirstUses *o
                 continue;
             const int p = positions[i];
             own->vertex[p] = vertex;
-            const Combination combination{p, normalsListed ? p : -1, texCoordsListed ? p : -1, -1};
-            CopyElements(mesh, combination, static_cast<GLuint>(vertex), model);
+            CopyElements(mesh, combinations.Of(p), static_cast<GLuint>(vertex), model);
             index[i] = -1 - vertex;
             ++vertex;
         }
@@ -353,19 +401,29 @@ bool PositionsInRange(const Mesh *mesh)
                        [count](int p) { return static_cast<unsigned>(p) < count; });
 }
 
-// A mesh without normal and texture lists (none, or left out as following the
-// positions), whose positions all lie in it, on one thread: a vertex per
-// position used, numbered in order of first use, in one pass that writes
-// each reference's vertex over its position. The vertex arrays are sized for
-// every position first and cut to the vertices after.
-bool UnifyPositions(Mesh *mesh, FollowingLists following, Model *model)
+// Whether the references' normal and texture lists are none or follow the
+// positions: every reference in range is its position's own combination.
+bool OnlyFollowingLists(MeshReferences m)
 {
+    const int *normals = NormalIndexList(m), *texCoords = TexCoordIndexList(m);
+    return (normals == nullptr || normals == m.mesh->coordIndex) &&
+           (texCoords == nullptr || texCoords == m.mesh->coordIndex);
+}
+
+// A mesh of OnlyFollowingLists whose positions all lie in it, on one thread:
+// a vertex per position used, numbered in order of first use, in one pass
+// that writes each reference's vertex over its position. The vertex arrays
+// are sized for every position first and cut to the vertices after.
+bool UnifyOwnInOnePass(MeshReferences m, Model *model)
+{
+    Mesh *mesh = m.mesh;
     const std::unique_ptr<int[]> vertexOf(new (std::nothrow) int[static_cast<size_t>(mesh->vertexCount)]);
     if (vertexOf == nullptr) {
         SayOutOfMemory("GenerateModel");
         return false;
     }
     std::fill(vertexOf.get(), vertexOf.get() + mesh->vertexCount, -1);
+    const OwnCombinations combinations = OwnCombinationsOf(m);
     if (!AllocateVertexArrays(mesh, mesh->vertexCount, model, true))
         return false;
     int *index = reinterpret_cast<int *>(model->indexArray);  // the position list
@@ -375,8 +433,7 @@ bool UnifyPositions(Mesh *mesh, FollowingLists following, Model *model)
         int &vertex = vertexOf[static_cast<size_t>(p)];
         if (vertex < 0) {
             vertex = vertices++;
-            const Combination combination{p, following.normals ? p : -1, following.texCoords ? p : -1, -1};
-            CopyElements(mesh, combination, static_cast<GLuint>(vertex), model);
+            CopyElements(mesh, combinations.Of(p), static_cast<GLuint>(vertex), model);
         }
         index[i] = vertex;
     }
@@ -388,13 +445,15 @@ bool UnifyPositions(Mesh *mesh, FollowingLists following, Model *model)
 }
 
 // Numbers the index combinations in order of first use, writes each
-// reference's vertex and fills the vertex arrays. The combinations are found
-// per range of positions, each range on a thread; then the first uses, in
-// reference order, give the numbers. False when memory runs out.
-bool Unify(Mesh *mesh, int threads, int wantedParts, FollowingLists following, Model *model)
+// reference's vertex and fills the vertex arrays, for any mesh. The
+// combinations are found per part, a stretch of the positions, each part on
+// a thread: one part finds them in order of first use, several are numbered
+// by their first uses in reference order. False when memory runs out.
+bool Unify(MeshReferences m, int threads, int wantedParts, Model *model)
 {
+    Mesh *mesh = m.mesh;
     const int references = mesh->coordCount;
-    Unification u(mesh, wantedParts, model->indexArray, following);
+    Unification u(m, wantedParts, model->indexArray);
     const int parts = u.owners.parts;
     const size_t positions = static_cast<size_t>(std::max(mesh->vertexCount, 0));
     u.heads.reset(new (std::nothrow) int[positions]);
@@ -432,58 +491,114 @@ bool Unify(Mesh *mesh, int threads, int wantedParts, FollowingLists following, M
     u.heads.reset();
     u.references.reset();
 
-    if (parts == 1) {
-        const FlatList<Combination> &found = u.part[0].found;
-        if (!AllocateVertexArrays(mesh, static_cast<int>(found.size()), model, true))
-            return false;
-        const int vertices = static_cast<int>(found.size());
-        RunOverShares(vertices, threads, [&](int, int from, int to) {
-            for (int c = from; c < to; ++c)
-                CopyElements(mesh, found[static_cast<size_t>(c)], static_cast<GLuint>(c), model);
-        });
-        return true;
-    }
-
-    for (UnifyPart &part : u.part) {
-        if (!part.numbers.Resize(part.found.size())) {
-            SayOutOfMemory("GenerateModel");
-            return false;
-        }
-        std::fill(part.numbers.begin(), part.numbers.end(), 0u);  // as a std::vector gave them
-    }
-    GLuint firstNumbers[kMaxLoadThreads + 1];
-    FirstNumbersOfRanges(
-        references, threads,
-        [&](int from, int to) {
-            return static_cast<GLuint>(
-                std::count_if(u.combination + from, u.combination + to, [](int c) { return c < 0; }));
-        },
-        firstNumbers);
-    if (!AllocateVertexArrays(mesh, static_cast<int>(firstNumbers[threads]), model, false))
+    // One part finds its combinations in order of first use: their numbers
+    // are the vertex numbers, which the index array holds already.
+    GLuint vertices = static_cast<GLuint>(u.part[0].found.size());
+    if (parts > 1 && !NumberCombinations(&u, threads, &vertices))
         return false;
-    RunOverShares(references, threads, [&](int r, int from, int to) {
-        NumberFirstUses(&u, from, to, firstNumbers[static_cast<size_t>(r)], model);
+    // One part's arrays are filled by stretches from the start; several parts' where their numbers fall.
+    if (!AllocateVertexArrays(mesh, static_cast<int>(vertices), model, parts == 1))
+        return false;
+    size_t combinations = 0;
+    for (const UnifyPart &part : u.part)
+        combinations += part.found.size();
+    RunInParallel(threads, [&](int k) {
+        CopyCombinations(u, ShareStart(combinations, threads, k), ShareStart(combinations, threads, k + 1), model);
+        // Several parts' references take their vertices beside the copies; one part's index array holds them already.
+        if (parts > 1)
+            NumberUses(u, static_cast<int>(ShareStart(static_cast<size_t>(references), threads, k)),
+                       static_cast<int>(ShareStart(static_cast<size_t>(references), threads, k + 1)), model);
     });
-    RunOverShares(references, threads, [&](int, int from, int to) { NumberUses(u, from, to, model); });
     return true;
+}
+
+// The ways to unify a mesh, which give the same model. Unify serves every
+// mesh, in one part or several. A mesh whose every reference is its
+// position's own combination (generated normals, "f 1/1/1", lists that
+// follow the positions: most loads) has a vertex per position used, found
+// without combination lists: forced through Unify instead (7 interleaved
+// rounds, median ms, 1 core / 8 cores), the sphere of 500,000 quads took
+// 74.0 / 29.6 ms for 62.0 / 22.3, the v/vt/vn sphere 113.7 / 35.9 for
+// 105.5 / 27.2 (peak 70 MiB for 51 on 8), armadillo 8.9 / 7.8 for 7.9 / 6.7.
+enum UnifyWay { kOwnInOnePass, kOwnOnThreads, kCombinations };
+struct Unifying {
+    UnifyWay way;
+    int threads, parts;
+};
+
+// The way for the mesh, its threads and its parts (one but for Unify's on
+// more threads than kThreadsThatPassOverAll); FindOwnFirstUses' result in
+// *own where it chooses kOwnOnThreads.
+Unifying ChooseUnifying(MeshReferences m, OwnFirstUses *own)
+{
+    const Mesh *mesh = m.mesh;
+    const int threads = ThreadsForReferences(mesh->coordCount);
+    // Parts that each pass over all references gain less than their extra
+    // passes cost: up to that many threads, one part.
+    const int parts = threads > kThreadsThatPassOverAll ? threads : 1;
+    if (mesh->coordIndex == nullptr)
+        return {kCombinations, threads, parts};
+    // One pass beat the own vertices on threads up to four threads: on two,
+    // 43.1 ms for 46.5 (quads sphere), 64.8 for 68.3 (v/vt/vn), 9.2 for 12.1
+    // (armadillo), and 2 MiB less peak throughout.
+    if (parts == 1 && OnlyFollowingLists(m) && PositionsInRange(mesh))
+        return {kOwnInOnePass, 1, 1};
+    const int ownThreads = ThreadsForReferences(static_cast<long long>(mesh->coordCount) * kOwnThreadsScale);
+    // Without memory for the own vertices Unify is tried, and reports what it cannot do.
+    if (ownThreads > 1 && FindOwnFirstUses(m, ownThreads, own))
+        return {kOwnOnThreads, ownThreads, 1};
+    return {kCombinations, threads, parts};
+}
+
+uint64_t NameHash(const char *name)
+{
+    uint64_t hash = 14695981039346656037ull;  // FNV-1a
+    for (const unsigned char *c = reinterpret_cast<const unsigned char *>(name); *c != 0; ++c)
+        hash = (hash ^ *c) * 1099511628211ull;
+    return hash;
+}
+
+// The slot of name in a table of byName's size: the one holding its record,
+// or the free slot where it would go.
+MaterialsByName::Slot &SlotOf(const MaterialsByName &byName, const char *name, uint64_t hash)
+{
+    const size_t mask = byName.slots.size() - 1;
+    for (size_t at = static_cast<size_t>(hash) & mask;; at = (at + 1) & mask) {
+        MaterialsByName::Slot &slot = byName.slots[at];
+        if (slot.record == nullptr || (slot.hash == hash && strcmp(slot.record->newmtl, name) == 0))
+            return slot;
+    }
 }
 
 }  // namespace
 
 MaterialsByName IndexMaterials(Mtl **list)
 {
+    size_t records = 0;
+    while (list != nullptr && list[records] != nullptr)
+        ++records;
+    size_t slots = 1;
+    while (slots < 2 * records)
+        slots *= 2;
     MaterialsByName byName;
-    for (Mtl **entry = list; entry != nullptr && *entry != nullptr; ++entry)
-        byName[(*entry)->newmtl] = *entry;  // a later record of a name replaces the earlier
+    if (records == 0)
+        return byName;
+    if (!byName.slots.Make(slots)) {
+        SayOutOfMemory("GenerateModel");
+        return byName;
+    }
+    for (size_t r = 0; r < records; ++r) {
+        const uint64_t hash = NameHash(list[r]->newmtl);
+        SlotOf(byName, list[r]->newmtl, hash) = {list[r], hash};  // a later record of a name replaces the earlier
+    }
     return byName;
 }
 
 const Mtl *FindMaterial(const MaterialsByName &byName, const char *name)
 {
-    if (name == nullptr)
+    if (name == nullptr || byName.slots.size() == 0)
         return nullptr;
-    const auto found = byName.find(name);
-    return found != byName.end() ? found->second : nullptr;
+    return SlotOf(byName, name, NameHash(name)).record;
 }
 
 Model *GenerateModel(Mesh *mesh) { return GenerateModelFollowing(mesh, FollowingLists()); }
@@ -499,23 +614,13 @@ Model *GenerateModelOf(Mesh *mesh, const Mtl *material, FollowingLists following
     Model *model = static_cast<Model *>(calloc(1, sizeof(Model)));
     if (model == nullptr || mesh == nullptr)
         return model;
-    const int threads = ThreadsForReferences(mesh->coordCount);
-    // Parts that each pass over all references gain less than their extra
-    // passes cost: up to that many threads, one part.
-    const int parts = threads > kThreadsThatPassOverAll ? threads : 1;
-    // Without normal and texture lists, one part is numbered in a single pass
-    // over the positions, which beat the own vertices on up to four threads.
-    const bool positionsAlone = parts == 1 && mesh->coordIndex != nullptr && mesh->normalsIndex == nullptr &&
-                                mesh->textureIndex == nullptr && PositionsInRange(mesh);
-    const int ownThreads = ThreadsForReferences(static_cast<long long>(mesh->coordCount) * kOwnThreadsScale);
+    const MeshReferences m = {mesh, following};
     OwnFirstUses own;
-    // Without memory for the own vertices the general way is tried, and reports what it cannot do.
-    const bool allOwn =
-        !positionsAlone && ownThreads > 1 && mesh->coordIndex != nullptr && FindOwnFirstUses(mesh, ownThreads, &own);
+    const Unifying how = ChooseUnifying(m, &own);
     // One part, and the own vertices, read each reference's position before
     // they write its vertex there: the position list becomes the index array,
     // with no fresh memory.
-    const bool takesPositions = (parts == 1 || allOwn) && mesh->coordIndex != nullptr;
+    const bool takesPositions = how.parts == 1 && mesh->coordIndex != nullptr;
     model->indexArray = takesPositions
                             ? reinterpret_cast<GLuint *>(mesh->coordIndex)
                             : static_cast<GLuint *>(AllocateBlock(static_cast<size_t>(mesh->coordCount) + 1,
@@ -523,9 +628,9 @@ Model *GenerateModelOf(Mesh *mesh, const Mtl *material, FollowingLists following
     if (model->indexArray == nullptr)
         return model;
     model->numIndices = mesh->coordCount;
-    const bool unified = positionsAlone ? UnifyPositions(mesh, following, model)
-                         : allOwn       ? UnifyOwn(mesh, ownThreads, following, &own, model)
-                                        : Unify(mesh, threads, parts, following, model);
+    const bool unified = how.way == kOwnInOnePass   ? UnifyOwnInOnePass(m, model)
+                         : how.way == kOwnOnThreads ? UnifyOwnOnThreads(m, how.threads, &own, model)
+                                                    : Unify(m, how.threads, how.parts, model);
     if (takesPositions) {
         mesh->coordIndex = nullptr;
         mesh->coordCount = 0;

@@ -109,32 +109,53 @@ struct LimitJob {
 };
 
 // The argument that makes the test program the child of a limit test: the
-// job's description follows it.
+// child's kind and its job's description follow it.
 const char kLimitChildArgument[] = "--memory-limit-child";
+const char kLoadChild[] = "load", kIndexChild[] = "index-materials";
 
-// How the load ended, against the signature of the result with memory to spare.
-Outcome LoadWithin(const LimitJob &job, unsigned long long full)
+// The exit status of this program run afresh as a child of that kind, on
+// threads threads, with description; kCrashed where it did not exit.
+int ExitOfChild(const char *kind, int threads, const std::string &description)
 {
     fflush(stdout);
     fflush(stderr);
-    const std::string description = std::to_string(job.budget) + " " + std::to_string(job.threads) + " " +
-                                    std::to_string(job.set) + " " + std::to_string(full) + " " + job.file + " " +
-                                    job.errPath;
     const pid_t child = fork();
     if (child == 0) {
         if (freopen("/dev/null", "w", stdout) == nullptr)
             _exit(kCrashed);
-        setenv("MESHWICK_THREADS", std::to_string(job.threads).c_str(), 1);
+        setenv("MESHWICK_THREADS", std::to_string(threads).c_str(), 1);
         char self[] = "/proc/self/exe";
-        char *argv[] = {self, const_cast<char *>(kLimitChildArgument), const_cast<char *>(description.c_str()),
-                        nullptr};
+        char *argv[] = {self, const_cast<char *>(kLimitChildArgument), const_cast<char *>(kind),
+                        const_cast<char *>(description.c_str()), nullptr};
         execv(self, argv);
         _exit(kCrashed);
     }
     int status = 0;
     if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
         return kCrashed;
-    const Outcome outcome = static_cast<Outcome>(WEXITSTATUS(status));
+    return WEXITSTATUS(status);
+}
+
+// Limits the address space to what the process has mapped and budget bytes more.
+bool LimitAddressSpace(size_t budget)
+{
+    long pages = 0;
+    FILE *statm = fopen("/proc/self/statm", "r");
+    if (statm == nullptr || fscanf(statm, "%ld", &pages) != 1)
+        return false;
+    fclose(statm);
+    const rlimit limit = {static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + budget,
+                          RLIM_INFINITY};
+    return setrlimit(RLIMIT_AS, &limit) == 0;
+}
+
+// How the load ended, against the signature of the result with memory to spare.
+Outcome LoadWithin(const LimitJob &job, unsigned long long full)
+{
+    const std::string description = std::to_string(job.budget) + " " + std::to_string(job.threads) + " " +
+                                    std::to_string(job.set) + " " + std::to_string(full) + " " + job.file + " " +
+                                    job.errPath;
+    const Outcome outcome = static_cast<Outcome>(ExitOfChild(kLoadChild, job.threads, description));
     if (outcome != kEmpty)
         return outcome;
     // The empty result says why, as a load whose arrays cannot be had does.
@@ -162,7 +183,7 @@ Outcome OutcomeOf(Model *const *models, bool set, unsigned long long full)
 }
 
 // The child's side of LoadWithin, run before gtest starts: its exit status is the outcome.
-[[noreturn]] void RunLimitChild(const char *description)
+[[noreturn]] void RunLoadChild(const char *description)
 {
     size_t budget = 0;
     int threads = 0, set = 0;
@@ -171,16 +192,7 @@ Outcome OutcomeOf(Model *const *models, bool set, unsigned long long full)
     if (sscanf(description, "%zu %d %d %llu %4095s %4095s", &budget, &threads, &set, &full, file, errPath) != 6)
         _exit(kCrashed);
     gThreadedReferences = 1 << 12;  // the mesh steps on threads too
-    if (freopen(errPath, "w", stderr) == nullptr)
-        _exit(kCrashed);
-    long pages = 0;
-    FILE *statm = fopen("/proc/self/statm", "r");
-    if (statm == nullptr || fscanf(statm, "%ld", &pages) != 1)
-        _exit(kCrashed);
-    fclose(statm);
-    const rlimit limit = {static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + budget,
-                          RLIM_INFINITY};
-    if (setrlimit(RLIMIT_AS, &limit) != 0)
+    if (freopen(errPath, "w", stderr) == nullptr || !LimitAddressSpace(budget))
         _exit(kCrashed);
     Model *one[2] = {nullptr, nullptr};
     Model **models = one;
@@ -190,6 +202,24 @@ Outcome OutcomeOf(Model *const *models, bool set, unsigned long long full)
         one[0] = ModelFromOBJ(file);
     fflush(stderr);
     _exit(OutcomeOf(models, set != 0, full));
+}
+
+// The child's side of AMaterialIndexWithoutMemorySaysSoAndFindsNone: the
+// index of many records within a few pages; exits 0 where it found none.
+[[noreturn]] void RunIndexChild(const char *errPath)
+{
+    const size_t kRecords = 1 << 14;
+    std::vector<Mtl> records(kRecords);
+    std::vector<Mtl *> list(kRecords + 1, nullptr);
+    for (size_t r = 0; r < kRecords; ++r) {
+        snprintf(records[r].newmtl, sizeof records[r].newmtl, "m%zu", r);
+        list[r] = &records[r];
+    }
+    if (freopen(errPath, "w", stderr) == nullptr || !LimitAddressSpace(size_t(64) << 10))
+        _exit(kCrashed);
+    const MaterialsByName byName = IndexMaterials(list.data());
+    fflush(stderr);
+    _exit(FindMaterial(byName, "m0") == nullptr ? 0 : 1);
 }
 
 class MemoryLimitTest : public MeshwickTest {
@@ -262,6 +292,17 @@ TEST_F(MemoryLimitTest, ALoadThatCannotCompleteGivesTheEmptyResultAndItsMessage)
             EXPECT_GT(outcomes[kComplete], 0);
         }
     }
+}
+
+// LoadModelSet's lookup of the groups' materials reports the memory it lacks
+// as the load's other steps do, and the load is tried again, rather than
+// ending the program.
+TEST_F(MemoryLimitTest, AMaterialIndexWithoutMemorySaysSoAndFindsNone)
+{
+    EXPECT_EQ(ExitOfChild(kIndexChild, 1, errPath()), 0);
+    std::ifstream in(errPath());
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
+              "GenerateModel: out of memory\n");
 }
 
 TEST_F(MemoryLimitTest, AThreadedLoadThatRunsOutOfMemoryTriesAgainOnFewerThreads)
@@ -342,13 +383,18 @@ TEST_F(MeshwickTest, LoadsFromSeveralThreadsAtOnceEachGiveWhatTheyGiveAlone)
 
 }  // namespace
 
-// The suite's main: the child of a limit test makes its one load before gtest
+// The suite's main: the child of a limit test does its one job before gtest
 // starts, so that no test of the suite is there only for the child.
 int main(int argc, char **argv)
 {
 #if !defined(_WIN32)
-    if (argc == 3 && strcmp(argv[1], kLimitChildArgument) == 0)
-        RunLimitChild(argv[2]);
+    if (argc == 4 && strcmp(argv[1], kLimitChildArgument) == 0) {
+        if (strcmp(argv[2], kLoadChild) == 0)
+            RunLoadChild(argv[3]);
+        if (strcmp(argv[2], kIndexChild) == 0)
+            RunIndexChild(argv[3]);
+        return kCrashed;
+    }
 #endif
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
