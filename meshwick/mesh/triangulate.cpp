@@ -34,34 +34,6 @@ bool PositionsInRange(const Mesh *mesh, int a, int b, int c)
     return InRange(p[a], mesh->vertexCount) && InRange(p[b], mesh->vertexCount) && InRange(p[c], mesh->vertexCount);
 }
 
-// The triangle list of one index list; indices outside [0, count) become -1.
-int *FanList(const Mesh *mesh, const int *list, int count, int triangles)
-{
-    int *fanned = static_cast<int *>(
-        AllocateBlock(static_cast<size_t>(triangles) * 3 + 1, sizeof(int), kZeroedBlock, "DecomposeToTriangles"));
-    if (fanned == nullptr)
-        return nullptr;
-    int *out = fanned;
-    ForEachFanTriangle(mesh, 0, mesh->coordCount, [&](int a, int b, int c) {
-        if (!PositionsInRange(mesh, a, b, c))
-            return;
-        for (int corner : {a, b, c})
-            *out++ = InRange(list[corner], count) ? list[corner] : -1;
-    });
-    return fanned;
-}
-
-// Replaces *list by its triangle list, one list at a time to keep the peak low.
-bool FanIntoNewList(Mesh *mesh, int **list, int count, int triangles)
-{
-    if (*list == nullptr)
-        return true;
-    int *fanned = FanList(mesh, *list, count, triangles);
-    free(*list);
-    *list = fanned;
-    return fanned != nullptr;
-}
-
 // The triangles the lists will hold, and whether every one can be written
 // over the polygon lists themselves: each ends at or before the place of its
 // last corner, so no entry is overwritten before it is read. They fit for
@@ -95,20 +67,45 @@ bool FitsFromTheBack(const Mesh *mesh, const FanPlan &plan)
     return EndsWithTerminator(mesh) && plan.allKept && plan.lead >= 0;
 }
 
-// The plan for the polygons of [from, to), written from from on.
+// The plan's margins after the polygon [first, end) of a stretch written
+// from from on, its triangles one by one, some left out.
+void PlanPolygonByTriangles(const Mesh *mesh, int from, int first, int end, FanPlan *plan)
+{
+    plan->lead = std::min(plan->lead, plan->triangles * 3 - (first - from));
+    for (int k = first + 2; k < end; ++k) {
+        if (PositionsInRange(mesh, first, k - 1, k)) {
+            ++plan->triangles;
+            plan->overrun = std::max(plan->overrun, plan->triangles * 3 - (k + 1 - from));
+        } else {
+            plan->allKept = false;
+        }
+    }
+}
+
+// The plan for the polygons of [from, to), written from from on. A polygon
+// whose corners all lie in range keeps its every triangle, and its last ends
+// furthest past its corner: one step per polygon, not per triangle.
 FanPlan PlanFan(const Mesh *mesh, int from, int to)
 {
+    const int *p = mesh->coordIndex;
     FanPlan plan = {0, kNoOverrun, kNoLead, true};
-    ForEachFanTriangle(mesh, from, to, [&](int a, int b, int c) {
-        if (b == a + 1)
-            plan.lead = std::min(plan.lead, plan.triangles * 3 - (a - from));
-        if (PositionsInRange(mesh, a, b, c)) {
-            ++plan.triangles;
-            plan.overrun = std::max(plan.overrun, plan.triangles * 3 - (c + 1 - from));
-        } else {
-            plan.allKept = false;
+    int first = from;
+    bool inRange = true;
+    for (int i = from; i < to; ++i) {
+        if (p[i] != -1) {
+            inRange &= InRange(p[i], mesh->vertexCount);
+            continue;
         }
-    });
+        if (i - first >= 3 && inRange) {
+            plan.lead = std::min(plan.lead, plan.triangles * 3 - (first - from));
+            plan.triangles += i - first - 2;
+            plan.overrun = std::max(plan.overrun, plan.triangles * 3 - (i - from));
+        } else if (i - first >= 3) {
+            PlanPolygonByTriangles(mesh, from, first, i, &plan);
+        }
+        first = i + 1;
+        inRange = true;
+    }
     return plan;
 }
 
@@ -127,10 +124,10 @@ void PolygonStretches(const Mesh *mesh, int threads, int *starts)
     }
 }
 
-// The plans of stretches of whole polygons, made on threads, and the plan of
-// all of them, written from 0: a stretch's margins move by where its
-// triangles begin less where it begins. In arrays of the most threads a load
-// has: nothing to allocate, nothing to run out of.
+// The plans of stretches of whole polygons, made on threads (one stretch on
+// one thread), and the plan of all of them, written from 0: a stretch's
+// margins move by where its triangles begin less where it begins. In arrays
+// of the most threads a load has: nothing to allocate, nothing to run out of.
 struct StretchPlans {
     int parts;
     int starts[kMaxLoadThreads + 1];
@@ -159,10 +156,23 @@ void PlanStretches(const Mesh *mesh, int threads, StretchPlans *s)
     }
 }
 
-// FanList's triangles of the polygons of [from, to) written over every list
-// at once from from on (their plan must fit in place). All entries of a
-// reference are read before any place is written; the position list chooses
-// the triangles. Made once for each set of lists a mesh can have. Returns the
+// The one stretch of all the polygons, with the plan of them all.
+StretchPlans OneStretch(const Mesh *mesh, const StretchPlans &stretches)
+{
+    StretchPlans one;
+    one.parts = 1;
+    one.starts[0] = 0;
+    one.starts[1] = mesh->coordCount;
+    one.plans[0] = one.whole = stretches.whole;
+    return one;
+}
+
+// The triangles of the polygons of [from, to) written over every list at
+// once from from on (their plan must fit in place): corners out of range are
+// left out as the plan leaves them, and indices into the normals or texture
+// coordinates outside their arrays become -1. All entries of a reference
+// are read before any place is written; the position list chooses the
+// triangles. Made once for each set of lists a mesh can have. Returns the
 // entries written.
 template <bool kNormals, bool kTexCoords>
 int FanWithinLists(Mesh *mesh, int from, int to)
@@ -220,19 +230,50 @@ void CutLists(Mesh *mesh, int triangles)
     mesh->coordCount = triangles * 3;
 }
 
-// Three index lists being written: fresh triangle lists, or the entries a
-// stretch spills.
+// The fan written over the lists, a stretch of polygons on each thread, where
+// every stretch fits in place: each stretch's triangles over its own start,
+// then moved down behind the stretch before it, in order.
+void FanOverTheLists(Mesh *mesh, const StretchPlans &stretches)
+{
+    const int *starts = stretches.starts;
+    int written[kMaxLoadThreads];
+    RunInParallel(stretches.parts, [&](int j) {
+        written[static_cast<size_t>(j)] =
+            FanWithinLists(mesh, starts[static_cast<size_t>(j)], starts[static_cast<size_t>(j) + 1]);
+    });
+    int out = written[0];
+    for (int j = 1; j < stretches.parts; ++j) {
+        const size_t from = static_cast<size_t>(starts[static_cast<size_t>(j)]);
+        const size_t bytes = static_cast<size_t>(written[static_cast<size_t>(j)]) * sizeof(int);
+        for (int *list : {mesh->coordIndex, mesh->normalsIndex, mesh->textureIndex})
+            if (list != nullptr)
+                memmove(list + out, list + from, bytes);
+        out += written[static_cast<size_t>(j)];
+    }
+    CutLists(mesh, static_cast<int>(stretches.whole.triangles));
+}
+
+// Whether every stretch's plan fits in place.
+bool StretchesFitInPlace(const Mesh *mesh, const StretchPlans &stretches)
+{
+    for (int j = 0; j < stretches.parts; ++j)
+        if (!FitsInPlace(mesh, stretches.plans[j]))
+            return false;
+    return true;
+}
+
+// Three index lists being written: the entries a stretch spills.
 struct FanLists {
     int *positions, *normals, *texCoords;
 };
 
-// FanList's triangles of the polygons of [from, to) written over every list
-// from the back, down from entry outEnd, their plan fitting from there, into
-// lists grown to hold them: each polygon's triangles go last first, each read
-// before its place is written, and so its first corner and the corners of
-// the triangles before are read before they are written over. Entries from
-// spillFrom on go to spill instead, from its start: there the next stretch's
-// polygons lie, still to be read.
+// FanWithinLists' triangles of the polygons of [from, to) written over every
+// list from the back, down from entry outEnd, their plan fitting from there,
+// into lists grown to hold them: each polygon's triangles go last first, each
+// read before its place is written, and so its first corner and the corners
+// of the triangles before are read before they are written over. Entries
+// from spillFrom on go to spill instead, from its start: there the next
+// stretch's polygons lie, still to be read.
 template <bool kNormals, bool kTexCoords>
 void FanFromTheBack(Mesh *mesh, int from, int to, size_t outEnd, size_t spillFrom, const FanLists &spill)
 {
@@ -331,109 +372,58 @@ bool FanFromTheBack(Mesh *mesh, const StretchPlans &stretches)
     return true;
 }
 
-// The fan written over the lists on threads, where every stretch of polygons
-// fits in place: each stretch's triangles over its own start, then moved
-// down behind the stretch before it, in order. False, with nothing changed,
-// where a stretch does not fit or the triangles do not fit an int.
-bool FanWithinListsOnThreads(Mesh *mesh, int threads, const StretchPlans &stretches)
+// FanWithinLists' triangles of the polygons of [from, to), of one index list
+// of count elements, into fanned from triangle firstTriangle on.
+void FanStretchOfList(const Mesh *mesh, int from, int to, const int *list, int count, int *fanned, size_t firstTriangle)
 {
-    const int *starts = stretches.starts;
-    const long long triangles = stretches.whole.triangles;
-    for (int j = 0; j < stretches.parts; ++j)
-        if (!FitsInPlace(mesh, stretches.plans[j]))
-            return false;
-    if (triangles * 3 > INT_MAX)
-        return false;
-    int written[kMaxLoadThreads];
-    RunInParallel(threads, [&](int j) {
-        written[static_cast<size_t>(j)] =
-            FanWithinLists(mesh, starts[static_cast<size_t>(j)], starts[static_cast<size_t>(j) + 1]);
+    int *out = fanned + 3 * firstTriangle;
+    ForEachFanTriangle(mesh, from, to, [&](int a, int b, int c) {
+        if (!PositionsInRange(mesh, a, b, c))
+            return;
+        for (int corner : {a, b, c})
+            *out++ = InRange(list[corner], count) ? list[corner] : -1;
     });
-    int out = written[0];
-    for (int j = 1; j < threads; ++j) {
-        const size_t from = static_cast<size_t>(starts[static_cast<size_t>(j)]);
-        const size_t bytes = static_cast<size_t>(written[static_cast<size_t>(j)]) * sizeof(int);
-        for (int *list : {mesh->coordIndex, mesh->normalsIndex, mesh->textureIndex})
-            if (list != nullptr)
-                memmove(list + out, list + from, bytes);
-        out += written[static_cast<size_t>(j)];
-    }
-    CutLists(mesh, static_cast<int>(triangles));
-    return true;
 }
 
-// Fans the polygons of [from, to), which begins just after a terminator (or
-// at 0), as FanList does, into the lists from triangle firstTriangle on.
-void FanStretch(const Mesh *mesh, int from, int to, const FanLists &out, size_t firstTriangle)
+// Replaces *list (of count elements) by its triangle list, made on threads
+// over the stretches; freed and null where memory runs out.
+bool FanIntoNewList(Mesh *mesh, const StretchPlans &stretches, int **list, int count)
 {
-    const int *const p = mesh->coordIndex, *const n = mesh->normalsIndex, *const t = mesh->textureIndex;
-    size_t at = 3 * firstTriangle;
-    int first = from;
-    for (int i = from; i < to; ++i) {
-        if (p[i] != -1)
-            continue;
-        for (int k = first + 2; k < i; ++k) {
-            if (!PositionsInRange(mesh, first, k - 1, k))
-                continue;
-            for (int v : {first, k - 1, k}) {
-                out.positions[at] = p[v];
-                if (out.normals != nullptr)
-                    out.normals[at] = InRange(n[v], mesh->normalsCount) ? n[v] : -1;
-                if (out.texCoords != nullptr)
-                    out.texCoords[at] = InRange(t[v], mesh->texCount) ? t[v] : -1;
-                ++at;
-            }
-        }
-        first = i + 1;
+    if (*list == nullptr)
+        return true;
+    size_t firstTriangles[kMaxLoadThreads + 1] = {0};
+    for (size_t j = 0; j < static_cast<size_t>(stretches.parts); ++j)
+        firstTriangles[j + 1] = firstTriangles[j] + static_cast<size_t>(stretches.plans[j].triangles);
+    const size_t entries = static_cast<size_t>(stretches.whole.triangles) * 3 + 1;
+    int *fanned = static_cast<int *>(AllocateBlock(entries, sizeof(int), kUnsetBlock, "DecomposeToTriangles"));
+    if (fanned != nullptr) {
+        RunInParallel(stretches.parts, [&](int j) {
+            const size_t k = static_cast<size_t>(j);
+            FanStretchOfList(mesh, stretches.starts[k], stretches.starts[k + 1], *list, count, fanned,
+                             firstTriangles[k]);
+        });
+        fanned[entries - 1] = 0;  // the spare entry every list keeps, zero as calloc leaves it
     }
+    free(*list);
+    *list = fanned;
+    return fanned != nullptr;
 }
 
-// The triangle lists made on threads, each over a stretch of whole polygons,
-// into new lists placed by the sums of the stretches' triangles. False when
-// the triangles do not fit an int or memory runs out (nothing changed then).
-bool FanOnThreads(Mesh *mesh, int threads, const StretchPlans &stretches)
+// New triangle lists, one list at a time to keep the peak low; the position
+// list goes last, as every list's triangles are chosen by it. Where memory
+// runs out the mesh keeps no triangles, and lists of mixed forms are left.
+void FanIntoNewLists(Mesh *mesh, const StretchPlans &stretches)
 {
-    const int *starts = stretches.starts;
-    long long triangles[kMaxLoadThreads + 1];
-    triangles[0] = 0;
-    for (int j = 0; j < threads; ++j)
-        triangles[static_cast<size_t>(j) + 1] =
-            triangles[static_cast<size_t>(j)] + stretches.plans[static_cast<size_t>(j)].triangles;
-    const long long total = triangles[threads];
-    if (total * 3 > INT_MAX)
-        return false;
-    const size_t entries = static_cast<size_t>(total) * 3 + 1;
-    FanLists out = {static_cast<int *>(AllocateBlock(entries, sizeof(int), kUnsetBlock, "DecomposeToTriangles")),
-                    mesh->normalsIndex != nullptr
-                        ? static_cast<int *>(AllocateBlock(entries, sizeof(int), kUnsetBlock, "DecomposeToTriangles"))
-                        : nullptr,
-                    mesh->textureIndex != nullptr
-                        ? static_cast<int *>(AllocateBlock(entries, sizeof(int), kUnsetBlock, "DecomposeToTriangles"))
-                        : nullptr};
-    if (out.positions == nullptr || (mesh->normalsIndex != nullptr && out.normals == nullptr) ||
-        (mesh->textureIndex != nullptr && out.texCoords == nullptr)) {
-        free(out.positions);
-        free(out.normals);
-        free(out.texCoords);
-        return false;
+    const bool fanned = FanIntoNewList(mesh, stretches, &mesh->normalsIndex, mesh->normalsCount) &&
+                        FanIntoNewList(mesh, stretches, &mesh->textureIndex, mesh->texCount) &&
+                        FanIntoNewList(mesh, stretches, &mesh->coordIndex, mesh->vertexCount);
+    if (!fanned) {
+        mesh->coordCount = 0;
+        if (mesh->coordIndex == nullptr)
+            mesh->coordIndex = static_cast<int *>(calloc(1, sizeof(int)));
+        return;
     }
-    RunInParallel(threads, [&](int j) {
-        FanStretch(mesh, starts[static_cast<size_t>(j)], starts[static_cast<size_t>(j) + 1], out,
-                   static_cast<size_t>(triangles[static_cast<size_t>(j)]));
-    });
-    for (int *list : {out.positions, out.normals, out.texCoords})
-        if (list != nullptr)
-            list[entries - 1] = 0;  // the spare entry every list keeps, zero as calloc leaves it
-    // The position list's pages serve the load again: the generated normals
-    // come next, and unmapping a block stops every thread of the load.
-    ReleaseForReuse(mesh->coordIndex, (static_cast<size_t>(mesh->coordCount) + 1) * sizeof(int));
-    free(mesh->normalsIndex);
-    free(mesh->textureIndex);
-    mesh->coordIndex = out.positions;
-    mesh->normalsIndex = out.normals;
-    mesh->textureIndex = out.texCoords;
-    mesh->coordCount = static_cast<int>(total) * 3;
-    return true;
+    mesh->coordCount = static_cast<int>(stretches.whole.triangles) * 3;
 }
 
 }  // namespace
@@ -469,42 +459,29 @@ int CountOutOfRangeReferences(const Mesh *mesh)
     return static_cast<int>(total);
 }
 
+// The fan, on as many threads as the mesh's size takes: over the lists where
+// they shrink, from the back where they grow, into new lists where neither
+// fits (polygons of mixed sizes, triangles left out of growing lists). Fresh
+// lists' pages cost more than writing over the old ones: new lists took 3 ms
+// more of 106 on the triangles sphere on one core than over the lists, and 3
+// to 4 ms more of 63 (and 3.7 MB more peak) on the quads sphere than from the
+// back.
 void DecomposeToTriangles(Mesh *theMesh)
 {
     const std::lock_guard<std::recursive_mutex> oneAtATime(LoadLock());  // the load's threads are the process's
     if (theMesh == nullptr || theMesh->coordIndex == nullptr)
         return;
-    const int threads = ThreadsForReferences(theMesh->coordCount);
     StretchPlans stretches;
-    PlanStretches(theMesh, threads, &stretches);
-    if (threads >= 2 && FanWithinListsOnThreads(theMesh, threads, stretches))
-        return;
+    PlanStretches(theMesh, ThreadsForReferences(theMesh->coordCount), &stretches);
     const FanPlan &plan = stretches.whole;
-    const long long triangles = plan.triangles;
-    const int kept = triangles * 3 > INT_MAX ? 0 : static_cast<int>(triangles);
-    if (triangles * 3 <= INT_MAX && FitsInPlace(theMesh, plan)) {
-        FanWithinLists(theMesh, 0, theMesh->coordCount);
-        CutLists(theMesh, kept);
+    if (plan.triangles * 3 > INT_MAX) {
+        theMesh->coordCount = 0;  // lists left as they are; no triangle refers to them
         return;
     }
-    // Over the lists, grown: fresh lists' pages cost more, on any number of threads.
-    if (triangles * 3 <= INT_MAX && FitsFromTheBack(theMesh, plan) && FanFromTheBack(theMesh, stretches))
-        return;
-    // New lists, for polygons that fit neither in place nor from the back: on
-    // threads where the mesh is large.
-    if (threads > 1 && FanOnThreads(theMesh, threads, stretches))
-        return;
-    // The position list goes last: every list's triangles are chosen by it.
-    const bool fanned = triangles * 3 <= INT_MAX &&
-                        FanIntoNewList(theMesh, &theMesh->normalsIndex, theMesh->normalsCount, kept) &&
-                        FanIntoNewList(theMesh, &theMesh->textureIndex, theMesh->texCount, kept) &&
-                        FanIntoNewList(theMesh, &theMesh->coordIndex, theMesh->vertexCount, kept);
-    if (!fanned) {
-        // Lists of mixed forms are left; no triangle refers to them.
-        theMesh->coordCount = 0;
-        if (theMesh->coordIndex == nullptr)
-            theMesh->coordIndex = static_cast<int *>(calloc(1, sizeof(int)));
-        return;
-    }
-    theMesh->coordCount = kept * 3;
+    if (StretchesFitInPlace(theMesh, stretches))
+        FanOverTheLists(theMesh, stretches);
+    else if (FitsInPlace(theMesh, plan))
+        FanOverTheLists(theMesh, OneStretch(theMesh, stretches));
+    else if (!FitsFromTheBack(theMesh, plan) || !FanFromTheBack(theMesh, stretches))
+        FanIntoNewLists(theMesh, stretches);
 }
