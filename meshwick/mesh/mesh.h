@@ -14,20 +14,17 @@
 struct FollowingLists {
     bool texCoords = false, normals = false;
 };
-// GenerateNormals, leaving the normal list out where following is given
-// (every reference takes its position's normal; following->normals is set).
-void GenerateNormalsFollowing(Mesh *mesh, FollowingLists *following);
-// GenerateNormals for a model without normals whose every vertex is one
-// position of the mesh it was made of, in vertex order: the same sums from
-// the same triangles in the same order, in the model's normal array.
-void GenerateModelNormals(Model *model, const Mesh *mesh);
-
 // Vertex references of polygon lists (terminators aside) whose position,
 // normal or texture index lies outside its array.
 int CountOutOfRangeReferences(const Mesh *mesh);
 // Area- and angle-weighted normals for a triangle mesh without normals.
 // Indices must be in range (as DecomposeToTriangles leaves them).
 void GenerateNormals(Mesh *mesh);
+// GenerateModelOf of a triangle mesh, with GenerateNormals' normals where it
+// has none, made once: into the model where each position used is one
+// vertex, else into the mesh first (leaving out the normal list, which
+// follows the positions).
+Model *GenerateModelWithNormals(Mesh *mesh, const Mtl *material, FollowingLists following);
 // The angle of a triangle's corner from its cosine: acos in the variant's
 // precision rounded to float, 0 from 1 up and pi from -1 down.
 float CornerAngle(float cosine);
