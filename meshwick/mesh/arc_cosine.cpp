@@ -3,16 +3,18 @@
 #include <cmath>
 #include <type_traits>
 
+// The lanes' functions are all inlined: no vector crosses a call, whatever
+// the note on AVX vectors' calling convention says (in lanes.h's loads too).
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 #include "meshwick/mesh/mesh.h"
 #include "meshwick/runtime/lanes.h"
 
-// Four lanes at a time where the processor has AVX2, two elsewhere.
+// Eight lanes at a time where the processor has AVX-512, four where it has
+// AVX2, two elsewhere.
 #if MESHWICK_SSE2_ROOTS && defined(__x86_64__)
 #define MESHWICK_AVX2_ANGLES 1
 #endif
-// The lanes' functions are all inlined: no vector crosses a call, whatever
-// the note on AVX vectors' calling convention says.
-#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace {
 
@@ -35,6 +37,26 @@ MESHWICK_LANES_INLINE Doubles4 SquareRoots(const Doubles4 &v)
 {
     const Doubles2 low = SquareRoots(Doubles2{v[0], v[1]}), high = SquareRoots(Doubles2{v[2], v[3]});
     return Doubles4{low[0], low[1], high[0], high[1]};
+}
+
+// Four SIMD registers: for functions built for AVX-512, which has twice
+// AVX2's lanes in each step and so half its steps.
+typedef double Doubles8 __attribute__((vector_size(64)));
+typedef long long Doubles8Mask __attribute__((vector_size(64)));
+typedef float Floats8 __attribute__((vector_size(32)));
+typedef int Floats8Mask __attribute__((vector_size(32)));
+struct EightsOfLanes {
+    typedef Doubles8 Doubles;
+    typedef Doubles8Mask DoublesMask;
+    typedef Floats8 Floats;
+    typedef Floats8Mask FloatsMask;
+};
+
+MESHWICK_LANES_INLINE Doubles8 SquareRoots(const Doubles8 &v)
+{
+    const Doubles4 low = SquareRoots(Doubles4{v[0], v[1], v[2], v[3]});
+    const Doubles4 high = SquareRoots(Doubles4{v[4], v[5], v[6], v[7]});
+    return Doubles8{low[0], low[1], low[2], low[3], high[0], high[1], high[2], high[3]};
 }
 #endif
 
@@ -100,6 +122,11 @@ __attribute__((target("avx2"))) void FoursWithAVX2(const float *cosines, float *
 {
     ArcCosinesToFloat<FoursOfLanes>(cosines, angles, count);
 }
+
+__attribute__((target("avx512f"))) void EightsWithAVX512(const float *cosines, float *angles, int count)
+{
+    ArcCosinesToFloat<EightsOfLanes>(cosines, angles, count);
+}
 #endif
 
 }  // namespace
@@ -132,6 +159,20 @@ bool DoubleArcCosinesInFours(const float *cosines, float *angles, int count)
     return false;
 }
 
+bool DoubleArcCosinesInEights(const float *cosines, float *angles, int count)
+{
+#if MESHWICK_AVX2_ANGLES
+    static const bool hasAVX512 = __builtin_cpu_supports("avx512f");
+    if (hasAVX512) {
+        EightsWithAVX512(cosines, angles, count);
+        return true;
+    }
+#else
+    (void)cosines, (void)angles, (void)count;
+#endif
+    return false;
+}
+
 void CornerAngles(const float *cosines, float *angles, int count)
 {
     // Single precision has no arc cosine of its own here: libm's float one
@@ -139,7 +180,7 @@ void CornerAngles(const float *cosines, float *angles, int count)
     if (!std::is_same<NormalReal, double>::value) {
         for (int i = 0; i < count; ++i)
             angles[i] = CornerAngle(cosines[i]);
-    } else if (!DoubleArcCosinesInFours(cosines, angles, count)) {
+    } else if (!DoubleArcCosinesInEights(cosines, angles, count) && !DoubleArcCosinesInFours(cosines, angles, count)) {
         DoubleArcCosinesInPairs(cosines, angles, count);
     }
 }

@@ -30,10 +30,12 @@ Model *GenerateModelWithNormals(Mesh *mesh, const Mtl *material, FollowingLists 
 float CornerAngle(float cosine);
 // CornerAngle of count cosines, the same bits: the module variant's several at a time.
 void CornerAngles(const float *cosines, float *angles, int count);
-// The module variant's CornerAngle of count cosines two at a time, and four
-// at a time where the processor has AVX2 (false, and nothing done, elsewhere).
+// The module variant's CornerAngle of count cosines two at a time, four at
+// a time where the processor has AVX2 and eight where it has AVX-512 (false,
+// and nothing done, elsewhere).
 void DoubleArcCosinesInPairs(const float *cosines, float *angles, int count);
 bool DoubleArcCosinesInFours(const float *cosines, float *angles, int count);
+bool DoubleArcCosinesInEights(const float *cosines, float *angles, int count);
 // One index per distinct (position, normal, texture) combination. The mesh
 // must hold triangle lists as DecomposeToTriangles leaves them, and is only
 // to be disposed of afterwards: its position list may become the model's
