@@ -7,6 +7,10 @@
 #include <initializer_list>
 #include <memory>
 
+// The lanes' functions are all inlined: no vector crosses a call, whatever
+// the note on AVX vectors' calling convention says (in lanes.h's loads too).
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 #include "meshwick/mesh/mesh.h"
 #include "meshwick/runtime/runtime.h"
 #include "meshwick/runtime/lanes.h"
@@ -36,16 +40,36 @@ float LeastFloatFrom(double bound)
 
 const float kShortestSquaredEdge = LeastFloatFrom(1e-6);
 
+#if MESHWICK_SSE2_ROOTS && defined(__x86_64__)
+// Eight lanes at a time where the processor has AVX2, in a function built for it.
+#define MESHWICK_AVX2_SHAPES 1
+typedef float Floats8 __attribute__((vector_size(32)));
+
+using ::SquareRoots;
+
+MESHWICK_LANES_INLINE Floats8 SquareRoots(const Floats8 &v)
+{
+    const Floats4 low = SquareRoots(Floats4{v[0], v[1], v[2], v[3]});
+    const Floats4 high = SquareRoots(Floats4{v[4], v[5], v[6], v[7]});
+    return Floats8{low[0], low[1], low[2], low[3], high[0], high[1], high[2], high[3]};
+}
+#endif
+
 // Edges shorter than 0.001 count as 0.001 long, so degenerate triangles
 // divide by something finite. A float's root in double, rounded to float, is
 // its root in float: 53 bits hold the float's 24 twice over.
-Floats4 EdgeLengths(Floats4 squaredLengths)
+template <class Floats>
+MESHWICK_LANES_INLINE Floats EdgeLengths(const Floats &squaredLengths)
 {
-    const Floats4 roots = SquareRoots(squaredLengths);
-    return squaredLengths >= kShortestSquaredEdge ? roots : Floats4{} + 0.001f;
+    const Floats roots = SquareRoots(squaredLengths);
+    return squaredLengths >= kShortestSquaredEdge ? roots : Floats{} + 0.001f;
 }
 
-Floats4 Dots(const Floats4 (&a)[3], const Floats4 (&b)[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+template <class Floats>
+MESHWICK_LANES_INLINE Floats Dots(const Floats (&a)[3], const Floats (&b)[3])
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
 
 void AddWeighted(vec3 *normal, vec3 faceNormal, float weight)
 {
@@ -78,10 +102,10 @@ void Gather(const TriangleSet &set, const int (&corners)[3], const bool (&summed
     }
 }
 
-// Lanes past the last triangle to a whole group of four, with zero positions.
+// Lanes past the last triangle to a whole group of eight, with zero positions.
 int PadToLanes(TriangleBatch *batch)
 {
-    const int lanes = (batch->count + 3) & ~3;
+    const int lanes = (batch->count + 7) & ~7;
     for (int t = batch->count; t < lanes; ++t)
         for (auto &corner : batch->positions)
             for (auto &axis : corner)
@@ -91,21 +115,23 @@ int PadToLanes(TriangleBatch *batch)
 
 // Every triangle's cosines at its corners and its face normal, twice the
 // triangle's area long (larger faces weigh more), positions times scale.
-void ShapeTriangles(TriangleBatch *batch, int lanes, float scale)
+template <class Floats>
+MESHWICK_LANES_INLINE void ShapeTrianglesIn(TriangleBatch *batch, int lanes, float scale)
 {
-    for (int t = 0; t < lanes; t += 4) {
-        Floats4 p[3][3];
+    const int width = sizeof(Floats) / sizeof(float);
+    for (int t = 0; t < lanes; t += width) {
+        Floats p[3][3];
         for (int corner = 0; corner < 3; ++corner)
             for (int axis = 0; axis < 3; ++axis)
-                p[corner][axis] = LoadLanes<Floats4>(&batch->positions[corner][axis][t]) * scale;
-        Floats4 v0[3], v1[3], v2[3];
+                p[corner][axis] = LoadLanes<Floats>(&batch->positions[corner][axis][t]) * scale;
+        Floats v0[3], v1[3], v2[3];
         for (int axis = 0; axis < 3; ++axis) {
             v0[axis] = p[1][axis] - p[0][axis];
             v1[axis] = p[2][axis] - p[0][axis];
             v2[axis] = p[2][axis] - p[1][axis];
         }
-        const Floats4 len0 = EdgeLengths(Dots(v0, v0)), len1 = EdgeLengths(Dots(v1, v1)),
-                      len2 = EdgeLengths(Dots(v2, v2));
+        const Floats len0 = EdgeLengths(Dots(v0, v0)), len1 = EdgeLengths(Dots(v1, v1)),
+                     len2 = EdgeLengths(Dots(v2, v2));
         StoreLanes(&batch->cosines[0][t], Dots(v0, v1) / (len0 * len1));
         StoreLanes(&batch->cosines[1][t], -Dots(v0, v2) / (len0 * len2));
         StoreLanes(&batch->cosines[2][t], Dots(v1, v2) / (len1 * len2));
@@ -113,6 +139,25 @@ void ShapeTriangles(TriangleBatch *batch, int lanes, float scale)
         StoreLanes(&batch->faceNormals[1][t], v0[2] * v1[0] - v0[0] * v1[2]);
         StoreLanes(&batch->faceNormals[2][t], v0[0] * v1[1] - v0[1] * v1[0]);
     }
+}
+
+#if MESHWICK_AVX2_SHAPES
+__attribute__((target("avx2"))) void ShapeTrianglesWithAVX2(TriangleBatch *batch, int lanes, float scale)
+{
+    ShapeTrianglesIn<Floats8>(batch, lanes, scale);
+}
+#endif
+
+void ShapeTriangles(TriangleBatch *batch, int lanes, float scale)
+{
+#if MESHWICK_AVX2_SHAPES
+    static const bool hasAVX2 = __builtin_cpu_supports("avx2");
+    if (hasAVX2) {
+        ShapeTrianglesWithAVX2(batch, lanes, scale);
+        return;
+    }
+#endif
+    ShapeTrianglesIn<Floats4>(batch, lanes, scale);
 }
 
 // Adds the batch's weighted face normals to the sums of its corners, in
