@@ -279,30 +279,34 @@ void FanFromTheBack(Mesh *mesh, int from, int to, size_t outEnd, size_t spillFro
 {
     int *const positions = mesh->coordIndex, *const normals = mesh->normalsIndex, *const texCoords = mesh->textureIndex;
     const int normalsCount = mesh->normalsCount, texCount = mesh->texCount;
+    struct Corner {
+        int position, normal, texCoord;
+    };
+    const auto cornerAt = [&](int i) {
+        return Corner{positions[i], kNormals && InRange(normals[i], normalsCount) ? normals[i] : -1,
+                      kTexCoords && InRange(texCoords[i], texCount) ? texCoords[i] : -1};
+    };
+    const auto put = [&](size_t at, const Corner &c) {
+        const bool spilled = at >= spillFrom;
+        const size_t place = spilled ? at - spillFrom : at;
+        (spilled ? spill.positions : positions)[place] = c.position;
+        if (kNormals)
+            (spilled ? spill.normals : normals)[place] = c.normal;
+        if (kTexCoords)
+            (spilled ? spill.texCoords : texCoords)[place] = c.texCoord;
+    };
     size_t out = outEnd;
     for (int end = to - 1; end >= from;) {
         int first = end;
         while (first > from && positions[first - 1] != -1)
             --first;
+        const Corner firstCorner = cornerAt(first);
         for (int k = end - 1; k >= first + 2; --k) {
-            const int corners[3] = {first, k - 1, k};
-            int p[3], n[3], t[3];
-            for (int c = 0; c < 3; ++c) {
-                p[c] = positions[corners[c]];
-                n[c] = kNormals && InRange(normals[corners[c]], normalsCount) ? normals[corners[c]] : -1;
-                t[c] = kTexCoords && InRange(texCoords[corners[c]], texCount) ? texCoords[corners[c]] : -1;
-            }
+            const Corner previous = cornerAt(k - 1), corner = cornerAt(k);
             out -= 3;
-            for (int c = 0; c < 3; ++c) {
-                const size_t at = out + static_cast<size_t>(c);
-                const bool spilled = at >= spillFrom;
-                const size_t place = spilled ? at - spillFrom : at;
-                (spilled ? spill.positions : positions)[place] = p[c];
-                if (kNormals)
-                    (spilled ? spill.normals : normals)[place] = n[c];
-                if (kTexCoords)
-                    (spilled ? spill.texCoords : texCoords)[place] = t[c];
-            }
+            put(out, firstCorner);
+            put(out + 1, previous);
+            put(out + 2, corner);
         }
         end = first - 1;
     }
