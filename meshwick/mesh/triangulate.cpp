@@ -96,12 +96,12 @@ FanPlan PlanFan(const Mesh *mesh, int from, int to)
             inRange &= InRange(p[i], mesh->vertexCount);
             continue;
         }
-        if (i - first >= 3 && inRange) {
+        if (i - first >= 3 && !inRange) {
+            PlanPolygonByTriangles(mesh, from, first, i, &plan);
+        } else if (i - first >= 3) {
             plan.lead = std::min(plan.lead, plan.triangles * 3 - (first - from));
             plan.triangles += i - first - 2;
             plan.overrun = std::max(plan.overrun, plan.triangles * 3 - (i - from));
-        } else if (i - first >= 3) {
-            PlanPolygonByTriangles(mesh, from, first, i, &plan);
         }
         first = i + 1;
         inRange = true;
@@ -182,6 +182,13 @@ int FanWithinLists(Mesh *mesh, int from, int to)
     struct Corner {
         int position, normal, texCoord;
     };
+    const auto put = [&](int at, const Corner &c) {
+        positions[at] = c.position;
+        if (kNormals)
+            normals[at] = InRange(c.normal, normalsCount) ? c.normal : -1;
+        if (kTexCoords)
+            texCoords[at] = InRange(c.texCoord, texCount) ? c.texCoord : -1;
+    };
     int out = from, first = from;
     Corner firstCorner = {0, 0, 0}, previous = {0, 0, 0};
     for (int i = from; i < to; ++i) {
@@ -192,14 +199,10 @@ int FanWithinLists(Mesh *mesh, int from, int to)
         }
         if (i >= first + 2 && InRange(firstCorner.position, vertexCount) && InRange(previous.position, vertexCount) &&
             InRange(corner.position, vertexCount)) {
-            for (const Corner &c : {firstCorner, previous, corner}) {
-                positions[out] = c.position;
-                if (kNormals)
-                    normals[out] = InRange(c.normal, normalsCount) ? c.normal : -1;
-                if (kTexCoords)
-                    texCoords[out] = InRange(c.texCoord, texCount) ? c.texCoord : -1;
-                ++out;
-            }
+            put(out, firstCorner);
+            put(out + 1, previous);
+            put(out + 2, corner);
+            out += 3;
         }
         if (i == first)
             firstCorner = corner;
