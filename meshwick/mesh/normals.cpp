@@ -93,13 +93,16 @@ struct TriangleBatch {
 void Gather(const TriangleSet &set, const int (&corners)[3], const bool (&summed)[3], TriangleBatch *batch)
 {
     const int t = batch->count++;
-    for (int corner = 0; corner < 3; ++corner) {
+    const auto take = [&](int corner) {
         const vec3 p = set.positions[corners[corner]];
         batch->corners[corner][t] = summed[corner] ? corners[corner] : -1;
         batch->positions[corner][0][t] = p.x;
         batch->positions[corner][1][t] = p.y;
         batch->positions[corner][2][t] = p.z;
-    }
+    };
+    take(0);
+    take(1);
+    take(2);
 }
 
 // Lanes past the last triangle to a whole group of eight, with zero positions.
@@ -120,16 +123,18 @@ MESHWICK_LANES_INLINE void ShapeTrianglesIn(TriangleBatch *batch, int lanes, flo
 {
     const int width = sizeof(Floats) / sizeof(float);
     for (int t = 0; t < lanes; t += width) {
-        Floats p[3][3];
-        for (int corner = 0; corner < 3; ++corner)
-            for (int axis = 0; axis < 3; ++axis)
-                p[corner][axis] = LoadLanes<Floats>(&batch->positions[corner][axis][t]) * scale;
-        Floats v0[3], v1[3], v2[3];
-        for (int axis = 0; axis < 3; ++axis) {
-            v0[axis] = p[1][axis] - p[0][axis];
-            v1[axis] = p[2][axis] - p[0][axis];
-            v2[axis] = p[2][axis] - p[1][axis];
-        }
+        Floats v0[3], v1[3], v2[3];  // the edges from corner 0 to 1, from 0 to 2 and from 1 to 2
+        const auto edgesAlong = [&](int axis) {
+            const Floats p0 = LoadLanes<Floats>(&batch->positions[0][axis][t]) * scale,
+                         p1 = LoadLanes<Floats>(&batch->positions[1][axis][t]) * scale,
+                         p2 = LoadLanes<Floats>(&batch->positions[2][axis][t]) * scale;
+            v0[axis] = p1 - p0;
+            v1[axis] = p2 - p0;
+            v2[axis] = p2 - p1;
+        };
+        edgesAlong(0);
+        edgesAlong(1);
+        edgesAlong(2);
         const Floats len0 = EdgeLengths(Dots(v0, v0)), len1 = EdgeLengths(Dots(v1, v1)),
                      len2 = EdgeLengths(Dots(v2, v2));
         StoreLanes(&batch->cosines[0][t], Dots(v0, v1) / (len0 * len1));
@@ -170,9 +175,13 @@ void SumBatch(TriangleBatch *batch, vec3 *sums, float scale)
         CornerAngles(batch->cosines[corner], batch->angles[corner], lanes);
     for (int t = 0; t < batch->count; ++t) {
         const vec3 faceNormal = {batch->faceNormals[0][t], batch->faceNormals[1][t], batch->faceNormals[2][t]};
-        for (int corner = 0; corner < 3; ++corner)
+        const auto add = [&](int corner) {
             if (batch->corners[corner][t] >= 0)
                 AddWeighted(&sums[batch->corners[corner][t]], faceNormal, batch->angles[corner][t]);
+        };
+        add(0);
+        add(1);
+        add(2);
     }
     batch->count = 0;
 }
