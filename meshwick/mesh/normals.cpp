@@ -77,8 +77,9 @@ void AddWeighted(vec3 *normal, vec3 faceNormal, float weight)
 }
 
 // Triangles are summed kBatch at a time: their corners gathered side by side,
-// then their edges, cosines and face normals four at a time and their angles
-// several at a time, then the weighted normals added to the corners in order.
+// then their edges, cosines and face normals eight (or four) at a time and
+// their angles several at a time, then the weighted normals added to the
+// corners in order.
 const int kBatch = 64;
 
 struct TriangleBatch {
