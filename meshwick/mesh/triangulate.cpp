@@ -86,7 +86,7 @@ void PlanPolygonByTriangles(const Mesh *mesh, int from, int first, int end, FanP
 // The plan for the polygons of [from, to), written from from on. A polygon
 // whose corners all lie in range keeps its every triangle, and its last ends
 // furthest past its corner: one step per polygon, not per triangle.
-FanPlan PlanFan(const Mesh *mesh, int from, int to)
+FanPlan PlanPolygons(const Mesh *mesh, int from, int to)
 {
     const int *p = mesh->coordIndex;
     FanPlan plan = {0, kNoOverrun, kNoLead, true};
@@ -107,6 +107,66 @@ FanPlan PlanFan(const Mesh *mesh, int from, int to)
         first = i + 1;
         inRange = true;
     }
+    return plan;
+}
+
+// Where the polygons of kCorners corners in range from from on end: the run
+// a mesh of only triangles or only quads is, checked a polygon at a time.
+template <int kCorners>
+int EndOfPolygonsOf(const Mesh *mesh, int from, int to)
+{
+    const int *p = mesh->coordIndex;
+    int at = from;
+    for (; to - at > kCorners; at += kCorners + 1) {
+        bool whole = p[at + kCorners] == -1;
+        for (int c = 0; c < kCorners; ++c)
+            whole &= InRange(p[at + c], mesh->vertexCount);
+        if (!whole)
+            break;
+    }
+    return at;
+}
+
+// The plan of count polygons of corners corners in range: the first
+// polygon's triangles begin least past it when they grow, the last's when
+// they shrink (triangles), and so on the other side for where they end.
+FanPlan PlanOfPolygonsOf(int corners, long long count)
+{
+    if (count == 0)
+        return {0, kNoOverrun, kNoLead, true};
+    const long long growth = 2 * corners - 7;  // each polygon's triangles lie that much further past it
+    const long long last = count - 1;
+    return {count * (corners - 2), (growth > 0 ? last * growth : 0) + 2 * corners - 6, growth < 0 ? last * growth : 0,
+            true};
+}
+
+// plan followed by next, which begins nextStart past where plan does: next's
+// margins move by where its triangles begin less where it begins.
+void AppendPlan(FanPlan *plan, const FanPlan &next, long long nextStart)
+{
+    const long long shift = plan->triangles * 3 - nextStart;
+    if (next.overrun != kNoOverrun)
+        plan->overrun = std::max(plan->overrun, next.overrun + shift);
+    if (next.lead != kNoLead)
+        plan->lead = std::min(plan->lead, next.lead + shift);
+    plan->allKept = plan->allKept && next.allKept;
+    plan->triangles += next.triangles;
+}
+
+// PlanPolygons, where the first run of triangles or quads (most often all
+// the polygons) is planned at once: its triangles and margins follow from its
+// length.
+FanPlan PlanFan(const Mesh *mesh, int from, int to)
+{
+    const int *p = mesh->coordIndex;
+    int corners = 0;
+    while (from + corners < to && p[from + corners] != -1)
+        ++corners;
+    const int runEnd = corners == 3   ? EndOfPolygonsOf<3>(mesh, from, to)
+                       : corners == 4 ? EndOfPolygonsOf<4>(mesh, from, to)
+                                      : from;
+    FanPlan plan = PlanOfPolygonsOf(corners, (runEnd - from) / (corners + 1));
+    AppendPlan(&plan, PlanPolygons(mesh, runEnd, to), runEnd - from);
     return plan;
 }
 
@@ -145,16 +205,8 @@ void PlanStretches(const Mesh *mesh, int threads, StretchPlans *s)
         s->plans[static_cast<size_t>(j)] =
             PlanFan(mesh, s->starts[static_cast<size_t>(j)], s->starts[static_cast<size_t>(j) + 1]);
     });
-    for (size_t j = 0; j < static_cast<size_t>(s->parts); ++j) {
-        const FanPlan &plan = s->plans[j];
-        const long long shift = s->whole.triangles * 3 - s->starts[j];
-        if (plan.overrun != kNoOverrun)
-            s->whole.overrun = std::max(s->whole.overrun, plan.overrun + shift);
-        if (plan.lead != kNoLead)
-            s->whole.lead = std::min(s->whole.lead, plan.lead + shift);
-        s->whole.allKept = s->whole.allKept && plan.allKept;
-        s->whole.triangles += plan.triangles;
-    }
+    for (size_t j = 0; j < static_cast<size_t>(s->parts); ++j)
+        AppendPlan(&s->whole, s->plans[j], s->starts[j]);
 }
 
 // The one stretch of all the polygons, with the plan of them all.
