@@ -408,8 +408,7 @@ bool SumOnThreads(const TriangleSet &set, vec3 *normals, int threads, bool *over
                          starts[static_cast<size_t>(k) + 1] - starts[static_cast<size_t>(k)], from, to);
         else
             SumTriangles(set, normals, nullptr, set.triangles, from, to);
-        for (int i = from; i < to && !partOverflowed[static_cast<size_t>(k)]; ++i)
-            partOverflowed[static_cast<size_t>(k)] = !IsFinite(normals[i]);
+        partOverflowed[static_cast<size_t>(k)] = !std::all_of(normals + from, normals + to, IsFinite);
     });
     *overflowed = std::find(partOverflowed, partOverflowed + parts, true) != partOverflowed + parts;
     return true;
