@@ -127,14 +127,15 @@ int EndOfPolygonsOf(const Mesh *mesh, int from, int to)
     return at;
 }
 
-// The plan of count polygons of corners corners in range: the first
-// polygon's triangles begin least past it when they grow, the last's when
-// they shrink (triangles), and so on the other side for where they end.
+// The plan of count polygons of corners corners each, all in range: each
+// polygon's triangles lie 2 * corners - 7 entries further past it than the
+// one's before (quads), or short of it (triangles), so the least lead and
+// the greatest overrun are the first polygon's or the last's.
 FanPlan PlanOfPolygonsOf(int corners, long long count)
 {
     if (count == 0)
         return {0, kNoOverrun, kNoLead, true};
-    const long long growth = 2 * corners - 7;  // each polygon's triangles lie that much further past it
+    const long long growth = 2 * corners - 7;
     const long long last = count - 1;
     return {count * (corners - 2), (growth > 0 ? last * growth : 0) + 2 * corners - 6, growth < 0 ? last * growth : 0,
             true};
