@@ -14,6 +14,7 @@
 // AVX2, two elsewhere.
 #if MESHWICK_SSE2_ROOTS && defined(__x86_64__)
 #define MESHWICK_AVX2_ANGLES 1
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -30,13 +31,14 @@ struct FoursOfLanes {
     typedef Floats4Mask FloatsMask;
 };
 
-using ::SquareRoots;
-
-// In halves: as fast as the whole register's root where AVX2 builds it.
-MESHWICK_LANES_INLINE Doubles4 SquareRoots(const Doubles4 &v)
+// The whole register's root, built for AVX2 alone and so inlined only into
+// the functions built for it, with the lanes' other steps; through pointers,
+// as no vector of AVX's width may cross into or out of a function built for
+// less. A tenth quicker than two halves of SSE2 roots (eight at a time, a
+// third).
+__attribute__((target("avx2"))) inline void TakeRoots(const Doubles4 *v, Doubles4 *roots)
 {
-    const Doubles2 low = SquareRoots(Doubles2{v[0], v[1]}), high = SquareRoots(Doubles2{v[2], v[3]});
-    return Doubles4{low[0], low[1], high[0], high[1]};
+    *roots = reinterpret_cast<Doubles4>(_mm256_sqrt_pd(reinterpret_cast<__m256d>(*v)));
 }
 
 // Four SIMD registers: for functions built for AVX-512, which has twice
@@ -52,13 +54,23 @@ struct EightsOfLanes {
     typedef Floats8Mask FloatsMask;
 };
 
-MESHWICK_LANES_INLINE Doubles8 SquareRoots(const Doubles8 &v)
+// As for Doubles4; masked, since the unmasked form's header leaves its
+// source undefined, which the compiler warns of.
+__attribute__((target("avx512f"))) inline void TakeRoots(const Doubles8 *v, Doubles8 *roots)
 {
-    const Doubles4 low = SquareRoots(Doubles4{v[0], v[1], v[2], v[3]});
-    const Doubles4 high = SquareRoots(Doubles4{v[4], v[5], v[6], v[7]});
-    return Doubles8{low[0], low[1], low[2], low[3], high[0], high[1], high[2], high[3]};
+    *roots = reinterpret_cast<Doubles8>(_mm512_maskz_sqrt_pd(0xFF, reinterpret_cast<__m512d>(*v)));
 }
 #endif
+
+inline void TakeRoots(const Doubles2 *v, Doubles2 *roots) { *roots = SquareRoots(*v); }
+
+template <class Doubles>
+MESHWICK_LANES_INLINE Doubles RootsOf(const Doubles &v)
+{
+    Doubles roots;
+    TakeRoots(&v, &roots);
+    return roots;
+}
 
 const double kHalfPi = 1.5707963267948966, kPi = 3.141592653589793;
 
@@ -83,7 +95,7 @@ MESHWICK_LANES_INLINE typename Lanes::Doubles ArcCosines(const typename Lanes::D
     const typename Lanes::DoublesMask central = magnitude <= 0.5;
     const Doubles towardsEnd = (1 - magnitude) * 0.5;
     const Doubles z = central ? x * x : towardsEnd;
-    const Doubles s = central ? magnitude : SquareRoots(towardsEnd);
+    const Doubles s = central ? magnitude : RootsOf(towardsEnd);
     // Estrin's order: short chains of dependent steps.
     const double *t = kArcSineTerms;
     const Doubles z2 = z * z, z4 = z2 * z2;
