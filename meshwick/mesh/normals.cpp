@@ -43,17 +43,19 @@ const float kShortestSquaredEdge = LeastFloatFrom(1e-6);
 #if MESHWICK_SSE2_ROOTS && defined(__x86_64__)
 // Eight lanes at a time where the processor has AVX2, in a function built for it.
 #define MESHWICK_AVX2_SHAPES 1
+#include <immintrin.h>
 typedef float Floats8 __attribute__((vector_size(32)));
 
-using ::SquareRoots;
-
-MESHWICK_LANES_INLINE Floats8 SquareRoots(const Floats8 &v)
+// The whole register's root, built for AVX2 alone and so inlined only into
+// the function built for it; through pointers, as no vector of AVX's width
+// may cross into or out of a function built for less.
+__attribute__((target("avx2"))) inline void TakeRoots(const Floats8 *v, Floats8 *roots)
 {
-    const Floats4 low = SquareRoots(Floats4{v[0], v[1], v[2], v[3]});
-    const Floats4 high = SquareRoots(Floats4{v[4], v[5], v[6], v[7]});
-    return Floats8{low[0], low[1], low[2], low[3], high[0], high[1], high[2], high[3]};
+    *roots = reinterpret_cast<Floats8>(_mm256_sqrt_ps(reinterpret_cast<__m256>(*v)));
 }
 #endif
+
+inline void TakeRoots(const Floats4 *v, Floats4 *roots) { *roots = SquareRoots(*v); }
 
 // Edges shorter than 0.001 count as 0.001 long, so degenerate triangles
 // divide by something finite. A float's root in double, rounded to float, is
@@ -61,7 +63,8 @@ MESHWICK_LANES_INLINE Floats8 SquareRoots(const Floats8 &v)
 template <class Floats>
 MESHWICK_LANES_INLINE Floats EdgeLengths(const Floats &squaredLengths)
 {
-    const Floats roots = SquareRoots(squaredLengths);
+    Floats roots;
+    TakeRoots(&squaredLengths, &roots);
     return squaredLengths >= kShortestSquaredEdge ? roots : Floats{} + 0.001f;
 }
 
