@@ -1,6 +1,7 @@
 // The generated normals' corner angles taken several at a time against libm's
 // one at a time: first every float in [-1, 1] through each form (two lanes,
-// and four where the processor has AVX2) and through libm, on every core,
+// four where the processor has AVX2, eight where it has AVX-512) and through
+// libm, on every core,
 // refusing to time if one result differs by a bit; then the form the library
 // takes and libm over the same random cosines, in interleaved rounds.
 //
@@ -78,12 +79,16 @@ int main(int argc, char **argv)
     const Form fours = [](const float *cosines, float *angles, int count) {
         DoubleArcCosinesInFours(cosines, angles, count);
     };
+    const Form eights = [](const float *cosines, float *angles, int count) {
+        DoubleArcCosinesInEights(cosines, angles, count);
+    };
     float probe = 0;
     const bool hasFours = DoubleArcCosinesInFours(&probe, &probe, 1);
-    for (const auto &form :
-         {std::make_pair("two at a time", Form(DoubleArcCosinesInPairs)), std::make_pair("four at a time", fours)}) {
-        if (form.second == fours && !hasFours) {
-            printf("four at a time: this processor has no AVX2\n");
+    const bool hasEights = DoubleArcCosinesInEights(&probe, &probe, 1);
+    for (const auto &form : {std::make_pair("two at a time", Form(DoubleArcCosinesInPairs)),
+                             std::make_pair("four at a time", fours), std::make_pair("eight at a time", eights)}) {
+        if ((form.second == fours && !hasFours) || (form.second == eights && !hasEights)) {
+            printf("%s: this processor has no %s\n", form.first, form.second == fours ? "AVX2" : "AVX-512");
             continue;
         }
         const auto checkStart = std::chrono::steady_clock::now();

@@ -26,10 +26,12 @@ int main(int argc, char **argv)
     if (argc < 2)
         return 1;
     const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
-    const char *names[] = {"passes", "triangles", "normals", "unification", "release", "threads' end"};
-    double best[6] = {1e300, 1e300, 1e300, 1e300, 1e300, 1e300};
+    const char *names[] = {"passes", "triangles", "normals and unification", "release", "threads' end"};
+    const int stages = sizeof names / sizeof names[0];
+    double best[stages];
+    std::fill(best, best + stages, 1e300);
     for (int round = 0; round < rounds; ++round) {
-        double took[6];
+        double took[stages];
         auto crew = std::make_unique<LoadThreadsScope>();  // as ModelFromOBJ keeps its threads from step to step
         double at = Now();
         const auto lap = [&at](double *into) {
@@ -42,24 +44,13 @@ int main(int argc, char **argv)
         lap(&took[0]);
         DecomposeToTriangles(mesh);
         lap(&took[1]);
-        // As ModelFromOBJ goes: the normals made in the model where they can be.
-        Model *model = nullptr;
-        if (NormalsAreMadeInTheModel(mesh)) {
-            model = GenerateModelFollowing(mesh, following);
-            lap(&took[3]);
-            GenerateModelNormals(model, mesh);
-            lap(&took[2]);
-        } else {
-            GenerateNormalsFollowing(mesh, &following);
-            lap(&took[2]);
-            model = GenerateModelFollowing(mesh, following);
-            lap(&took[3]);
-        }
+        Model *model = GenerateModelWithNormals(mesh, nullptr, following);
+        lap(&took[2]);
         DisposeMesh(mesh);
-        lap(&took[4]);
+        lap(&took[3]);
         crew.reset();
-        lap(&took[5]);
-        for (int k = 0; k < 6; ++k)
+        lap(&took[4]);
+        for (int k = 0; k < stages; ++k)
             best[k] = std::min(best[k], took[k]);
         free(model->vertexArray);
         free(model->normalArray);
@@ -69,7 +60,7 @@ int main(int argc, char **argv)
         DisposeMtlList(gMaterials);
         gMaterials = nullptr;
     }
-    for (int k = 0; k < 6; ++k)
-        printf("%s %.1f ms%s", names[k], best[k], k < 5 ? ", " : "\n");
+    for (int k = 0; k < stages; ++k)
+        printf("%s %.1f ms%s", names[k], best[k], k + 1 < stages ? ", " : "\n");
     return 0;
 }

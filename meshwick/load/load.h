@@ -26,10 +26,6 @@ bool ReadOBJOnce(LoadState *load, const char *filename, Mesh *mesh, int *ignored
 // position has its texture coordinate and normal (GenerateModelOf is then
 // told); all lists when following is null.
 Mesh *LoadOBJLeavingFollowers(const char *filename, FollowingLists *following);
-// Whether a triangle mesh's normals are to be made so: it has none, and no
-// normal or texture list of its own, so each position used is one vertex.
-// The mesh's normal array, and its copy into the model, are then saved.
-bool NormalsAreMadeInTheModel(const Mesh *mesh);
 
 // LoadModel's work short of the GL upload: a new model without GL objects,
 // null only when out of memory.

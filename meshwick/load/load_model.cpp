@@ -6,12 +6,6 @@
 #include "meshwick/runtime/runtime.h"
 #include "meshwick/gl/gl.h"
 
-bool NormalsAreMadeInTheModel(const Mesh *mesh)
-{
-    return mesh != nullptr && mesh->vertexNormals == nullptr && mesh->normalsIndex == nullptr &&
-           mesh->textureIndex == nullptr;
-}
-
 namespace {
 
 // A model of the load that is not handed out: it has no GL objects yet.
@@ -54,12 +48,9 @@ bool GaveTheEmptyResult(bool empty) { return LoadSaidTooLarge() && empty; }
 Model *ModelOfMesh(Mesh *mesh, FollowingLists following)
 {
     DecomposeToTriangles(mesh);
-    const bool normalsInModel = NormalsAreMadeInTheModel(mesh);
-    if (!normalsInModel)
-        GenerateNormalsFollowing(mesh, &following);
-    Model *model = GenerateModelFollowing(mesh, following);
-    if (normalsInModel)
-        GenerateModelNormals(model, mesh);
+    const char *materialName = mesh != nullptr ? mesh->materialName : nullptr;
+    const Mtl *material = materialName != nullptr ? FindMaterial(IndexMaterials(gMaterials), materialName) : nullptr;
+    Model *model = GenerateModelWithNormals(mesh, material, following);
     DisposeMesh(mesh);
     return model;
 }
@@ -116,10 +107,10 @@ Model **ModelsOfMesh(Mesh *mesh)
     const MaterialsByName materials = IndexMaterials(gMaterials);
     for (int i = 0; i < count; ++i) {
         DecomposeToTriangles(parts[i]);
-        GenerateNormals(parts[i]);
         // Takes its copy of the group's material while gMaterials is loaded.
         if (models != nullptr)
-            models[i] = GenerateModelOf(parts[i], FindMaterial(materials, parts[i]->materialName));
+            models[i] =
+                GenerateModelWithNormals(parts[i], FindMaterial(materials, parts[i]->materialName), FollowingLists());
         DisposeMesh(parts[i]);
     }
     free(parts);

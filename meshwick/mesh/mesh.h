@@ -44,29 +44,28 @@ inline int TexCoordIndexOf(MeshReferences m, int i)
     const int *list = TexCoordIndexList(m);
     return list != nullptr ? list[i] : -1;
 }
-// GenerateNormals, leaving the normal list out where following is given
-// (every reference takes its position's normal; following->normals is set).
-void GenerateNormalsFollowing(Mesh *mesh, FollowingLists *following);
-// GenerateNormals for a model without normals whose every vertex is one
-// position of the mesh it was made of, in vertex order: the same sums from
-// the same triangles in the same order, in the model's normal array.
-void GenerateModelNormals(Model *model, const Mesh *mesh);
-
 // Vertex references of polygon lists (terminators aside) whose position,
 // normal or texture index lies outside its array.
 int CountOutOfRangeReferences(const Mesh *mesh);
 // Area- and angle-weighted normals for a triangle mesh without normals.
 // Indices must be in range (as DecomposeToTriangles leaves them).
 void GenerateNormals(Mesh *mesh);
+// GenerateModelOf of a triangle mesh, with GenerateNormals' normals where it
+// has none, made once: into the model where each position used is one
+// vertex, else into the mesh first (leaving out the normal list, which
+// follows the positions).
+Model *GenerateModelWithNormals(Mesh *mesh, const Mtl *material, FollowingLists following);
 // The angle of a triangle's corner from its cosine: acos in the variant's
 // precision rounded to float, 0 from 1 up and pi from -1 down.
 float CornerAngle(float cosine);
 // CornerAngle of count cosines, the same bits: the module variant's several at a time.
 void CornerAngles(const float *cosines, float *angles, int count);
-// The module variant's CornerAngle of count cosines two at a time, and four
-// at a time where the processor has AVX2 (false, and nothing done, elsewhere).
+// The module variant's CornerAngle of count cosines two at a time, four at
+// a time where the processor has AVX2 and eight where it has AVX-512 (false,
+// and nothing done, elsewhere).
 void DoubleArcCosinesInPairs(const float *cosines, float *angles, int count);
 bool DoubleArcCosinesInFours(const float *cosines, float *angles, int count);
+bool DoubleArcCosinesInEights(const float *cosines, float *angles, int count);
 // One index per distinct (position, normal, texture) combination. The mesh
 // must hold triangle lists as DecomposeToTriangles leaves them, and is only
 // to be disposed of afterwards: its position list may become the model's

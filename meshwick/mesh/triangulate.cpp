@@ -8,7 +8,10 @@
 
 #include "meshwick/load/load.h"
 #include "meshwick/runtime/runtime.h"
+#include "common/lanes.h"
 #include "meshwick/messages.h"
+
+using namespace globeshine;  // the lanes
 
 namespace {
 
@@ -32,34 +35,6 @@ bool PositionsInRange(const Mesh *mesh, int a, int b, int c)
 {
     const int *p = mesh->coordIndex;
     return InRange(p[a], mesh->vertexCount) && InRange(p[b], mesh->vertexCount) && InRange(p[c], mesh->vertexCount);
-}
-
-// The triangle list of one index list; indices outside [0, count) become -1.
-int *FanList(const Mesh *mesh, const int *list, int count, int triangles)
-{
-    int *fanned = static_cast<int *>(
-        AllocateBlock(static_cast<size_t>(triangles) * 3 + 1, sizeof(int), kZeroedBlock, "DecomposeToTriangles"));
-    if (fanned == nullptr)
-        return nullptr;
-    int *out = fanned;
-    ForEachFanTriangle(mesh, 0, mesh->coordCount, [&](int a, int b, int c) {
-        if (!PositionsInRange(mesh, a, b, c))
-            return;
-        for (int corner : {a, b, c})
-            *out++ = InRange(list[corner], count) ? list[corner] : -1;
-    });
-    return fanned;
-}
-
-// Replaces *list by its triangle list, one list at a time to keep the peak low.
-bool FanIntoNewList(Mesh *mesh, int **list, int count, int triangles)
-{
-    if (*list == nullptr)
-        return true;
-    int *fanned = FanList(mesh, *list, count, triangles);
-    free(*list);
-    *list = fanned;
-    return fanned != nullptr;
 }
 
 // The triangles the lists will hold, and whether every one can be written
@@ -95,20 +70,106 @@ bool FitsFromTheBack(const Mesh *mesh, const FanPlan &plan)
     return EndsWithTerminator(mesh) && plan.allKept && plan.lead >= 0;
 }
 
-// The plan for the polygons of [from, to), written from from on.
+// The plan's margins after the polygon [first, end) of a stretch written
+// from from on, its triangles one by one, some left out.
+void PlanPolygonByTriangles(const Mesh *mesh, int from, int first, int end, FanPlan *plan)
+{
+    plan->lead = std::min(plan->lead, plan->triangles * 3 - (first - from));
+    for (int k = first + 2; k < end; ++k) {
+        if (PositionsInRange(mesh, first, k - 1, k)) {
+            ++plan->triangles;
+            plan->overrun = std::max(plan->overrun, plan->triangles * 3 - (k + 1 - from));
+        } else {
+            plan->allKept = false;
+        }
+    }
+}
+
+// The plan for the polygons of [from, to), written from from on. A polygon
+// whose corners all lie in range keeps its every triangle, and its last ends
+// furthest past its corner: one step per polygon, not per triangle.
+FanPlan PlanPolygons(const Mesh *mesh, int from, int to)
+{
+    const int *p = mesh->coordIndex;
+    FanPlan plan = {0, kNoOverrun, kNoLead, true};
+    int first = from;
+    bool inRange = true;
+    for (int i = from; i < to; ++i) {
+        if (p[i] != -1) {
+            inRange &= InRange(p[i], mesh->vertexCount);
+            continue;
+        }
+        if (i - first >= 3 && !inRange) {
+            PlanPolygonByTriangles(mesh, from, first, i, &plan);
+        } else if (i - first >= 3) {
+            plan.lead = std::min(plan.lead, plan.triangles * 3 - (first - from));
+            plan.triangles += i - first - 2;
+            plan.overrun = std::max(plan.overrun, plan.triangles * 3 - (i - from));
+        }
+        first = i + 1;
+        inRange = true;
+    }
+    return plan;
+}
+
+// Where the polygons of kCorners corners in range from from on end: the run
+// a mesh of only triangles or only quads is, checked a polygon at a time.
+template <int kCorners>
+int EndOfPolygonsOf(const Mesh *mesh, int from, int to)
+{
+    const int *p = mesh->coordIndex;
+    int at = from;
+    for (; to - at > kCorners; at += kCorners + 1) {
+        bool whole = p[at + kCorners] == -1;
+        for (int c = 0; c < kCorners; ++c)
+            whole &= InRange(p[at + c], mesh->vertexCount);
+        if (!whole)
+            break;
+    }
+    return at;
+}
+
+// The plan of count polygons of corners corners each, all in range: each
+// polygon's triangles lie 2 * corners - 7 entries further past it than the
+// one's before (quads), or short of it (triangles), so the least lead and
+// the greatest overrun are the first polygon's or the last's.
+FanPlan PlanOfPolygonsOf(int corners, long long count)
+{
+    if (count == 0)
+        return {0, kNoOverrun, kNoLead, true};
+    const long long growth = 2 * corners - 7;
+    const long long last = count - 1;
+    return {count * (corners - 2), (growth > 0 ? last * growth : 0) + 2 * corners - 6, growth < 0 ? last * growth : 0,
+            true};
+}
+
+// plan followed by next, which begins nextStart past where plan does: next's
+// margins move by where its triangles begin less where it begins.
+void AppendPlan(FanPlan *plan, const FanPlan &next, long long nextStart)
+{
+    const long long shift = plan->triangles * 3 - nextStart;
+    if (next.overrun != kNoOverrun)
+        plan->overrun = std::max(plan->overrun, next.overrun + shift);
+    if (next.lead != kNoLead)
+        plan->lead = std::min(plan->lead, next.lead + shift);
+    plan->allKept = plan->allKept && next.allKept;
+    plan->triangles += next.triangles;
+}
+
+// PlanPolygons, where the first run of triangles or quads (most often all
+// the polygons) is planned at once: its triangles and margins follow from its
+// length.
 FanPlan PlanFan(const Mesh *mesh, int from, int to)
 {
-    FanPlan plan = {0, kNoOverrun, kNoLead, true};
-    ForEachFanTriangle(mesh, from, to, [&](int a, int b, int c) {
-        if (b == a + 1)
-            plan.lead = std::min(plan.lead, plan.triangles * 3 - (a - from));
-        if (PositionsInRange(mesh, a, b, c)) {
-            ++plan.triangles;
-            plan.overrun = std::max(plan.overrun, plan.triangles * 3 - (c + 1 - from));
-        } else {
-            plan.allKept = false;
-        }
-    });
+    const int *p = mesh->coordIndex;
+    int corners = 0;
+    while (from + corners < to && p[from + corners] != -1)
+        ++corners;
+    const int runEnd = corners == 3   ? EndOfPolygonsOf<3>(mesh, from, to)
+                       : corners == 4 ? EndOfPolygonsOf<4>(mesh, from, to)
+                                      : from;
+    FanPlan plan = PlanOfPolygonsOf(corners, (runEnd - from) / (corners + 1));
+    AppendPlan(&plan, PlanPolygons(mesh, runEnd, to), runEnd - from);
     return plan;
 }
 
@@ -127,10 +188,10 @@ void PolygonStretches(const Mesh *mesh, int threads, int *starts)
     }
 }
 
-// The plans of stretches of whole polygons, made on threads, and the plan of
-// all of them, written from 0: a stretch's margins move by where its
-// triangles begin less where it begins. In arrays of the most threads a load
-// has: nothing to allocate, nothing to run out of.
+// The plans of stretches of whole polygons, made on threads (one stretch on
+// one thread), and the plan of all of them, written from 0: a stretch's
+// margins move by where its triangles begin less where it begins. In arrays
+// of the most threads a load has: nothing to allocate, nothing to run out of.
 struct StretchPlans {
     int parts;
     int starts[kMaxLoadThreads + 1];
@@ -147,22 +208,27 @@ void PlanStretches(const Mesh *mesh, int threads, StretchPlans *s)
         s->plans[static_cast<size_t>(j)] =
             PlanFan(mesh, s->starts[static_cast<size_t>(j)], s->starts[static_cast<size_t>(j) + 1]);
     });
-    for (size_t j = 0; j < static_cast<size_t>(s->parts); ++j) {
-        const FanPlan &plan = s->plans[j];
-        const long long shift = s->whole.triangles * 3 - s->starts[j];
-        if (plan.overrun != kNoOverrun)
-            s->whole.overrun = std::max(s->whole.overrun, plan.overrun + shift);
-        if (plan.lead != kNoLead)
-            s->whole.lead = std::min(s->whole.lead, plan.lead + shift);
-        s->whole.allKept = s->whole.allKept && plan.allKept;
-        s->whole.triangles += plan.triangles;
-    }
+    for (size_t j = 0; j < static_cast<size_t>(s->parts); ++j)
+        AppendPlan(&s->whole, s->plans[j], s->starts[j]);
 }
 
-// FanList's triangles of the polygons of [from, to) written over every list
-// at once from from on (their plan must fit in place). All entries of a
-// reference are read before any place is written; the position list chooses
-// the triangles. Made once for each set of lists a mesh can have. Returns the
+// The one stretch of all the polygons, with the plan of them all.
+StretchPlans OneStretch(const Mesh *mesh, const StretchPlans &stretches)
+{
+    StretchPlans one;
+    one.parts = 1;
+    one.starts[0] = 0;
+    one.starts[1] = mesh->coordCount;
+    one.plans[0] = one.whole = stretches.whole;
+    return one;
+}
+
+// The triangles of the polygons of [from, to) written over every list at
+// once from from on (their plan must fit in place): corners out of range are
+// left out as the plan leaves them, and indices into the normals or texture
+// coordinates outside their arrays become -1. All entries of a reference
+// are read before any place is written; the position list chooses the
+// triangles. Made once for each set of lists a mesh can have. Returns the
 // entries written.
 template <bool kNormals, bool kTexCoords>
 int FanWithinLists(Mesh *mesh, int from, int to)
@@ -171,6 +237,13 @@ int FanWithinLists(Mesh *mesh, int from, int to)
     const int vertexCount = mesh->vertexCount, normalsCount = mesh->normalsCount, texCount = mesh->texCount;
     struct Corner {
         int position, normal, texCoord;
+    };
+    const auto put = [&](int at, const Corner &c) {
+        positions[at] = c.position;
+        if (kNormals)
+            normals[at] = InRange(c.normal, normalsCount) ? c.normal : -1;
+        if (kTexCoords)
+            texCoords[at] = InRange(c.texCoord, texCount) ? c.texCoord : -1;
     };
     int out = from, first = from;
     Corner firstCorner = {0, 0, 0}, previous = {0, 0, 0};
@@ -182,14 +255,10 @@ int FanWithinLists(Mesh *mesh, int from, int to)
         }
         if (i >= first + 2 && InRange(firstCorner.position, vertexCount) && InRange(previous.position, vertexCount) &&
             InRange(corner.position, vertexCount)) {
-            for (const Corner &c : {firstCorner, previous, corner}) {
-                positions[out] = c.position;
-                if (kNormals)
-                    normals[out] = InRange(c.normal, normalsCount) ? c.normal : -1;
-                if (kTexCoords)
-                    texCoords[out] = InRange(c.texCoord, texCount) ? c.texCoord : -1;
-                ++out;
-            }
+            put(out, firstCorner);
+            put(out + 1, previous);
+            put(out + 2, corner);
+            out += 3;
         }
         if (i == first)
             firstCorner = corner;
@@ -220,48 +289,83 @@ void CutLists(Mesh *mesh, int triangles)
     mesh->coordCount = triangles * 3;
 }
 
-// Three index lists being written: fresh triangle lists, or the entries a
-// stretch spills.
+// The fan written over the lists, a stretch of polygons on each thread, where
+// every stretch fits in place: each stretch's triangles over its own start,
+// then moved down behind the stretch before it, in order.
+void FanOverTheLists(Mesh *mesh, const StretchPlans &stretches)
+{
+    const int *starts = stretches.starts;
+    int written[kMaxLoadThreads];
+    RunInParallel(stretches.parts, [&](int j) {
+        written[static_cast<size_t>(j)] =
+            FanWithinLists(mesh, starts[static_cast<size_t>(j)], starts[static_cast<size_t>(j) + 1]);
+    });
+    int out = written[0];
+    for (int j = 1; j < stretches.parts; ++j) {
+        const size_t from = static_cast<size_t>(starts[static_cast<size_t>(j)]);
+        const size_t bytes = static_cast<size_t>(written[static_cast<size_t>(j)]) * sizeof(int);
+        for (int *list : {mesh->coordIndex, mesh->normalsIndex, mesh->textureIndex})
+            if (list != nullptr)
+                memmove(list + out, list + from, bytes);
+        out += written[static_cast<size_t>(j)];
+    }
+    CutLists(mesh, static_cast<int>(stretches.whole.triangles));
+}
+
+// Whether every stretch's plan fits in place.
+bool StretchesFitInPlace(const Mesh *mesh, const StretchPlans &stretches)
+{
+    for (int j = 0; j < stretches.parts; ++j)
+        if (!FitsInPlace(mesh, stretches.plans[j]))
+            return false;
+    return true;
+}
+
+// Three index lists being written: the entries a stretch spills.
 struct FanLists {
     int *positions, *normals, *texCoords;
 };
 
-// FanList's triangles of the polygons of [from, to) written over every list
-// from the back, down from entry outEnd, their plan fitting from there, into
-// lists grown to hold them: each polygon's triangles go last first, each read
-// before its place is written, and so its first corner and the corners of
-// the triangles before are read before they are written over. Entries from
-// spillFrom on go to spill instead, from its start: there the next stretch's
-// polygons lie, still to be read.
+// FanWithinLists' triangles of the polygons of [from, to) written over every
+// list from the back, down from entry outEnd, their plan fitting from there,
+// into lists grown to hold them: each polygon's triangles go last first, each
+// read before its place is written, and so its first corner and the corners
+// of the triangles before are read before they are written over. Entries
+// from spillFrom on go to spill instead, from its start: there the next
+// stretch's polygons lie, still to be read.
 template <bool kNormals, bool kTexCoords>
 void FanFromTheBack(Mesh *mesh, int from, int to, size_t outEnd, size_t spillFrom, const FanLists &spill)
 {
     int *const positions = mesh->coordIndex, *const normals = mesh->normalsIndex, *const texCoords = mesh->textureIndex;
     const int normalsCount = mesh->normalsCount, texCount = mesh->texCount;
+    struct Corner {
+        int position, normal, texCoord;
+    };
+    const auto cornerAt = [&](int i) {
+        return Corner{positions[i], kNormals && InRange(normals[i], normalsCount) ? normals[i] : -1,
+                      kTexCoords && InRange(texCoords[i], texCount) ? texCoords[i] : -1};
+    };
+    const auto put = [&](size_t at, const Corner &c) {
+        const bool spilled = at >= spillFrom;
+        const size_t place = spilled ? at - spillFrom : at;
+        (spilled ? spill.positions : positions)[place] = c.position;
+        if (kNormals)
+            (spilled ? spill.normals : normals)[place] = c.normal;
+        if (kTexCoords)
+            (spilled ? spill.texCoords : texCoords)[place] = c.texCoord;
+    };
     size_t out = outEnd;
     for (int end = to - 1; end >= from;) {
         int first = end;
         while (first > from && positions[first - 1] != -1)
             --first;
+        const Corner firstCorner = cornerAt(first);
         for (int k = end - 1; k >= first + 2; --k) {
-            const int corners[3] = {first, k - 1, k};
-            int p[3], n[3], t[3];
-            for (int c = 0; c < 3; ++c) {
-                p[c] = positions[corners[c]];
-                n[c] = kNormals && InRange(normals[corners[c]], normalsCount) ? normals[corners[c]] : -1;
-                t[c] = kTexCoords && InRange(texCoords[corners[c]], texCount) ? texCoords[corners[c]] : -1;
-            }
+            const Corner previous = cornerAt(k - 1), corner = cornerAt(k);
             out -= 3;
-            for (int c = 0; c < 3; ++c) {
-                const size_t at = out + static_cast<size_t>(c);
-                const bool spilled = at >= spillFrom;
-                const size_t place = spilled ? at - spillFrom : at;
-                (spilled ? spill.positions : positions)[place] = p[c];
-                if (kNormals)
-                    (spilled ? spill.normals : normals)[place] = n[c];
-                if (kTexCoords)
-                    (spilled ? spill.texCoords : texCoords)[place] = t[c];
-            }
+            put(out, firstCorner);
+            put(out + 1, previous);
+            put(out + 2, corner);
         }
         end = first - 1;
     }
@@ -331,128 +435,111 @@ bool FanFromTheBack(Mesh *mesh, const StretchPlans &stretches)
     return true;
 }
 
-// The fan written over the lists on threads, where every stretch of polygons
-// fits in place: each stretch's triangles over its own start, then moved
-// down behind the stretch before it, in order. False, with nothing changed,
-// where a stretch does not fit or the triangles do not fit an int.
-bool FanWithinListsOnThreads(Mesh *mesh, int threads, const StretchPlans &stretches)
+// FanWithinLists' triangles of the polygons of [from, to), of one index list
+// of count elements, into fanned from triangle firstTriangle on.
+void FanStretchOfList(const Mesh *mesh, int from, int to, const int *list, int count, int *fanned, size_t firstTriangle)
 {
-    const int *starts = stretches.starts;
-    const long long triangles = stretches.whole.triangles;
-    for (int j = 0; j < stretches.parts; ++j)
-        if (!FitsInPlace(mesh, stretches.plans[j]))
-            return false;
-    if (triangles * 3 > INT_MAX)
-        return false;
-    int written[kMaxLoadThreads];
-    RunInParallel(threads, [&](int j) {
-        written[static_cast<size_t>(j)] =
-            FanWithinLists(mesh, starts[static_cast<size_t>(j)], starts[static_cast<size_t>(j) + 1]);
+    int *out = fanned + 3 * firstTriangle;
+    ForEachFanTriangle(mesh, from, to, [&](int a, int b, int c) {
+        if (!PositionsInRange(mesh, a, b, c))
+            return;
+        for (int corner : {a, b, c})
+            *out++ = InRange(list[corner], count) ? list[corner] : -1;
     });
-    int out = written[0];
-    for (int j = 1; j < threads; ++j) {
-        const size_t from = static_cast<size_t>(starts[static_cast<size_t>(j)]);
-        const size_t bytes = static_cast<size_t>(written[static_cast<size_t>(j)]) * sizeof(int);
-        for (int *list : {mesh->coordIndex, mesh->normalsIndex, mesh->textureIndex})
-            if (list != nullptr)
-                memmove(list + out, list + from, bytes);
-        out += written[static_cast<size_t>(j)];
-    }
-    CutLists(mesh, static_cast<int>(triangles));
-    return true;
 }
 
-// Fans the polygons of [from, to), which begins just after a terminator (or
-// at 0), as FanList does, into the lists from triangle firstTriangle on.
-void FanStretch(const Mesh *mesh, int from, int to, const FanLists &out, size_t firstTriangle)
+// Replaces *list (of count elements) by its triangle list, made on threads
+// over the stretches; freed and null where memory runs out.
+bool FanIntoNewList(Mesh *mesh, const StretchPlans &stretches, int **list, int count)
 {
-    const int *const p = mesh->coordIndex, *const n = mesh->normalsIndex, *const t = mesh->textureIndex;
-    size_t at = 3 * firstTriangle;
-    int first = from;
-    for (int i = from; i < to; ++i) {
-        if (p[i] != -1)
-            continue;
-        for (int k = first + 2; k < i; ++k) {
-            if (!PositionsInRange(mesh, first, k - 1, k))
-                continue;
-            for (int v : {first, k - 1, k}) {
-                out.positions[at] = p[v];
-                if (out.normals != nullptr)
-                    out.normals[at] = InRange(n[v], mesh->normalsCount) ? n[v] : -1;
-                if (out.texCoords != nullptr)
-                    out.texCoords[at] = InRange(t[v], mesh->texCount) ? t[v] : -1;
-                ++at;
-            }
-        }
-        first = i + 1;
+    if (*list == nullptr)
+        return true;
+    size_t firstTriangles[kMaxLoadThreads + 1] = {0};
+    for (size_t j = 0; j < static_cast<size_t>(stretches.parts); ++j)
+        firstTriangles[j + 1] = firstTriangles[j] + static_cast<size_t>(stretches.plans[j].triangles);
+    const size_t entries = static_cast<size_t>(stretches.whole.triangles) * 3 + 1;
+    int *fanned = static_cast<int *>(AllocateBlock(entries, sizeof(int), kUnsetBlock, "DecomposeToTriangles"));
+    if (fanned != nullptr) {
+        RunInParallel(stretches.parts, [&](int j) {
+            const size_t k = static_cast<size_t>(j);
+            FanStretchOfList(mesh, stretches.starts[k], stretches.starts[k + 1], *list, count, fanned,
+                             firstTriangles[k]);
+        });
+        fanned[entries - 1] = 0;  // the spare entry every list keeps, zero as calloc leaves it
     }
+    free(*list);
+    *list = fanned;
+    return fanned != nullptr;
 }
 
-// The triangle lists made on threads, each over a stretch of whole polygons,
-// into new lists placed by the sums of the stretches' triangles. False when
-// the triangles do not fit an int or memory runs out (nothing changed then).
-bool FanOnThreads(Mesh *mesh, int threads, const StretchPlans &stretches)
+// New triangle lists, one list at a time to keep the peak low; the position
+// list goes last, as every list's triangles are chosen by it. Where memory
+// runs out the mesh keeps no triangles, and lists of mixed forms are left.
+void FanIntoNewLists(Mesh *mesh, const StretchPlans &stretches)
 {
-    const int *starts = stretches.starts;
-    long long triangles[kMaxLoadThreads + 1];
-    triangles[0] = 0;
-    for (int j = 0; j < threads; ++j)
-        triangles[static_cast<size_t>(j) + 1] =
-            triangles[static_cast<size_t>(j)] + stretches.plans[static_cast<size_t>(j)].triangles;
-    const long long total = triangles[threads];
-    if (total * 3 > INT_MAX)
-        return false;
-    const size_t entries = static_cast<size_t>(total) * 3 + 1;
-    FanLists out = {static_cast<int *>(AllocateBlock(entries, sizeof(int), kUnsetBlock, "DecomposeToTriangles")),
-                    mesh->normalsIndex != nullptr
-                        ? static_cast<int *>(AllocateBlock(entries, sizeof(int), kUnsetBlock, "DecomposeToTriangles"))
-                        : nullptr,
-                    mesh->textureIndex != nullptr
-                        ? static_cast<int *>(AllocateBlock(entries, sizeof(int), kUnsetBlock, "DecomposeToTriangles"))
-                        : nullptr};
-    if (out.positions == nullptr || (mesh->normalsIndex != nullptr && out.normals == nullptr) ||
-        (mesh->textureIndex != nullptr && out.texCoords == nullptr)) {
-        free(out.positions);
-        free(out.normals);
-        free(out.texCoords);
-        return false;
+    const bool fanned = FanIntoNewList(mesh, stretches, &mesh->normalsIndex, mesh->normalsCount) &&
+                        FanIntoNewList(mesh, stretches, &mesh->textureIndex, mesh->texCount) &&
+                        FanIntoNewList(mesh, stretches, &mesh->coordIndex, mesh->vertexCount);
+    if (!fanned) {
+        mesh->coordCount = 0;
+        if (mesh->coordIndex == nullptr)
+            mesh->coordIndex = static_cast<int *>(calloc(1, sizeof(int)));
+        return;
     }
-    RunInParallel(threads, [&](int j) {
-        FanStretch(mesh, starts[static_cast<size_t>(j)], starts[static_cast<size_t>(j) + 1], out,
-                   static_cast<size_t>(triangles[static_cast<size_t>(j)]));
-    });
-    for (int *list : {out.positions, out.normals, out.texCoords})
-        if (list != nullptr)
-            list[entries - 1] = 0;  // the spare entry every list keeps, zero as calloc leaves it
-    // The position list's pages serve the load again: the generated normals
-    // come next, and unmapping a block stops every thread of the load.
-    ReleaseForReuse(mesh->coordIndex, (static_cast<size_t>(mesh->coordCount) + 1) * sizeof(int));
-    free(mesh->normalsIndex);
-    free(mesh->textureIndex);
-    mesh->coordIndex = out.positions;
-    mesh->normalsIndex = out.normals;
-    mesh->textureIndex = out.texCoords;
-    mesh->coordCount = static_cast<int>(total) * 3;
-    return true;
+    mesh->coordCount = static_cast<int>(stretches.whole.triangles) * 3;
 }
 
 }  // namespace
 
 namespace {
 
+bool IsOutOfRange(const Mesh *mesh, int i)
+{
+    return mesh->coordIndex[i] != -1 &&
+           !(InRange(mesh->coordIndex[i], mesh->vertexCount) &&
+             (mesh->normalsIndex == nullptr || InRange(mesh->normalsIndex[i], mesh->normalsCount)) &&
+             (mesh->textureIndex == nullptr || InRange(mesh->textureIndex[i], mesh->texCount)));
+}
+
+typedef int Ints4 __attribute__((vector_size(16)));
+
+// -1 in each lane whose index lies outside [0, count), else 0.
+Ints4 OutsideLanes(const int *indices, int count)
+{
+    const Ints4 index = LoadLanes<Ints4>(indices);
+    return (index < 0) | (index >= count);
+}
+
+// IsOutOfRange of four references at a time, lane by lane, made once for
+// each set of lists a mesh can have: a branch per reference took four times
+// as long. The last few go one by one.
+template <bool kNormals, bool kTexCoords>
 int CountOutOfRangeIn(const Mesh *mesh, int from, int to)
 {
-    int outside = 0;
-    for (int i = from; i < to; ++i) {
-        if (mesh->coordIndex[i] == -1)
-            continue;
-        const bool inside = InRange(mesh->coordIndex[i], mesh->vertexCount) &&
-                            (mesh->normalsIndex == nullptr || InRange(mesh->normalsIndex[i], mesh->normalsCount)) &&
-                            (mesh->textureIndex == nullptr || InRange(mesh->textureIndex[i], mesh->texCount));
-        if (!inside)
-            ++outside;
+    const int *const positions = mesh->coordIndex;
+    Ints4 outside = {};  // less one per reference out of range, lane by lane
+    int i = from;
+    for (; i + 4 <= to; i += 4) {
+        Ints4 out = OutsideLanes(positions + i, mesh->vertexCount);
+        if (kNormals)
+            out |= OutsideLanes(mesh->normalsIndex + i, mesh->normalsCount);
+        if (kTexCoords)
+            out |= OutsideLanes(mesh->textureIndex + i, mesh->texCount);
+        outside += out & (LoadLanes<Ints4>(positions + i) != -1);
     }
-    return outside;
+    int count = -(outside[0] + outside[1] + outside[2] + outside[3]);
+    for (; i < to; ++i)
+        count += IsOutOfRange(mesh, i);
+    return count;
+}
+
+int CountOutOfRangeIn(const Mesh *mesh, int from, int to)
+{
+    if (mesh->normalsIndex != nullptr)
+        return mesh->textureIndex != nullptr ? CountOutOfRangeIn<true, true>(mesh, from, to)
+                                             : CountOutOfRangeIn<true, false>(mesh, from, to);
+    return mesh->textureIndex != nullptr ? CountOutOfRangeIn<false, true>(mesh, from, to)
+                                         : CountOutOfRangeIn<false, false>(mesh, from, to);
 }
 
 }  // namespace
@@ -469,42 +556,29 @@ int CountOutOfRangeReferences(const Mesh *mesh)
     return static_cast<int>(total);
 }
 
+// The fan, on as many threads as the mesh's size takes: over the lists where
+// they shrink, from the back where they grow, into new lists where neither
+// fits (polygons of mixed sizes, triangles left out of growing lists). Fresh
+// lists' pages cost more than writing over the old ones: new lists took 3 ms
+// more of 106 on the triangles sphere on one core than over the lists, and 3
+// to 4 ms more of 63 (and 3.7 MB more peak) on the quads sphere than from the
+// back.
 void DecomposeToTriangles(Mesh *theMesh)
 {
     const std::lock_guard<std::recursive_mutex> oneAtATime(LoadLock());  // the load's threads are the process's
     if (theMesh == nullptr || theMesh->coordIndex == nullptr)
         return;
-    const int threads = ThreadsForReferences(theMesh->coordCount);
     StretchPlans stretches;
-    PlanStretches(theMesh, threads, &stretches);
-    if (threads >= 2 && FanWithinListsOnThreads(theMesh, threads, stretches))
-        return;
+    PlanStretches(theMesh, ThreadsForReferences(theMesh->coordCount), &stretches);
     const FanPlan &plan = stretches.whole;
-    const long long triangles = plan.triangles;
-    const int kept = triangles * 3 > INT_MAX ? 0 : static_cast<int>(triangles);
-    if (triangles * 3 <= INT_MAX && FitsInPlace(theMesh, plan)) {
-        FanWithinLists(theMesh, 0, theMesh->coordCount);
-        CutLists(theMesh, kept);
+    if (plan.triangles * 3 > INT_MAX) {
+        theMesh->coordCount = 0;  // lists left as they are; no triangle refers to them
         return;
     }
-    // Over the lists, grown: fresh lists' pages cost more, on any number of threads.
-    if (triangles * 3 <= INT_MAX && FitsFromTheBack(theMesh, plan) && FanFromTheBack(theMesh, stretches))
-        return;
-    // New lists, for polygons that fit neither in place nor from the back: on
-    // threads where the mesh is large.
-    if (threads > 1 && FanOnThreads(theMesh, threads, stretches))
-        return;
-    // The position list goes last: every list's triangles are chosen by it.
-    const bool fanned = triangles * 3 <= INT_MAX &&
-                        FanIntoNewList(theMesh, &theMesh->normalsIndex, theMesh->normalsCount, kept) &&
-                        FanIntoNewList(theMesh, &theMesh->textureIndex, theMesh->texCount, kept) &&
-                        FanIntoNewList(theMesh, &theMesh->coordIndex, theMesh->vertexCount, kept);
-    if (!fanned) {
-        // Lists of mixed forms are left; no triangle refers to them.
-        theMesh->coordCount = 0;
-        if (theMesh->coordIndex == nullptr)
-            theMesh->coordIndex = static_cast<int *>(calloc(1, sizeof(int)));
-        return;
-    }
-    theMesh->coordCount = kept * 3;
+    if (StretchesFitInPlace(theMesh, stretches))
+        FanOverTheLists(theMesh, stretches);
+    else if (FitsInPlace(theMesh, plan))
+        FanOverTheLists(theMesh, OneStretch(theMesh, stretches));
+    else if (!FitsFromTheBack(theMesh, plan) || !FanFromTheBack(theMesh, stretches))
+        FanIntoNewLists(theMesh, stretches);
 }

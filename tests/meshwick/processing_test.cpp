@@ -392,6 +392,9 @@ TEST_F(Processing, CornerAnglesAreTheWrittenStepsBitForBit)
     std::fill(angles.begin(), angles.end(), -1.0f);
     if (DoubleArcCosinesInFours(cosines.data(), angles.data(), count))
         expectSteps("four at a time");
+    std::fill(angles.begin(), angles.end(), -1.0f);
+    if (DoubleArcCosinesInEights(cosines.data(), angles.data(), count))
+        expectSteps("eight at a time");
 #endif
 }
 
