@@ -24,7 +24,7 @@ namespace {
 
 // Room for the first references and for each kind of element, in file bytes
 // per slot: enough for most files at once; then the arrays grow twofold.
-const size_t kFileBytesPerReference = 16, kFileBytesPerElement = 64;
+const size_t kFileBytesPerReference = 12, kFileBytesPerElement = 64;
 const size_t kLeastSlots = 64;
 // The counters stop here, and arrays of the two passes hold no more.
 const size_t kMostSlots = INT_MAX / 3;
