@@ -259,11 +259,12 @@ bool LoadInOnePass(LoadState *load, const char *filename, Mesh *mesh, FollowingL
     }
     if (following != nullptr)
         *following = {leaveTexCoords, leaveNormals};
-    for (int pass = 0; pass < 2; ++pass) {
+    // Each pass says the ignored parts; the library the second pass would
+    // look for again is the one the first found or missed.
+    for (int pass = 0; pass < 2; ++pass)
         for (int part = 0; part < ignoredParts; ++part)
             SayIgnoredPart();
-        LoadMaterialList(load, filename);
-    }
+    LoadMaterialList(load, filename);
     return true;
 }
 
@@ -307,7 +308,7 @@ bool LoadChunksOnce(LoadState *load, const char *filename, Mesh *mesh, int threa
         ClearMesh(load, mesh);
         return true;
     }
-    LoadMaterialList(load, filename);
+    // The filling pass's library, the one the counting pass loaded.
     if (following != nullptr)
         *following = leftOut;
     return true;

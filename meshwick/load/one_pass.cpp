@@ -7,8 +7,6 @@
 // lists would hold before it. A list whose every entry is its position's
 // ("f 1/1/1", "f 1//1") is not made at all while that holds: a face line
 // that breaks it is read again once the list is made.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -24,7 +22,7 @@ namespace {
 
 // Room for the first references and for each kind of element, in file bytes
 // per slot: enough for most files at once; then the arrays grow twofold.
-const size_t kFileBytesPerReference = 16, kFileBytesPerElement = 64;
+const size_t kFileBytesPerReference = 12, kFileBytesPerElement = 64;
 const size_t kLeastSlots = 64;
 // The counters stop here, and arrays of the two passes hold no more.
 const size_t kMostSlots = INT_MAX / 3;
@@ -235,12 +233,6 @@ bool StartArrays(GrowingMesh *g, size_t bytes)
 
 namespace {
 
-size_t FileBytes(FILE *file)
-{
-    struct stat info;
-    return fstat(fileno(file), &info) == 0 && info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0;
-}
-
 // The pass over the lines; false where it cannot give the two passes' result.
 bool ReadLines(LoadState *load, TextSource *src, GrowingMesh *g, int *ignoredParts)
 {
@@ -279,7 +271,7 @@ bool ReadOBJOnce(LoadState *load, const char *filename, Mesh *mesh, int *ignored
         return false;
     GrowingMesh g = {mesh, &load->parse, {0, 0, 0}, 0, {false, false, false}};
     const bool read =
-        StartArrays(&g, FileBytes(src.file)) && MakeGroupRoom(load, mesh) && ReadLines(load, &src, &g, ignoredParts);
+        StartArrays(&g, src.fileBytes) && MakeGroupRoom(load, mesh) && ReadLines(load, &src, &g, ignoredParts);
     CloseText(&src);
     if (read)
         FitArrays(load, mesh);

@@ -14,6 +14,7 @@
 #endif
 
 #include "common/open_without_waiting.h"
+#include "common/page_hints.h"
 #include "meshwick/load/load.h"
 
 namespace {
@@ -100,6 +101,20 @@ void ReadRangeAhead(TextSource *src)
     src->rangeAt += got;
 }
 
+// The next bytes of a whole file, up to its end as it is now.
+void ReadFileAhead(TextSource *src)
+{
+    const ssize_t got = read(src->fd, src->buffer + src->size, src->capacity - src->size);
+    if (got < 0 && errno == EINTR)
+        return;
+    if (got <= 0) {
+        src->ended = true;
+        src->readError = got < 0 ? (errno != 0 ? errno : EIO) : 0;
+        return;
+    }
+    src->size += static_cast<size_t>(got);
+}
+
 // Keeps at least a line's budget of bytes at hand, or all the file has left:
 // the bytes not yet read move to the front of the window, the rest is refilled.
 void EnsureLineAtHand(TextSource *src)
@@ -113,28 +128,14 @@ void EnsureLineAtHand(TextSource *src)
     src->crKnown = false;
     src->inPlaceTo = 0;
     while (src->size < src->capacity && !src->ended) {
-        if (src->file == nullptr) {
+        if (src->wholeFile)
+            ReadFileAhead(src);
+        else
             ReadRangeAhead(src);
-            continue;
-        }
-        const size_t got = fread(src->buffer + src->size, 1, src->capacity - src->size, src->file);
-        src->size += got;
-        src->ended = got == 0;
-        if (src->ended && ferror(src->file))
-            src->readError = errno != 0 ? errno : EIO;
     }
     // A range read whole has ended, also when its bytes just fill the buffer.
-    if (src->file == nullptr && src->rangeAt >= src->rangeEnd)
+    if (!src->wholeFile && src->rangeAt >= src->rangeEnd)
         src->ended = true;
-}
-
-FILE *OpenRegularFile(const char *path)
-{
-    const int fd = OpenRegularFileDescriptor(path, nullptr);
-    FILE *file = fd >= 0 ? fdopen(fd, "rb") : nullptr;
-    if (fd >= 0 && file == nullptr)
-        close(fd);
-    return file;
 }
 
 }  // namespace
@@ -177,18 +178,23 @@ void OpenTextRange(TextSource *src, int fd, off_t begin, off_t end, unsigned cha
 bool OpenTextFile(TextSource *src, const char *path)
 {
     *src = TextSource();
-    src->file = OpenRegularFile(path);
-    if (src->file == nullptr)
+    struct stat info;
+    src->fd = OpenRegularFileDescriptor(path, &info);
+    if (src->fd < 0)
         return false;
+    src->wholeFile = true;
+    src->fileBytes = info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0;
     // One byte past the window holds the NUL of a last line without a line break.
     src->capacity = kBufferSize;
-    // Not mapped whole, as AllocateBlock would: most files fill a small part of it.
+    // Not mapped whole, as AllocateBlock would: most files fill a small part
+    // of it. That part is mapped in one call rather than by read's faults.
     src->buffer = static_cast<unsigned char *>(malloc(kBufferSize + 1));
     if (src->buffer == nullptr) {
         SayOutOfMemory("LoadOBJ");
         CloseText(src);
         return false;
     }
+    globeshine::MapForWriting(src->buffer, std::min(src->fileBytes, kBufferSize));
     src->data = src->buffer;
     return true;
 }
@@ -205,8 +211,8 @@ void RewindText(TextSource *src)
 {
     src->pos = 0;
     src->atEnd = false;
-    if (src->file != nullptr) {
-        rewind(src->file);
+    if (src->wholeFile) {
+        lseek(src->fd, 0, SEEK_SET);
         src->size = 0;
         src->ended = false;
         src->crKnown = false;
@@ -216,8 +222,8 @@ void RewindText(TextSource *src)
 
 void CloseText(TextSource *src)
 {
-    if (src->file != nullptr)
-        fclose(src->file);
+    if (src->wholeFile)
+        close(src->fd);
     free(src->buffer);
     *src = TextSource();
 }

@@ -21,7 +21,8 @@ enum {
 
 // Every byte value is ordinary text.
 struct TextSource {
-    FILE *file;                 // null for a memory block or a range of a descriptor
+    bool wholeFile;             // fd read to its end, else a memory block or a range
+    size_t fileBytes;           // of a whole file, as it was opened
     const unsigned char *data;  // the bytes at hand
     size_t size, pos;
     unsigned char *buffer;  // holds a file's bytes at hand, capacity of them and a NUL
@@ -37,14 +38,14 @@ struct TextSource {
     size_t lineLength;  // of the line NextLine handed out last
     int readError;      // errno of a read that failed (the text then ends there), else 0
     bool atEnd;         // set at the end of the text; a caller may clear it to see the next end
-    int fd;             // of a range: read from rangeAt up to rangeEnd
+    int fd;             // of a whole file, or of a range: read from rangeAt up to rangeEnd
     off_t rangeAt, rangeEnd;
 };
 struct stat;
 // Opens path for reading when it is a regular file, filling *info when given;
 // -1 otherwise.
 int OpenRegularFileDescriptor(const char *path, struct stat *info);
-// Opens path with mode "rb". Returns false when it cannot be opened.
+// Opens path for reading in binary mode. Returns false when it cannot be opened.
 bool OpenTextFile(TextSource *src, const char *path);
 // The bytes of the buffer that reading [begin, end) of a file takes.
 size_t TextRangeBufferSize(off_t begin, off_t end);
