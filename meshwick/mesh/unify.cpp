@@ -304,8 +304,9 @@ void CutVertexArray(Vector **array, int vertices)
 // used, so a vertex is a position numbered in order of first use, which
 // threads find over ranges of references with no partition or per-part lists.
 struct OwnFirstUses {
-    std::unique_ptr<std::atomic<int>[]> first;  // per position, its first reference (INT_MAX: unused)
-    std::unique_ptr<int[]> vertex;              // per position used, its vertex
+    // Per position, its first reference (INT_MAX: unused), then, once
+    // UnifyOwnOnThreads has numbered it, -1 - its vertex.
+    std::unique_ptr<std::atomic<int>[]> first;
 };
 
 // Own combinations go on threads from meshes a sixteenth the size the other
@@ -347,7 +348,10 @@ bool FindOwnFirstUses(MeshReferences m, int threads, OwnFirstUses *own)
 
 // The vertices of FindOwnFirstUses, each reference's in the index array
 // (which may be the position list itself) and the vertex arrays filled.
-// A first use is marked -1 - its vertex until every vertex is known.
+// A first use is marked -1 - its vertex until every vertex is known, and so
+// is its position's first reference, which then matches no reference's test
+// for its first use: the other references read their vertex where they read
+// the first use, with no array of vertices by position to fill.
 bool UnifyOwnOnThreads(MeshReferences m, int threads, OwnFirstUses *own, Model *model)
 {
     Mesh *mesh = m.mesh;
@@ -365,11 +369,6 @@ bool UnifyOwnOnThreads(MeshReferences m, int threads, OwnFirstUses *own, Model *
             return count;
         },
         firstVertex);
-    own->vertex.reset(new (std::nothrow) int[static_cast<size_t>(mesh->vertexCount)]);
-    if (own->vertex == nullptr) {
-        SayOutOfMemory("GenerateModel");
-        return false;
-    }
     const OwnCombinations combinations = OwnCombinationsOf(m);
     if (!AllocateVertexArrays(mesh, static_cast<int>(firstVertex[threads]), model, false))
         return false;
@@ -379,7 +378,7 @@ bool UnifyOwnOnThreads(MeshReferences m, int threads, OwnFirstUses *own, Model *
             if (!isFirstUse(i))
                 continue;
             const int p = positions[i];
-            own->vertex[p] = vertex;
+            own->first[p].store(-1 - vertex, std::memory_order_relaxed);
             CopyElements(mesh, combinations.Of(p), static_cast<GLuint>(vertex), model);
             index[i] = -1 - vertex;
             ++vertex;
@@ -387,7 +386,7 @@ bool UnifyOwnOnThreads(MeshReferences m, int threads, OwnFirstUses *own, Model *
     });
     RunOverShares(references, threads, [&](int, int from, int to) {
         for (int i = from; i < to; ++i)
-            index[i] = index[i] < 0 ? -1 - index[i] : own->vertex[positions[i]];
+            index[i] = -1 - (index[i] < 0 ? index[i] : own->first[positions[i]].load(std::memory_order_relaxed));
     });
     return true;
 }

@@ -49,7 +49,7 @@ int CoreForWorker(const cpu_set_t &allowed, int loadingCore, int share);
 // now outside a load or off its loading thread, and at the load's end.
 void ReleaseForReuse(void *block, size_t bytes);
 // A kept block resized to bytes, its contents undefined; null where none of
-// at least that size is kept.
+// at least that size, or less than a page short of it, is kept.
 void *ReuseBlock(size_t bytes);
 // The threads a load's crew may give the calling thread's steps: its count
 // on the loading thread while a load scope is open, else 1.

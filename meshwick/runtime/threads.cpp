@@ -370,9 +370,13 @@ void ReleaseForReuse(void *block, size_t bytes)
     gScope.spareBytes = bytes;
 }
 
+// A block this much shorter than asked for grows within its last page most
+// often: a mesh's positions serve its model's normals, one element longer.
+const size_t kGrowthInPlace = 4096;
+
 void *ReuseBlock(size_t bytes)
 {
-    if (!OnTheLoadingThread() || gScope.spare == nullptr || gScope.spareBytes < bytes)
+    if (!OnTheLoadingThread() || gScope.spare == nullptr || gScope.spareBytes + kGrowthInPlace < bytes)
         return nullptr;
     void *block = realloc(gScope.spare, bytes);
     if (block == nullptr)
